@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and passes every test: first the normal build, then the
-# core's tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the download
-# engine's under ThreadSanitizer.
+# core's tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and every test binary
+# that starts threads under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,9 +14,12 @@ scripts/build asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --preset asan
 
-# The download engine's workers once more under ThreadSanitizer: only its test binary is built.
+# Once more under ThreadSanitizer, the binaries whose tests start threads: the engine's workers,
+# the client's transfers and servers, the parser beside a changing tree, the project's saves and
+# notices, and the terminal front end's runs (its program built with ThreadSanitizer too).
+threaded=(engine_tests net_tests content_tests project_tests cli_tests)
 [ -f build/tsan/build.ninja ] || cmake --preset tsan >/dev/null
-cmake --build --preset tsan --target engine_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan -R Engine
+cmake --build --preset tsan --target "${threaded[@]}"
+TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan -L "^($(IFS='|'; echo "${threaded[*]}"))\$"
 
 echo "All tests passed."

@@ -148,8 +148,10 @@ int main() {
     CVQProgramOptions options;
     options.connType = 0;
     CVQDoc project(options);
-    project.Settings().Reset(options, dir.Path());
-    project.Settings().uMethod = 1; // always transfer: every round fetches every file
+    project.EditSettings([&](CVQPrjSettings& s) {
+        s.Reset(options, dir.Path());
+        s.uMethod = 1; // always transfer: every round fetches every file
+    });
     project.Log().SetPath(dir.File("bench.log"));
 
     // Rounds are taken in turns, and the best of each contender counts, so that a busy moment

@@ -11,12 +11,12 @@
 #include "desktop/resources/string_table.h"
 
 #include <mutex>
-#include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kTick{200};
+constexpr std::chrono::milliseconds kInterruptPoll{100};
 
 std::string Number(std::uint64_t value) {
     return std::to_string(value);
@@ -28,19 +28,22 @@ CVQDownloadRun::CVQDownloadRun(const CVQCliContext& context, CVQDoc& doc,
                                CVQTerminalObserver& observer)
     : m_context(context), m_doc(doc), m_observer(observer) {}
 
-bool CVQDownloadRun::Countdown(int seconds, const std::string& text) {
+bool CVQDownloadRun::Countdown(int seconds, const std::string& text, const CVQStopSignal& stop) {
     const int interrupts = CVQInterruptGuard::Count();
     for (int left = seconds; left > 0; --left) {
         std::string line = text;
         if (const std::size_t at = line.find("%d"); at != std::string::npos)
             line.replace(at, 2, std::to_string(left));
         m_observer.Line(line);
+        // A Ctrl+C cannot wake a wait from its signal handler: it is looked for every tenth
+        // of a second. A stop ends the count at once.
         for (int step = 0; step < 10; ++step) {
             if (CVQInterruptGuard::Count() != interrupts) {
                 m_observer.Line(VQText(IDS_CLI_CANCELLED));
                 return false;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (!stop.Sleep(kInterruptPoll))
+                return false;
         }
     }
     return true;
@@ -54,8 +57,8 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     CVQDownloadEngine engine(m_doc);
     conversion.Install(engine);
     CVQEngineHooks& hooks = engine.Hooks();
-    hooks.countdown = [this](int seconds, const std::string& text) {
-        return Countdown(seconds, text);
+    hooks.countdown = [this](int seconds, const std::string& text, const CVQStopSignal& stop) {
+        return Countdown(seconds, text, stop);
     };
     hooks.downloadEnded = [&](const CVQDownloadOutcome& outcome) {
         std::lock_guard lock(outcomeLock);
@@ -75,15 +78,15 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     const Clock::time_point start = Clock::now();
     m_observer.BeginProgress(start);
     CVQAutoSaveTimer autoSave(m_context.options, start);
-    while (engine.IsRunning()) {
-        std::this_thread::sleep_for(kTick);
+    // The progress line is drawn from the notices gathered since the last tick.
+    while (!engine.WaitUntilEnded(kTick)) {
         const Clock::time_point now = Clock::now();
         m_observer.Tick(now);
         if (!result.stoppedByUser && CVQInterruptGuard::Count() != interrupts) {
             result.stoppedByUser = true;
             engine.Stop();
         }
-        // The project's own save takes the tree lock and then the queue lock.
+        // The project's own save, which holds the workers up only while it builds the file.
         if (autoSave.Due(now))
             m_doc.AutoSave();
     }

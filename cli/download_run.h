@@ -10,6 +10,7 @@
 #include <string>
 
 class CVQDoc;
+class CVQStopSignal;
 class CVQTerminalObserver;
 struct CVQCliContext;
 
@@ -32,8 +33,9 @@ public:
     // Runs the download to its end and saves the project.
     CVQDownloadRunResult Run(CVQStartRequest request);
 
-    // Counts the seconds down on the terminal; false when a Ctrl+C cancelled the count.
-    bool Countdown(int seconds, const std::string& text);
+    // Counts the seconds down on the terminal; false when a Ctrl+C cancelled the count or the
+    // stop was requested.
+    bool Countdown(int seconds, const std::string& text, const CVQStopSignal& stop);
 
 private:
     std::string Summary();

@@ -125,7 +125,7 @@ std::string StartAddress(const std::string& typed) {
 
 int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject& request) {
     doc.NewProject();
-    CVQPrjSettings& settings = doc.Settings();
+    CVQPrjSettings settings = *doc.Settings();
     if (!request.templ.empty()) {
         const std::string templ = context.Absolute(request.templ);
         if (!CVQTempl::Read(templ, settings))
@@ -148,8 +148,8 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
     }
     if (settings.title.empty())
         settings.title = VQText(IDS_NEW_PROJECT);
+    doc.SetSettings(settings);
     doc.Tree().SetTitle(doc.Tree().Root(), settings.title);
-    doc.SettingsChanged();
 
     const std::string path = ProjectFileFor(context, request, settings.title);
     std::error_code ec;

@@ -64,22 +64,30 @@ void CVQTerminalObserver::LogLine(const std::string& line) {
 }
 
 void CVQTerminalObserver::StatusText(const std::string& text) {
-    std::lock_guard lock(m_lock);
-    m_status = text;
+    m_changes.Status(text);
 }
 
 std::string CVQTerminalObserver::LastStatus() {
     std::lock_guard lock(m_lock);
+    TakeChanges();
     return m_status;
 }
 
 void CVQTerminalObserver::Totals(const CVQDownloadTotals& totals) {
-    std::lock_guard lock(m_lock);
-    m_totals = totals;
+    m_changes.Totals(totals);
+}
+
+void CVQTerminalObserver::TakeChanges() {
+    CVQChanges changes = m_changes.Take();
+    if (changes.status)
+        m_status = std::move(*changes.status);
+    if (changes.totals)
+        m_totals = *changes.totals;
 }
 
 void CVQTerminalObserver::BeginProgress(Clock::time_point now) {
     std::lock_guard lock(m_lock);
+    TakeChanges();
     m_progress = true;
     m_start = m_lastPlain = m_sampleTime = now;
     m_sampleBytes = m_totals.bytesStored;
@@ -88,6 +96,7 @@ void CVQTerminalObserver::BeginProgress(Clock::time_point now) {
 
 void CVQTerminalObserver::Tick(Clock::time_point now) {
     std::lock_guard lock(m_lock);
+    TakeChanges();
     if (!m_progress)
         return;
     if (now - m_sampleTime >= kSpeedWindow) {

@@ -2,6 +2,7 @@
 // come, and one progress line during a download.
 #pragma once
 
+#include "desktop/project/change_set.h"
 #include "desktop/project/doc_observer.h"
 
 #include <chrono>
@@ -36,7 +37,8 @@ public:
     // The engine's last status text ("Completed...", "Stopped - ...").
     std::string LastStatus();
 
-    // The progress line of a download, from its start to its summary.
+    // The progress line of a download, from its start to its summary; each tick takes the
+    // totals and the status gathered since the last one.
     void BeginProgress(Clock::time_point now);
     void Tick(Clock::time_point now);
     void EndProgress(const std::string& summary);
@@ -50,7 +52,11 @@ public:
 private:
     void ClearLine();
     void DrawLine(Clock::time_point now);
+    // Takes what the download's threads sent; under m_lock.
+    void TakeChanges();
 
+    // Totals and status texts come from the workers; the main thread takes them at its tick.
+    CVQChangeSet m_changes;
     std::mutex m_lock;
     std::ostream& m_out;
     std::ostream& m_err;

@@ -29,7 +29,6 @@ public:
     CVQRegistry& operator=(const CVQRegistry&) = delete;
 
     static std::string DefaultPath();
-    const std::string& FilePath() const { return m_filePath; }
 
     bool HasValue(std::string_view section, std::string_view name) const;
     // A missing value, or one that is not a whole number in int range, gives the fallback.
@@ -50,6 +49,5 @@ public:
 
 private:
     struct Impl;
-    std::string m_filePath;
     std::unique_ptr<Impl> m_impl;
 };

@@ -72,9 +72,7 @@ void CVQDownloadWorker::Run() {
     CVQDownloadState& state = m_doc.Run();
     const int pollMs = m_run.Options().pollMs;
     m_inet.OpenSession(m_doc, m_index == 0, &m_run.Cookies());
-    m_parser.SetContentProbe([this](const std::string& address, CVQDoc& doc, int& contentClass) {
-        return m_inet.ProbeContentKind(address, doc, contentClass);
-    });
+    m_parser.UseClient(m_inet);
     if (m_index == 0)
         Begin();
 
@@ -145,7 +143,7 @@ void CVQDownloadWorker::Begin() {
             return;
         m_node = choice.node;
         m_address = std::string(m_node->Address());
-        ShowRow(m_address, VQText(state.preview ? IDS_ENGINE_SCANNING : IDS_ENGINE_DOWNLOADING), 0);
+        ShowRow(m_address, state.preview ? VQRowState::kScanning : VQRowState::kDownloading, 0);
     }
 
     // A start address with a template stands for a series: every address of it becomes a start
@@ -200,12 +198,12 @@ bool CVQDownloadWorker::TakeNext() {
 bool CVQDownloadWorker::SpeedPause() {
     const int level = std::clamp(m_doc.Run().speedLevel.load(), 1, 10);
     if (level == 10 && m_doc.Options().noPacing)
-        return !m_doc.Run().stopRequest;
+        return !m_doc.Run().stopRequest.IsSet();
     return m_run.Sleep((10 - level) * 1000 / 9 + 25);
 }
 
 bool CVQDownloadWorker::PauseBetweenFiles() {
-    const int pause = m_doc.Settings().downldPause;
+    const int pause = m_doc.Settings()->downldPause;
     if (m_firstFile || pause <= 0 || !m_lastSuccess)
         return true;
     const auto passed =
@@ -228,12 +226,11 @@ std::string CVQDownloadWorker::ParentAddress(const CVQDocNode& node) const {
     return parent ? std::string(parent->Address()) : std::string();
 }
 
-void CVQDownloadWorker::ShowRow(const std::string& address, const std::string& status,
-                                std::uint64_t size) {
+void CVQDownloadWorker::ShowRow(const std::string& address, VQRowState state, std::uint64_t size) {
     CVQWorkerRow row;
+    row.state = state;
     row.address = address;
-    row.status = status;
-    row.sizeText = size ? vq::SizeText(size) : VQText(IDS_ROW_SIZE_UNKNOWN);
+    row.size = size;
     m_doc.WorkerRow(m_index, row);
 }
 
@@ -243,17 +240,17 @@ void CVQDownloadWorker::ClearRow() {
 
 void CVQDownloadWorker::Handle() {
     CVQDownloadState& state = m_doc.Run();
-    const CVQPrjSettings& settings = m_doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
     CVQDocNode* node = m_node;
     ++state.filesHandled;
 
-    const int retries = settings.retries;
+    const int retries = settings->retries;
     const bool isHtml = !node || node->IsHtml();
     const bool treatAsDirectory = !node || node->retries < retries / 2;
     const CVQLocalPath local = m_doc.MapToLocalPath(m_address, treatAsDirectory, isHtml);
     if (local.madeHarmless)
         m_doc.Log().Text(VQFormat(IDS_LOG_NAME_REDUCED, m_address.c_str(), local.path.c_str()));
-    const std::string referrer = node ? ParentAddress(*node) : settings.refererUrl;
+    const std::string referrer = node ? ParentAddress(*node) : settings->refererUrl;
 
     if (!PauseBetweenFiles())
         return; // stopped: the node stays taken and the next run takes it up again
@@ -278,10 +275,7 @@ void CVQDownloadWorker::Handle() {
 }
 
 CVQDocNode* CVQDownloadWorker::MakeStartNode(const Attempt& attempt) {
-    const CVQFileClass cls = [this, &attempt] {
-        std::lock_guard lock(m_doc.QueueLock()); // the settings dialog rebuilds the lists under it
-        return vq::ClassifyAddress(m_doc.Settings(), attempt.address);
-    }();
+    const CVQFileClass cls = vq::ClassifyAddress(*m_doc.Settings(), attempt.address);
     int group = cls.group != 0 ? cls.group : attempt.group;
     int contentClass = attempt.contentClass;
     if (group == 0)
@@ -306,7 +300,7 @@ CVQDocNode* CVQDownloadWorker::MakeStartNode(const Attempt& attempt) {
 
 void CVQDownloadWorker::Succeeded(Attempt& attempt) {
     CVQDownloadState& state = m_doc.Run();
-    const CVQPrjSettings& settings = m_doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
     const bool preview = state.preview;
     CVQDocNode* node = m_node;
     if (!node) {
@@ -348,10 +342,10 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
         }
     }
 
-    const int rowText = disposition == kDispDone        ? IDS_ROW_UNCHANGED
-                        : disposition == kDispFromCache ? IDS_ROW_FROM_CACHE
-                                                        : IDS_ENGINE_ROW_DONE;
-    ShowRow(attempt.address, VQText(rowText), size);
+    const VQRowState row = disposition == kDispDone        ? VQRowState::kUnchanged
+                           : disposition == kDispFromCache ? VQRowState::kFromCache
+                                                           : VQRowState::kDone;
+    ShowRow(attempt.address, row, size);
 
     // New bytes: a resumed file counts only what this run added.
     const std::uint64_t before = attempt.wasIncomplete ? attempt.knownSize : 0;
@@ -366,7 +360,7 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
     if (preview) {
         if (stored)
             count();
-        if (node->IsHtml() && !settings.keepHtml)
+        if (node->IsHtml() && !settings->keepHtml)
             DiscardPage(*node);
     } else if (m_run.NextNode().Filter().KeepPage(*node, size)) {
         count();
@@ -391,7 +385,7 @@ void CVQDownloadWorker::DiscardPage(CVQDocNode& node) {
 
 void CVQDownloadWorker::RetryLater(CVQDocNode& node) {
     CVQDownloadState& state = m_doc.Run();
-    const int retries = m_doc.Settings().retries;
+    const int retries = m_doc.Settings()->retries;
     if (node.retries >= retries / 2) {
         // Further attempts go without the trailing slash, for good.
         std::string address(node.Address());
@@ -418,7 +412,7 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
     CVQDownloadState& state = m_doc.Run();
     CVQDocNode* node = m_node;
     --state.filesHandled;
-    const int retries = m_doc.Settings().retries;
+    const int retries = m_doc.Settings()->retries;
 
     if (attempt.canRetry && node && node->retries < retries) {
         ClearRow();
@@ -445,7 +439,7 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
         return;
     }
     RecordFailure(attempt);
-    if (node && m_inet.HttpStatus() == 404 && m_doc.Settings().delOutdated)
+    if (node && m_inet.HttpStatus() == 404 && m_doc.Settings()->delOutdated)
         DeleteOutdated(*node);
     if (node)
         m_doc.TreeNotice(node, VQTreeChange::Changed);
@@ -491,7 +485,7 @@ void CVQDownloadWorker::DeleteOutdated(CVQDocNode& node) {
 }
 
 void CVQDownloadWorker::ReportRow(const Attempt& attempt, int errorCode) {
-    if (!m_doc.Settings().report)
+    if (!m_doc.Settings()->report)
         return;
     CVQReportRow row;
     row.node = m_node;

@@ -6,6 +6,7 @@
 #include <string>
 
 class CVQDoc;
+class CVQStopSignal;
 
 // The export of the project after a download (AutoSync). This one does nothing.
 class CVQAutoSync {
@@ -32,14 +33,20 @@ struct CVQDownloadOutcome {
     bool scheduled = false;
 };
 
+// The hooks run on the control thread of the download, never on the window's: a window that
+// asks the user posts the question to its own thread and waits through a CVQPrompt, so that a
+// stop (closing the project) ends the wait at once.
 struct CVQEngineHooks {
-    // Counts seconds down showing text (its "%d" the seconds left); false when cancelled. None
-    // goes ahead at once.
-    std::function<bool(int seconds, const std::string& text)> countdown;
+    // Counts seconds down showing text (its "%d" the seconds left); false when cancelled. It
+    // must return false at once when stop is set (CVQPrompt::Wait and CVQStopSignal's waits do).
+    // None goes ahead at once; a stopped run is asked nothing.
+    std::function<bool(int seconds, const std::string& text, const CVQStopSignal& stop)> countdown;
     // The conversion pass over the new files; none converts nothing.
     std::function<void(CVQDoc& doc)> convertLinks;
     CVQAutoSync* autoSync = nullptr; // none: nothing is exported
     CVQDialUp* dialUp = nullptr;     // none: no connection is made
-    // Told when a download ended, unless the project is being closed.
+    // The end-of-download call, unless the project is being closed: the front end's follow-up
+    // (exit, shut down, hang up). It returns at once; a window runs the follow-up, with its
+    // countdowns, on its own thread.
     std::function<void(const CVQDownloadOutcome& outcome)> downloadEnded;
 };

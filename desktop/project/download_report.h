@@ -1,6 +1,8 @@
 // The optional HTML download report: one row per file handled, filterable by tabs.
 #pragma once
 
+#include "desktop/project/ranked_mutex.h"
+
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -54,6 +56,6 @@ public:
 private:
     bool Append(const std::string& html);
 
-    mutable std::mutex m_lock;
+    mutable CVQRankedMutex m_lock{VQLockRank::kReport};
     std::string m_path;
 };

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -62,9 +63,19 @@ bool IsValidSize(double value) {
     return std::isfinite(value) && value >= 0;
 }
 
-std::uint32_t LinkIndex(const CVQDocNode* node) {
-    return node ? node->index : kNoIndex;
-}
+// The pre-order numbers of a tree's nodes by id, for the node records' links.
+class CVQNodeNumbers {
+public:
+    explicit CVQNodeNumbers(const CVQDocTree& tree) : m_numbers(tree.PreOrderNumbers(m_count)) {}
+    std::uint32_t Of(const CVQDocNode* node) const {
+        return node && node->id < m_numbers.size() ? m_numbers[node->id] : kNoIndex;
+    }
+    std::size_t Count() const { return m_count; }
+
+private:
+    std::size_t m_count = 0;
+    std::vector<std::uint32_t> m_numbers;
+};
 
 // The extension delta of one group against its base table.
 void WriteExtensionDelta(CVQArchiveWriter& out, int groupBit, const CVQCustomArray& list) {
@@ -230,9 +241,9 @@ void WriteMainBlock(CVQArchiveWriter& out, const CVQPrjSettings& s) {
     out.Dword(Pack(s.trLimitF, std::clamp(s.trMaxF, 0, kMaxTreeFilesWord)));
 }
 
-void WriteTree(CVQArchiveWriter& out, CVQDocTree& tree, std::string_view projectDir,
-               std::string_view prefix, std::size_t count) {
-    out.Dword(static_cast<std::uint32_t>(count));
+void WriteTree(CVQArchiveWriter& out, const CVQDocTree& tree, std::string_view projectDir,
+               std::string_view prefix, const CVQNodeNumbers& numbers) {
+    out.Dword(static_cast<std::uint32_t>(numbers.Count()));
     CVQDocNode* root = tree.Root();
     for (CVQDocNode* n = root; n; n = CVQDocTree::NextPreOrder(n, root)) {
         const int kind = n == root ? static_cast<int>(kNodeRoot) : static_cast<int>(n->kind);
@@ -244,11 +255,11 @@ void WriteTree(CVQArchiveWriter& out, CVQDocTree& tree, std::string_view project
             out.Dword(static_cast<std::uint32_t>(n->contentClass) << 16 | n->group);
             out.Int(n->status);
         }
-        out.Dword(n->index);
-        out.Dword(LinkIndex(n->prev));
-        out.Dword(LinkIndex(n->next));
-        out.Dword(LinkIndex(n->parent));
-        out.Dword(LinkIndex(n->firstChild));
+        out.Dword(numbers.Of(n));
+        out.Dword(numbers.Of(n->prev));
+        out.Dword(numbers.Of(n->next));
+        out.Dword(numbers.Of(n->parent));
+        out.Dword(numbers.Of(n->firstChild));
     }
 }
 
@@ -319,29 +330,30 @@ void WriteSettingsTail(CVQArchiveWriter& out, const CVQPrjSettings& s) {
     out.String(s.appSyncId);
 }
 
-void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, CVQDocTree& tree,
+void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, const CVQDocTree& tree,
                   std::string_view projectDir) {
     const std::string prefix =
         vq::AddressPrefix(s.startUrl.empty() ? std::string_view() : s.startUrl.front());
-    const std::size_t count = tree.NumberNodes();
+    const CVQNodeNumbers numbers(tree);
+    const std::uint32_t count = static_cast<std::uint32_t>(numbers.Count());
     CVQDocNode* root = tree.Root();
 
     out.String(CVQProjectFile::kHeader);
     WriteMainBlock(out, s);
-    WriteTree(out, tree, projectDir, prefix, count);
+    WriteTree(out, tree, projectDir, prefix, numbers);
     WriteSettingsSecond(out, s);
 
-    out.Dword(static_cast<std::uint32_t>(count));
+    out.Dword(count);
     for (CVQDocNode* n = root; n; n = CVQDocTree::NextPreOrder(n, root)) {
-        out.Dword(n->index);
+        out.Dword(numbers.Of(n));
         out.Int(n->level);
         out.Dword(n->size);
     }
     out.String(s.agentText);
     out.String(s.downloadDirInUse);
-    out.Dword(static_cast<std::uint32_t>(count));
+    out.Dword(count);
     for (CVQDocNode* n = root; n; n = CVQDocTree::NextPreOrder(n, root)) {
-        out.Dword(n->index);
+        out.Dword(numbers.Of(n));
         out.Int(n->dirPosition);
         out.Dword(static_cast<std::uint32_t>(n->selection) << 16 | Low16(n->reason));
     }
@@ -467,6 +479,7 @@ bool ReadTree(CVQArchiveReader& in, std::string_view projectDir, std::string_vie
     if (!in.Dword(count))
         return false;
     std::vector<std::unique_ptr<CVQDocNode>> nodes;
+    std::vector<std::uint32_t> own;
     std::vector<std::uint32_t> parents;
     std::string title;
     std::string path;
@@ -497,11 +510,11 @@ bool ReadTree(CVQArchiveReader& in, std::string_view projectDir, std::string_vie
         node->status = status <= static_cast<std::uint32_t>(kStatusFiltered)
                            ? static_cast<int>(status)
                            : kStatusToAnalyze;
-        node->index = links[0];
         nodes.push_back(std::move(node));
+        own.push_back(links[0]);
         parents.push_back(links[3]);
     }
-    positions = tree.LinkFromFile(nodes, parents);
+    positions = tree.LinkFromFile(nodes, own, parents);
     return true;
 }
 
@@ -744,10 +757,16 @@ VQFileResult WriteError(int error) {
 // A new file beside target, created with the user's file mode mask applied.
 int CreateTempBeside(const std::string& target, std::string& temp) {
     const fs::path path(target);
+    // Built by appending: GCC's optimiser warns (-Wrestrict) on chains of string "+" here.
+    std::string stem = path.has_parent_path() ? path.parent_path().string() + '/' : std::string();
+    stem += '.';
+    stem += path.filename().string();
+    stem += '.';
+    stem += std::to_string(::getpid());
+    stem += '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = (path.parent_path() / ("." + path.filename().string() + "." +
-                                      std::to_string(::getpid()) + "." + std::to_string(attempt)))
-                   .string();
+        temp = stem;
+        temp += std::to_string(attempt);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -795,8 +814,17 @@ VQFileResult CVQProjectFile::Read(CVQPrjSettings& settings, CVQDocTree& tree) co
     return result;
 }
 
-VQFileResult CVQProjectFile::Save(const CVQPrjSettings& settings, CVQDocTree& tree,
-                                  const std::string& backupPath) const {
+std::string CVQProjectFile::Bytes(const CVQPrjSettings& settings, const CVQDocTree& tree) const {
+    tree.Lock().AssertHeld();
+    std::string bytes;
+    // Room for a typical node record up front: a large tree then grows the text a few times.
+    bytes.reserve(4096 + tree.NodeCount() * 160);
+    CVQArchiveWriter out(&bytes);
+    WriteArchive(out, settings, tree, m_baseDir);
+    return bytes;
+}
+
+VQFileResult CVQProjectFile::Write(std::string_view bytes, const std::string& backupPath) const {
     std::error_code ec;
     std::string target = m_path;
     if (fs::is_symlink(target, ec)) {
@@ -810,14 +838,10 @@ VQFileResult CVQProjectFile::Save(const CVQPrjSettings& settings, CVQDocTree& tr
         return WriteError(errno);
 
     int error = 0;
-    try {
-        CVQArchiveWriter out(fd);
-        WriteArchive(out, settings, tree, m_baseDir);
-        if (!out.Flush())
-            error = out.Error();
-    } catch (const std::bad_alloc&) {
-        error = ENOMEM;
-    }
+    CVQArchiveWriter out(fd);
+    out.Bytes(bytes.data(), bytes.size());
+    if (!out.Flush())
+        error = out.Error();
     if (error == 0 && ::fdatasync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
@@ -838,6 +862,18 @@ VQFileResult CVQProjectFile::Save(const CVQPrjSettings& settings, CVQDocTree& tr
     return VQFileResult::Ok;
 }
 
+VQFileResult CVQProjectFile::Save(const CVQPrjSettings& settings, const CVQDocTree& tree,
+                                  const std::string& backupPath) const {
+    std::string bytes;
+    try {
+        std::lock_guard lock(tree.Lock());
+        bytes = Bytes(settings, tree);
+    } catch (const std::bad_alloc&) {
+        return VQFileResult::WriteError;
+    }
+    return Write(bytes, backupPath);
+}
+
 bool CVQProjectFile::IsProjectFile(const std::string& path) {
     const std::string bytes = FirstBytes(path, kHeader.size() + 1);
     return bytes.size() == kHeader.size() + 1 &&
@@ -855,10 +891,11 @@ VQFileResult CVQProjectFile::ReadBytes(std::string_view bytes, std::string_view 
     return ReadArchive(in, projectDir, settings, tree);
 }
 
-std::string CVQProjectFile::WriteBytes(const CVQPrjSettings& settings, CVQDocTree& tree,
+std::string CVQProjectFile::WriteBytes(const CVQPrjSettings& settings, const CVQDocTree& tree,
                                        std::string_view projectDir) {
     std::string bytes;
     CVQArchiveWriter out(&bytes);
+    std::lock_guard lock(tree.Lock());
     WriteArchive(out, settings, tree, projectDir);
     return bytes;
 }
