@@ -94,7 +94,7 @@ Timing ClientRun(CVQDoc& project, const std::string& base, const std::string& fo
     for (int i = 0; i < files; ++i) {
         std::string address =
             large ? base + "/large.bin" : base + "/small/" + std::to_string(i) + ".bin";
-        std::string local = folder + (large ? "/large.bin" : "/" + std::to_string(i) + ".bin");
+        std::string local = folder + (large ? "/large.bin" : '/' + std::to_string(i) + ".bin");
         bool canRetry = false, interrupted = false;
         int group = 0, contentClass = 0;
         if (!inet.Download(address, local, 0, project, true, canRetry, interrupted, 0, "", group,

@@ -41,7 +41,8 @@ CVQClassFileScanner::CVQClassFileScanner(const CVQPrjSettings& settings) {
         for (const CVQFileExt& entry : *list) {
             if (!entry.enabled || entry.ext.empty())
                 continue;
-            std::string lower = "." + vq::ToLowerAscii(entry.ext);
+            std::string lower(1, '.');
+            lower += vq::ToLowerAscii(entry.ext);
             std::string upper = lower;
             for (char& c : upper)
                 if (c >= 'a' && c <= 'z')
