@@ -245,13 +245,16 @@ void WriteTree(CVQArchiveWriter& out, const CVQDocTree& tree, std::string_view p
                std::string_view prefix, const CVQNodeNumbers& numbers) {
     out.Dword(static_cast<std::uint32_t>(numbers.Count()));
     CVQDocNode* root = tree.Root();
+    std::string scratch; // one text for every node's relative forms: no allocation per node
     for (CVQDocNode* n = root; n; n = CVQDocTree::NextPreOrder(n, root)) {
         const int kind = n == root ? static_cast<int>(kNodeRoot) : static_cast<int>(n->kind);
         out.Int(kind);
         out.Text(n->Title());
         if (kind != kNodeRoot) {
-            out.Text(vq::RelativeLocalPath(n->LocalPath(), projectDir));
-            out.Text(vq::RelativeAddress(n->Address(), prefix));
+            vq::RelativeLocalPath(n->LocalPath(), projectDir, scratch);
+            out.Text(scratch);
+            vq::RelativeAddress(n->Address(), prefix, scratch);
+            out.Text(scratch);
             out.Dword(static_cast<std::uint32_t>(n->contentClass) << 16 | n->group);
             out.Int(n->status);
         }
@@ -818,7 +821,7 @@ std::string CVQProjectFile::Bytes(const CVQPrjSettings& settings, const CVQDocTr
     tree.Lock().AssertHeld();
     std::string bytes;
     // Room for a typical node record up front: a large tree then grows the text a few times.
-    bytes.reserve(4096 + tree.NodeCount() * 160);
+    bytes.reserve(4096 + tree.NodeCount() * 256);
     CVQArchiveWriter out(&bytes);
     WriteArchive(out, settings, tree, m_baseDir);
     return bytes;
@@ -938,17 +941,25 @@ std::size_t LeadingParentSteps(std::string_view text, std::string_view step) {
 
 } // namespace
 
-std::string RelativeLocalPath(std::string_view path, std::string_view projectDir) {
+void RelativeLocalPath(std::string_view path, std::string_view projectDir, std::string& out) {
+    out.clear();
     if (path.empty() || !path.starts_with('/') || !projectDir.starts_with('/') ||
-        path.find("..") != std::string_view::npos)
-        return std::string(path);
+        path.find("..") != std::string_view::npos) {
+        out.assign(path);
+        return;
+    }
     const std::size_t common = CommonDirectoryPrefix(projectDir, path);
-    std::string rel;
     for (std::size_t i = CountSlashes(projectDir.substr(common)); i > 0; --i)
-        rel += "..\\";
-    std::string tail(path.substr(common));
-    std::replace(tail.begin(), tail.end(), '/', '\\');
-    return rel + tail;
+        out += "..\\";
+    const std::size_t tail = out.size();
+    out += path.substr(common);
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(tail), out.end(), '/', '\\');
+}
+
+std::string RelativeLocalPath(std::string_view path, std::string_view projectDir) {
+    std::string out;
+    RelativeLocalPath(path, projectDir, out);
+    return out;
 }
 
 std::string ResolveLocalPath(std::string_view stored, std::string_view projectDir) {
@@ -972,27 +983,35 @@ std::string AddressPrefix(std::string_view firstStartUrl) {
     return ProtocolPrefix(firstStartUrl).empty() ? std::string() : DirectoryUrl(firstStartUrl);
 }
 
-std::string RelativeAddress(std::string_view address, std::string_view prefix) {
+void RelativeAddress(std::string_view address, std::string_view prefix, std::string& out) {
+    out.assign(address);
     if (prefix.empty() || address.find("..") != std::string_view::npos)
-        return std::string(address);
+        return;
     const std::size_t hostEnd = HostEnd(prefix);
     const std::string_view host = prefix.substr(0, hostEnd);
     if (!address.starts_with(host) || address.size() <= hostEnd || address[hostEnd] != '/')
-        return std::string(address);
+        return;
     const std::string_view prefixPath = prefix.substr(hostEnd);
     const std::string_view path = address.substr(hostEnd);
     // Only the directory part takes part: a query may hold slashes of its own.
     const std::string_view dir =
         path.substr(0, path.substr(0, path.find_first_of("?^")).rfind('/') + 1);
     const std::size_t common = CommonDirectoryPrefix(prefixPath, dir);
-    std::string rel;
-    for (std::size_t i = CountSlashes(prefixPath.substr(common)); i > 0; --i)
-        rel += "../";
-    rel += path.substr(common);
+    const std::size_t up = CountSlashes(prefixPath.substr(common));
+    const std::string_view rest = path.substr(common);
     // An empty text would read as no address, and one that begins with a protocol as absolute.
-    if (rel.empty() || !ProtocolPrefix(rel).empty())
-        return std::string(address);
-    return rel;
+    if ((up == 0 && rest.empty()) || (up == 0 && !ProtocolPrefix(rest).empty()))
+        return;
+    out.clear();
+    for (std::size_t i = up; i > 0; --i)
+        out += "../";
+    out += rest;
+}
+
+std::string RelativeAddress(std::string_view address, std::string_view prefix) {
+    std::string out;
+    RelativeAddress(address, prefix, out);
+    return out;
 }
 
 std::string ResolveAddress(std::string_view stored, std::string_view prefix) {

@@ -63,6 +63,8 @@ namespace vq {
 // A local path as the node record stores it: relative to the project's directory (absolute,
 // ending in "/") with "\" separators when it contains no "..", else unchanged.
 std::string RelativeLocalPath(std::string_view path, std::string_view projectDir);
+// The same into out, whose room is kept (one text serves a whole tree).
+void RelativeLocalPath(std::string_view path, std::string_view projectDir, std::string& out);
 // The stored form read back: resolved against the project's directory, at most 1039 characters.
 std::string ResolveLocalPath(std::string_view stored, std::string_view projectDir);
 
@@ -72,6 +74,7 @@ std::string AddressPrefix(std::string_view firstStartUrl);
 // An address on the prefix's server stored relative to the prefix ("../" for each level of the
 // prefix it leaves); one with "..", on another server or not below the same host, unchanged.
 std::string RelativeAddress(std::string_view address, std::string_view prefix);
+void RelativeAddress(std::string_view address, std::string_view prefix, std::string& out);
 std::string ResolveAddress(std::string_view stored, std::string_view prefix);
 
 } // namespace vq
