@@ -8,6 +8,7 @@
 #include "viewer/viewer_platform.h"
 #include "viewer/viewer_text.h"
 
+#include <QLabel>
 #include <QStyle>
 
 namespace {
@@ -25,6 +26,12 @@ CVQBrowserWnd::CVQBrowserWnd(CVQViewerOptions& options, CVQBrowserHistory& histo
       m_animation(new CVQAnimControl(this)) {
     setObjectName(QString::fromLatin1(VQViewerText(IDS_VIEW_BROWSER)));
     connect(m_addrBar, &CVQAddrBar::AddressEntered, this, &CVQBrowserWnd::AddressEntered);
+    if (!m_hasControl) {
+        // A platform without an HTML control says so rather than staying blank.
+        m_blank = new QLabel(QString::fromUtf8(VQViewerText(IDS_VIEWER_NO_BROWSER)), this);
+        m_blank->setAlignment(Qt::AlignCenter);
+        m_blank->setWordWrap(true);
+    }
     CreateControl();
     LayOut();
 }
@@ -50,6 +57,8 @@ void CVQBrowserWnd::LayOut() {
     m_addrBar->setGeometry(0, 0, width(), barHeight);
     if (m_control)
         m_control->setGeometry(0, barHeight, width(), height() - barHeight);
+    if (m_blank)
+        m_blank->setGeometry(0, barHeight, width(), height() - barHeight);
     if (m_animation->IsRunning())
         m_animation->Start(AnimationCorner());
 }

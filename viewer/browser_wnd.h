@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class CVQAddrBar;
 class CVQAnimControl;
 class CVQBrowserHistory;
@@ -61,6 +62,7 @@ private:
     CVQHtmlControlFactory m_factory;
     bool m_hasControl;
     CVQHtmlControl* m_control = nullptr;
+    QLabel* m_blank = nullptr; // the note of a platform without a control
     CVQAddrBar* m_addrBar;
     CVQAnimControl* m_animation;
     QString m_current;

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &CVQSingleInstance::ActivationRequested, viewer.MainWindow(),
                      [&viewer] {
                          CVQMainWnd* window = viewer.MainWindow();
-                         window->showNormal();
+                         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
                          window->raise();
                          window->activateWindow();
                      });

@@ -6,6 +6,7 @@
 #include "viewer/viewer_text.h"
 #include "viewer/welcome_page.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -26,10 +27,19 @@ CVQWelcomeWnd::CVQWelcomeWnd(const CVQViewerOptions& options, const CVQViewerPla
     layout->setSpacing(0);
     if (platform.HasHtmlControl() && factory)
         m_control = factory(true, this);
-    if (m_control)
+    if (m_control) {
         layout->addWidget(m_control, 1);
-    else
-        layout->addStretch(1);
+    } else {
+        // Without an HTML control the welcome text shows as plain rich text.
+        QString text = QString::fromStdString(WelcomePageSource(platform));
+        text.remove(QStringLiteral("<img src=\"") + QString::fromLatin1(kWelcomeLogoName) +
+                    QStringLiteral("\">"));
+        auto* label = new QLabel(text, this);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        label->setContentsMargins(8, 16, 8, 8);
+        layout->addWidget(label, 1);
+    }
     if (!platform.HasContinueButton())
         return;
     // The button sits centred in a strip twice its height.

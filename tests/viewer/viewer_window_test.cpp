@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -386,6 +387,20 @@ TEST_F(ViewerWindow, FindProjectOpensAChosenFile) {
     EXPECT_EQ(filters, QStringList{"Velloquin Project (*.vqx)"});
     EXPECT_EQ(View(), VQViewerView::Contents);
     EXPECT_EQ(m_viewer.App().Project().Path(), path);
+}
+
+TEST_F(ViewerWindow, WithoutAnHtmlControlTheBrowserSaysSoAndNavigatesNowhere) {
+    m_viewer.SetOption("OSMajorVersion", "3");
+    m_viewer.SetOption("PlatformType", "");
+    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
+    EXPECT_EQ(window->Browser()->Control(), nullptr);
+    window->Action(VQViewerCommand::Browse)->trigger();
+    EXPECT_EQ(View(), VQViewerView::Browser);
+    const auto* note = window->Browser()->findChild<QLabel*>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "Pages cannot be shown on this platform.");
+    window->Action(VQViewerCommand::HidePictures)->trigger(); // nothing to re-create
+    EXPECT_EQ(window->Browser()->Control(), nullptr);
 }
 
 TEST_F(ViewerWindow, AboutBoxByPlatform) {
