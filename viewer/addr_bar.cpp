@@ -51,8 +51,10 @@ CVQAddrBar::CVQAddrBar(QWidget* parent)
     setFixedHeight(qMax(24, m_combo->sizeHint().height() + 2));
 }
 
+// The start of a long address is what tells pages apart, so the field shows it.
 void CVQAddrBar::SetAddress(const QString& address) {
     m_combo->setEditText(address);
+    m_combo->lineEdit()->setCursorPosition(0);
 }
 
 void CVQAddrBar::Go() {
