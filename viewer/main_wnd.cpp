@@ -384,16 +384,14 @@ void CVQMainWnd::ShowAbout() {
     m_about->open();
 }
 
+// The help page lies in the data folder beside the program folder, installed or in the build.
 void CVQMainWnd::ShowHelp() {
     const QString topic = Text(IDS_VIEWER_HELP_FILE);
     const QString fileName = topic.section(u'#', 0, 0);
-    const QDir programFolder(QCoreApplication::applicationDirPath());
-    for (const QString& candidate :
-         {programFolder.filePath(fileName),
-          programFolder.filePath(QStringLiteral("../share/velloquin/") + fileName)}) {
-        if (!QFileInfo::exists(candidate))
-            continue;
-        QUrl url = QUrl::fromLocalFile(QFileInfo(candidate).canonicalFilePath());
+    const QFileInfo page(QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("../share/velloquin/") + fileName));
+    if (page.exists()) {
+        QUrl url = QUrl::fromLocalFile(page.canonicalFilePath());
         url.setFragment(topic.section(u'#', 1));
         if (QDesktopServices::openUrl(url))
             return;

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -430,6 +431,12 @@ TEST_F(ViewerWindow, AboutBoxByPlatform) {
     window = m_viewer.Start();
     window->Action(VQViewerCommand::About)->trigger();
     EXPECT_EQ(window->About()->SoftKeys(), nullptr);
+}
+
+TEST(ViewerHelp, ThePageLiesInTheDataFolderBesideThePrograms) {
+    QFile page(QStringLiteral(VQ_PROGRAM_DIR "/../share/velloquin/Velloquin.htm"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("id=\"Main_Contents\""));
 }
 
 TEST(ViewerSingleInstance, ASecondStartBringsTheFirstToTheFront) {
