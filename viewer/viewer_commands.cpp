@@ -54,24 +54,21 @@ std::vector<CVQMenuItem> TextSizeMenu() {
 }
 
 const CVQViewCommands kWelcome{
-    IDS_VIEW_WELCOME, C::Continue, IDS_KEY_CONTINUE, {Item(C::About), Separator(), Item(C::Quit)}};
+    C::Continue, IDS_KEY_CONTINUE, {Item(C::About), Separator(), Item(C::Quit)}};
 
-const CVQViewCommands kProjects{IDS_VIEW_PROJECTS,
-                                C::None,
+const CVQViewCommands kProjects{C::None,
                                 0,
                                 {Item(C::OpenProject), Item(C::FindProject), Item(C::CloseProject),
                                  Item(C::DeleteProject), Separator(), Item(C::About), Separator(),
                                  Item(C::Quit)}};
 
 const CVQViewCommands kContents{
-    IDS_VIEW_CONTENTS,
     C::Projects,
     IDS_KEY_PROJECTS,
     {Item(C::Browse), Separator(), Item(C::CloseProject), Item(C::DeleteProject), Separator(),
      Item(C::ExpandTree), Item(C::CollapseTree), Item(C::ShowRoot), Separator(), Item(C::About)}};
 
-const CVQViewCommands kBrowser{IDS_VIEW_BROWSER,
-                               C::Contents,
+const CVQViewCommands kBrowser{C::Contents,
                                IDS_KEY_CONTENTS,
                                {Item(C::Back),
                                 Item(C::Refresh),

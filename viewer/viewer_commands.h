@@ -49,7 +49,6 @@ struct CVQMenuItem {
 };
 
 struct CVQViewCommands {
-    int windowClassId; // "VQWelcomeWnd" and so on: the view's identity
     VQViewerCommand leftKey;
     int leftKeyTextId; // 0: the view has no left soft key
     std::vector<CVQMenuItem> menu;
