@@ -497,6 +497,18 @@ bool CZipArchive::ExtractFile(int index, const std::string& targetDir, bool full
     return ok;
 }
 
+bool CZipArchive::TestFile(int index) {
+    CZipFileHeader header;
+    if (!GetFileInfo(header, index))
+        return Fail(VQZipError::NoEntry, "no entry " + std::to_string(index));
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    if (!ReadEntry(static_cast<std::uint64_t>(index), nullptr, size, crc))
+        return false;
+    return (size == header.m_uncomprSize && (header.m_crc == 0 || crc == header.m_crc)) ||
+           Fail(VQZipError::Read, header.m_name + ": wrong size or CRC-32");
+}
+
 namespace vq {
 
 std::string SafeEntryPath(std::string_view name, bool* changed) {
@@ -505,7 +517,8 @@ std::string SafeEntryPath(std::string_view name, bool* changed) {
         if (c == '\\')
             c = '/';
     bool dropped = false;
-    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])) &&
+        (text.size() == 2 || text[2] == '/')) {
         text.erase(0, 2);
         dropped = true;
     }

@@ -65,6 +65,9 @@ public:
     // symbolic link below targetDir are refused.
     bool ExtractFile(int index, const std::string& targetDir, bool fullPath,
                      std::string_view newName = {});
+    // Reads an entry through, decrypting it and checking its size and CRC-32, and writes
+    // nothing: whether the password opens it and the archive holds it whole.
+    bool TestFile(int index);
 
     // After adding: writes the archive beside its name and renames it into place, flushes it to
     // disk and reads every added entry back (sizes and CRC-32 of what was read from the files);

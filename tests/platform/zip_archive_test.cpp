@@ -1,11 +1,10 @@
 #include "platform/zip_archive.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
-#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -14,15 +13,6 @@ using vq::test::ReadFile;
 using vq::test::WriteFile;
 
 namespace {
-
-std::string Bytes(std::size_t size, unsigned seed) {
-    std::string text(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        text[i] = static_cast<char>(i % 3 == 0 ? seed >> 16 : 'a' + i % 26);
-    }
-    return text;
-}
 
 std::time_t MTime(const std::string& path) {
     struct stat st {};
@@ -78,7 +68,7 @@ struct ZipArchive : ::testing::Test {
 };
 
 TEST_F(ZipArchive, PasswordEncryptsEveryEntryAndReadsBackByteForByte) {
-    const std::string page = Bytes(200000, 1);
+    const std::string page = vq::test::PseudoRandomBytes(200000, 1);
     const std::string small = "tiny";
     const std::string a = Source("site/a.html", page);
     const std::string b = Source("site/img/b.gif", small);
@@ -120,7 +110,7 @@ TEST_F(ZipArchive, WrongOrMissingPasswordIsReportedAndWritesNothing) {
         CZipArchive zip;
         ASSERT_TRUE(zip.Open(path, CZipArchive::kCreate));
         zip.SetPassword("right");
-        ASSERT_TRUE(zip.AddNewFile(Source("a.txt", Bytes(5000, 2)), false));
+        ASSERT_TRUE(zip.AddNewFile(Source("a.txt", vq::test::PseudoRandomBytes(5000, 2)), false));
         ASSERT_TRUE(zip.Close());
     }
     for (const std::string password : {"wrong", ""}) {
@@ -214,12 +204,13 @@ TEST_F(ZipArchive, AFailedCloseLeavesThePreviousArchive) {
     };
     const Case cases[] = {
         {"file removed before close", [](const std::string& f) { fs::remove(f); }},
-        {"file grew before close", [](const std::string& f) { WriteFile(f, Bytes(9000, 3)); }},
+        {"file grew before close",
+         [](const std::string& f) { WriteFile(f, vq::test::PseudoRandomBytes(9000, 3)); }},
         {"file shrank before close", [](const std::string& f) { WriteFile(f, "x"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string file = Source("f.bin", Bytes(4000, 4));
+        const std::string file = Source("f.bin", vq::test::PseudoRandomBytes(4000, 4));
         CZipArchive zip;
         ASSERT_TRUE(zip.Open(path, CZipArchive::kCreate));
         zip.SetPassword("pw");
@@ -235,21 +226,17 @@ TEST_F(ZipArchive, AFailedCloseLeavesThePreviousArchive) {
 }
 
 TEST_F(ZipArchive, AFullDiskFailsTheCloseAndTheExtraction) {
-    const std::string big = Source("big.bin", Bytes(6 << 20, 5));
+    const std::string big = Source("big.bin", vq::test::PseudoRandomBytes(3 << 20, 5));
     const std::string path = dir.File("big.zip");
     WriteFile(path, "previous archive");
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    // Writes beyond 1 MB fail as they do on a full disk.
-    rlimit small = old;
-    small.rlim_cur = 1 << 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     CZipArchive zip;
-    ASSERT_TRUE(zip.Open(path, CZipArchive::kCreate));
-    ASSERT_TRUE(zip.AddNewFile(big, false));
-    const bool closed = zip.Close();
-    setrlimit(RLIMIT_FSIZE, &old);
+    bool closed = true;
+    {
+        const CVQFileSizeLimit fullDisk(1 << 20);
+        ASSERT_TRUE(zip.Open(path, CZipArchive::kCreate));
+        ASSERT_TRUE(zip.AddNewFile(big, false));
+        closed = zip.Close();
+    }
     EXPECT_FALSE(closed);
     EXPECT_EQ(ReadFile(path), "previous archive");
 
@@ -259,10 +246,11 @@ TEST_F(ZipArchive, AFullDiskFailsTheCloseAndTheExtraction) {
     ASSERT_TRUE(zip.Open(path, CZipArchive::kOpenExisting));
     const std::string out = dir.File("out");
     fs::create_directories(out);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool extracted = zip.ExtractFile(0, out, true);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool extracted = true;
+    {
+        const CVQFileSizeLimit fullDisk(1 << 20);
+        extracted = zip.ExtractFile(0, out, true);
+    }
     EXPECT_FALSE(extracted);
     EXPECT_EQ(zip.LastError(), VQZipError::Write);
     EXPECT_TRUE(fs::is_empty(out)); // no partial file left
@@ -289,7 +277,7 @@ TEST_F(ZipArchive, UpdateModeReplacesSameNamesAndKeepsTheOthers) {
 }
 
 TEST_F(ZipArchive, OtherToolsReadTheArchives) {
-    const std::string a = Source("site/a.html", Bytes(50000, 6));
+    const std::string a = Source("site/a.html", vq::test::PseudoRandomBytes(50000, 6));
     for (const std::string password : {"", "pw"}) {
         const std::string path = dir.File("t" + password + ".zip");
         CZipArchive zip;
