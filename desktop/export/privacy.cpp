@@ -325,6 +325,7 @@ bool CVQPrivacy::DecryptProjectFile(CVQDoc& doc, const std::string& path) {
         Failed(doc, IDS_FAILED_DECRYPT_PROJECT, archive.LastError() == VQZipError::WrongPassword);
         return false;
     }
+    RemoveLeftovers(path);
     return true;
 }
 
@@ -390,6 +391,7 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
     archive.Close();
     fs::remove(archivePath, ec);
     vq::SyncParentDirectory(archivePath);
+    RemoveLeftovers(archivePath);
     return true;
 }
 
