@@ -291,9 +291,9 @@ TEST_F(ZipArchive, OtherToolsReadTheArchives) {
                                        "z.read('site/a.html') != open(sys.argv[2],'rb').read())";
             EXPECT_EQ(std::system(("python3 -c \"" + script + "\" " + path + " " + a).c_str()), 0);
             EXPECT_EQ(std::system(("unzip -tq " + path + " >/dev/null 2>&1").c_str()), 0);
-        } else if (std::system("command -v 7z >/dev/null 2>&1") == 0) {
-            EXPECT_EQ(std::system(("7z t -ppw " + path + " >/dev/null 2>&1").c_str()), 0);
-            EXPECT_NE(std::system(("7z t -pno " + path + " >/dev/null 2>&1").c_str()), 0);
+        } else if (std::system("command -v 7zz >/dev/null 2>&1") == 0) {
+            EXPECT_EQ(std::system(("7zz t -ppw " + path + " >/dev/null 2>&1").c_str()), 0);
+            EXPECT_NE(std::system(("7zz t -pno " + path + " >/dev/null 2>&1").c_str()), 0);
         }
     }
 }
