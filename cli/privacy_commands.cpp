@@ -122,18 +122,18 @@ int Encrypt(const CVQCliContext& context, const CVQArchiveArgs& args, bool proje
         return context.Fail(VQFormat(IDS_CLI_NOT_SAVED, path.c_str()));
     // Packed here, with progress, rather than again on closing.
     p.encryptOnClose = false;
+    // In the order of closing: the downloaded files, then the project file with its log.
     bool ok = true;
-    if (projectFiles)
-        ok = privacy.EncryptProjectFile(p.doc);
     if (downloadedFiles) {
         CVQPackingLine line(context.out);
         const auto progress = [&line](double done) {
             return line.Continue(static_cast<int>(done * 100));
         };
         ok = privacy.EncryptDownloadedFiles(p.doc, CVQPrivacy::DownloadedArchivePath(path), true,
-                                            progress) &&
-             ok;
+                                            progress);
     }
+    if (projectFiles)
+        ok = privacy.EncryptProjectFile(p.doc) && ok;
     if (!ok)
         return context.Fail(VQFormat(IDS_CLI_NOT_ENCRYPTED, path.c_str()));
     context.out << VQFormat(IDS_CLI_ENCRYPTED, path.c_str()) << std::endl;

@@ -128,11 +128,13 @@ bool CVQPrivacy::EncryptOnClose(CVQDoc& doc) {
     const CVQPrjSettings& settings = doc.Settings();
     if (!settings.encryptProjectFiles && !settings.encryptDownloadedFiles)
         return true;
+    // The downloaded files first: what goes wrong there is written to the log, which then goes
+    // into the project's archive rather than into a plain log beside it.
     bool ok = true;
-    if (settings.encryptProjectFiles)
-        ok = EncryptProjectFile(doc);
     if (settings.encryptDownloadedFiles)
-        ok = EncryptDownloadedFiles(doc, DownloadedArchivePath(doc.PathName()), true) && ok;
+        ok = EncryptDownloadedFiles(doc, DownloadedArchivePath(doc.PathName()), true);
+    if (settings.encryptProjectFiles)
+        ok = EncryptProjectFile(doc) && ok;
     return ok;
 }
 
