@@ -4,6 +4,8 @@
 // below it.
 #include "platform/zip_archive.h"
 
+#include "platform/zip_key_derivation.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -256,6 +258,8 @@ bool CZipArchive::Close(bool abandon) {
             [](zip_t*, void* self) { return static_cast<CZipArchive*>(self)->m_cancelled ? 1 : 0; },
             nullptr, this);
     }
+    // Each new entry's keys, derived while writing, serve again for reading it back.
+    const CVQZipKeyMemory keys;
     bool ok = zip_close(m_zip) == 0;
     if (!ok) {
         FailFromLibrary(VQZipError::Write);

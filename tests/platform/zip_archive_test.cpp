@@ -299,3 +299,51 @@ TEST_F(ZipArchive, OtherToolsReadTheArchives) {
 }
 
 } // namespace
+
+extern "C" int PKCS5_PBKDF2_HMAC_SHA1(const char* pass, int passlen, const unsigned char* salt,
+                                      int saltlen, int iter, int keylen, unsigned char* out);
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const unsigned char c : bytes)
+        hex.append({digits[c >> 4], digits[c & 15]});
+    return hex;
+}
+
+// The key derivation of AES entries: the vectors of RFC 6070, and a password longer than a SHA-1
+// block with the length AES-256 entries ask for (as Python's hashlib computes it).
+TEST(ZipKeyDerivation, GivesTheStandardBytes) {
+    struct Case {
+        std::string password;
+        std::string salt;
+        int rounds;
+        int length;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"password", "salt", 1, 20, "0c60c80f961f0e71f3a9b524af6012062fe037a6"},
+        {"password", "salt", 2, 20, "ea6c014dc72d6f8ccd1ed92ace1d41f0d8de8957"},
+        {"password", "salt", 4096, 20, "4b007901b765489abead49d926f721d065a429c1"},
+        {"passwordPASSWORDpassword", "saltSALTsaltSALTsaltSALTsaltSALTsalt", 4096, 25,
+         "3d2eec4fe41c849b80c8d83662c0e44a8b291a964cf2f07038"},
+        {std::string("pass\0word", 9), std::string("sa\0lt", 5), 4096, 16,
+         "56fa6aa75548099dcc37d7f03425e0c3"},
+        {std::string(100, 'p'), "salt", 1000, 66,
+         "ae69d2a92f4c4457f58cc91b78d609945574ba1978e9dca47d8924e7c47d4ee167ac9622332d0ad85f7a10"
+         "3526841e84093f40828ec24e7561dff6763666ef9a1b90"},
+    };
+    for (const Case& c : cases) {
+        std::string out(static_cast<std::size_t>(c.length), '\0');
+        ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(c.password.data(), static_cast<int>(c.password.size()),
+                                         reinterpret_cast<const unsigned char*>(c.salt.data()),
+                                         static_cast<int>(c.salt.size()), c.rounds, c.length,
+                                         reinterpret_cast<unsigned char*>(out.data())),
+                  1);
+        EXPECT_EQ(Hex(out), c.hex) << c.password.size() << " " << c.rounds;
+    }
+}
+
+} // namespace
