@@ -2,6 +2,7 @@
 // started in, its output streams and its exit codes.
 #pragma once
 
+#include "desktop/net/ras.h"
 #include "desktop/project/program_options.h"
 
 #include <iosfwd>
@@ -35,6 +36,8 @@ struct CVQCliContext {
     bool OpenProject(CVQDoc& doc, const std::string& path) const;
 
     CVQProgramOptions options;
+    // The dial-up connection of the program's run, over the options above.
+    CVQRas ras{options};
     std::string currentDir;
     std::ostream& out;
     std::ostream& err;
