@@ -5,6 +5,8 @@
 #include "desktop/content/class_file_scanner.h"
 #include "desktop/project/file_types.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -73,10 +75,18 @@ bool IsScopeName(std::string_view text) {
 } // namespace
 
 CVQSwfSearch::CVQSwfSearch(const CVQPrjSettings& settings, const CVQLinkTest& test, bool rewrite)
-    : m_test(test), m_rewrite(rewrite),
-      m_extensions(CVQClassFileScanner::ExtensionNeedles(
-          settings, {vq::kGroupHtml, vq::kGroupImage, vq::kGroupAudio, vq::kGroupVideo,
-                     vq::kGroupJava, vq::kGroupDocument, vq::kGroupOther, vq::kGroupArchive})) {}
+    : m_test(test), m_rewrite(rewrite) {
+    for (const std::string& needle : CVQClassFileScanner::ExtensionNeedles(
+             settings, {vq::kGroupHtml, vq::kGroupImage, vq::kGroupAudio, vq::kGroupVideo,
+                        vq::kGroupJava, vq::kGroupDocument, vq::kGroupOther, vq::kGroupArchive})) {
+        const std::string extension = needle.substr(1); // without its dot
+        m_extensions.insert(extension);
+        if (std::find(m_extensionLengths.begin(), m_extensionLengths.end(), extension.size()) ==
+            m_extensionLengths.end())
+            m_extensionLengths.push_back(extension.size());
+    }
+    std::sort(m_extensionLengths.begin(), m_extensionLengths.end());
+}
 
 void CVQSwfSearch::Search(std::string_view chunk, std::vector<CVQSwfLink>& found) {
     ScopeVariables(chunk, found);
@@ -145,37 +155,48 @@ std::string CVQSwfSearch::Query(std::string_view chunk, std::size_t question,
     return query;
 }
 
+std::size_t CVQSwfSearch::ExtensionAt(std::string_view chunk, std::size_t dot) const {
+    for (std::size_t length : m_extensionLengths) {
+        const std::size_t end = dot + 1 + length;
+        if (end > chunk.size())
+            break;
+        // ".htm" in "page.html" is not the name's extension.
+        if (end < chunk.size() && vq::IsAsciiAlnum(chunk[end]))
+            continue;
+        if (m_extensions.contains(chunk.substr(dot + 1, length)))
+            return end;
+    }
+    return 0;
+}
+
 void CVQSwfSearch::FileNames(std::string_view chunk, std::vector<CVQSwfLink>& found) const {
-    for (const std::string& extension : m_extensions) {
-        for (std::size_t hit = chunk.find(extension); hit != npos;
-             hit = chunk.find(extension, hit + 1)) {
-            const std::size_t end = hit + extension.size();
-            // ".htm" in "page.html" is not the name's extension.
-            if (end < chunk.size() && vq::IsAsciiAlnum(chunk[end]))
-                continue;
-            std::size_t start = hit;
-            while (start > 0 && CVQClassFileScanner::IsNameChar(chunk[start - 1]))
-                --start;
-            if (start == hit)
-                continue;
-            std::string link(chunk.substr(start, end - start));
-            bool literal = true;
-            if (end < chunk.size() && chunk[end] == '?') {
-                bool appended = false;
-                link += Query(chunk, end, appended);
-                literal = !appended;
-            }
-            if (!m_test.Passes(link))
-                continue;
-            // A path held in a variable, then the file name: "_root.dir + 'page.htm'".
-            std::string_view before;
-            if (StringBefore(chunk, start, before))
-                if (const std::string* value = Variable(before); value && m_test.Passes(*value)) {
-                    link = *value + link;
-                    literal = false;
-                }
-            Add(link, literal, found);
+    // One pass over the dots of the chunk rather than one per extension and case.
+    for (std::size_t hit = chunk.find('.'); hit != npos; hit = chunk.find('.', hit + 1)) {
+        const std::size_t end = ExtensionAt(chunk, hit);
+        if (end == 0)
+            continue;
+        std::size_t start = hit;
+        while (start > 0 && CVQClassFileScanner::IsNameChar(chunk[start - 1]))
+            --start;
+        if (start == hit)
+            continue;
+        std::string link(chunk.substr(start, end - start));
+        bool literal = true;
+        if (end < chunk.size() && chunk[end] == '?') {
+            bool appended = false;
+            link += Query(chunk, end, appended);
+            literal = !appended;
         }
+        if (!m_test.Passes(link))
+            continue;
+        // A path held in a variable, then the file name: "_root.dir + 'page.htm'".
+        std::string_view before;
+        if (StringBefore(chunk, start, before))
+            if (const std::string* value = Variable(before); value && m_test.Passes(*value)) {
+                link = *value + link;
+                literal = false;
+            }
+        Add(link, literal, found);
     }
 }
 

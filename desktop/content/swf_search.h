@@ -8,9 +8,9 @@
 
 #include <cstddef>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 struct CVQPrjSettings;
@@ -20,6 +20,14 @@ struct CVQPrjSettings;
 struct CVQSwfLink {
     std::string text;
     bool literal = true;
+};
+
+// Looks up strings by their views without copying them.
+struct CVQTextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
 };
 
 class CVQSwfSearch {
@@ -38,6 +46,9 @@ public:
 private:
     void ScopeVariables(std::string_view chunk, std::vector<CVQSwfLink>& found);
     void FileNames(std::string_view chunk, std::vector<CVQSwfLink>& found) const;
+    // The end of the enabled extension after the dot at chunk[dot] (one that no letter or
+    // digit continues), or 0.
+    std::size_t ExtensionAt(std::string_view chunk, std::size_t dot) const;
     void WindowTargets(std::string_view chunk, std::vector<CVQSwfLink>& found) const;
     void Addresses(std::string_view chunk, std::vector<CVQSwfLink>& found) const;
     // The query after the "?" at chunk[question]: the rest of its string, then the strings that
@@ -49,6 +60,9 @@ private:
 
     const CVQLinkTest& m_test;
     bool m_rewrite;
-    std::vector<std::string> m_extensions; // ".htm", ".HTM", ...
+    // The enabled extensions as written in the lists and in upper case ("htm", "HTM"), and
+    // their lengths, shortest first.
+    std::unordered_set<std::string, CVQTextHash, std::equal_to<>> m_extensions;
+    std::vector<std::size_t> m_extensionLengths;
     std::map<std::string, std::string, std::less<>> m_variables;
 };

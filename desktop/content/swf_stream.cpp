@@ -51,6 +51,8 @@ bool CVQSwfStream::Open(const std::string& path, std::uint64_t maxBytes) {
 }
 
 std::size_t CVQSwfStream::Read(unsigned char* out, std::size_t max) {
+    if (!m_file || (m_compressed && !m_zlib))
+        return 0; // not opened, or refused
     if (!m_compressed) {
         std::size_t total = 0;
         while (total < max) {
