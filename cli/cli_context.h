@@ -6,10 +6,13 @@
 #include "desktop/project/program_options.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class CVQDoc;
+class CVQPasswordSource;
+class CVQPrivacy;
 
 enum VQExitCode : int {
     kExitCompleted = 0,
@@ -32,8 +35,11 @@ struct CVQCliContext {
     int Fail(const std::string& message) const;
 
     // Opens a project file for a command. False (after a message) when the file does not exist
-    // or cannot be read as a project.
-    bool OpenProject(CVQDoc& doc, const std::string& path) const;
+    // or cannot be read as a project. An encrypted project is decrypted with privacy, by default
+    // one that asks for the password on the terminal (or reads it from standard input).
+    bool OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy* privacy = nullptr) const;
+    // Closes a project that a command opened: what its privacy settings encrypt is encrypted.
+    void CloseProject(CVQDoc& doc) const;
 
     CVQProgramOptions options;
     // The dial-up connection of the program's run, over the options above.
@@ -41,4 +47,6 @@ struct CVQCliContext {
     std::string currentDir;
     std::ostream& out;
     std::ostream& err;
+    std::shared_ptr<CVQPasswordSource> passwords;
+    std::shared_ptr<CVQPrivacy> privacy;
 };
