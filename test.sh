@@ -2,6 +2,9 @@
 # Installs what is missing, builds, and passes every test: first the normal build, then a Release
 # build without a warning, the core's tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and every test binary that starts threads under ThreadSanitizer.
+# The window programs' tests draw offscreen; those of the viewer's web engine start their own
+# display with xvfb-run and run in the normal build only (the engine does not run under the
+# sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -50,12 +50,17 @@ struct CVQMirrorArgs {
 
 // An unattended project on the terminal.
 struct RunProject {
-    explicit RunProject(const CVQCliContext& context)
-        : observer(context.out, context.err, CVQTerminalObserver::StdoutIsTerminal()),
+    explicit RunProject(const CVQCliContext& cliContext)
+        : context(cliContext),
+          observer(context.out, context.err, CVQTerminalObserver::StdoutIsTerminal()),
           doc(context.options) {
         doc.SetObserver(&observer);
         doc.SetUserPresent(false);
     }
+    ~RunProject() { context.CloseProject(doc); }
+    RunProject(const RunProject&) = delete;
+    RunProject& operator=(const RunProject&) = delete;
+    const CVQCliContext& context;
     CVQTerminalObserver observer;
     CVQDoc doc;
 };
@@ -259,14 +264,13 @@ int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>
         return kExitCompleted;
     }
     CVQDownloadRun run(context, p.doc, p.observer);
+    run.SetCommandLine(line);
     const CVQDownloadRunResult result = run.Run({});
     if (!result.started)
         return result.exitCode;
     CVQDownloadEnd end;
     end.commandLine = line;
     end.optionAutoShutdown = context.options.autoShutdown;
-    end.optionAutoDisconnect = context.options.autoDisconn;
-    end.connType = context.options.connType;
     end.stopped = result.outcome.stoppedByUser;
     CVQTerminalFinish finish(p.doc, run);
     RunFollowUp(end, finish);

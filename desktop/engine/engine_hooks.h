@@ -15,14 +15,6 @@ public:
     virtual void Export(CVQDoc& /*doc*/) {}
 };
 
-// The dial-up connection made before a download. This one needs none and always succeeds.
-class CVQDialUp {
-public:
-    virtual ~CVQDialUp() = default;
-    // False with the dialer's message when a configured connection cannot be made.
-    virtual bool Connect(CVQDoc& /*doc*/, std::string& /*message*/) { return true; }
-};
-
 // How a download ended, for the front end that runs the follow-up (exit, shut down, hang up).
 struct CVQDownloadOutcome {
     int runState = 0;
@@ -33,14 +25,30 @@ struct CVQDownloadOutcome {
     bool scheduled = false;
 };
 
-// The hooks run on the control thread of the download, never on the window's: a window that
-// asks the user posts the question to its own thread and waits through a CVQPrompt, so that a
-// stop (closing the project) ends the wait at once.
+// Counts seconds down showing text (its "%d" the seconds left); false when cancelled. It must
+// return false at once when stop is set (CVQPrompt::Wait and CVQStopSignal's waits do): the
+// countdowns run on the control thread of the download, and a window that shows one posts it to
+// its own thread and waits through a CVQPrompt, so that closing the project never waits for it.
+using CVQCountdown =
+    std::function<bool(int seconds, const std::string& text, const CVQStopSignal& stop)>;
+
+// The dial-up connection around a download. This one needs none and always succeeds.
+class CVQDialUp {
+public:
+    virtual ~CVQDialUp() = default;
+    // Called on the control thread before the first address (a stop request ends the wait);
+    // false with the dialer's message when a configured connection cannot be made.
+    virtual bool Connect(CVQDoc& /*doc*/, std::string& /*message*/) { return true; }
+    // Called on the control thread when a download ended, unless the project is being closed:
+    // the front end's rules decide whether to hang up, after countdown.
+    virtual void DownloadEnded(CVQDoc& /*doc*/, const CVQDownloadOutcome& /*outcome*/,
+                               const CVQCountdown& /*countdown*/) {}
+};
+
+// The hooks run on the control thread of the download, never on the window's.
 struct CVQEngineHooks {
-    // Counts seconds down showing text (its "%d" the seconds left); false when cancelled. It
-    // must return false at once when stop is set (CVQPrompt::Wait and CVQStopSignal's waits do).
     // None goes ahead at once; a stopped run is asked nothing.
-    std::function<bool(int seconds, const std::string& text, const CVQStopSignal& stop)> countdown;
+    CVQCountdown countdown;
     // The conversion pass over the new files; none converts nothing.
     std::function<void(CVQDoc& doc)> convertLinks;
     CVQAutoSync* autoSync = nullptr; // none: nothing is exported

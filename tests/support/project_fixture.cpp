@@ -3,7 +3,7 @@
 
 #include "desktop/address/address.h"
 
-CVQProjectTest::CVQProjectTest(const std::string& startUrl) {
+CVQTestProject::CVQTestProject(const std::string& startUrl) {
     doc.EditSettings([&](CVQPrjSettings& s) {
         s.projectDir = dir.File("save/");
         if (!startUrl.empty())

@@ -1,6 +1,7 @@
 // The project of the tests above the project floor (client, parser, rewriting, conversion, error
-// pages): a temporary folder whose "save/" is the save directory, the start address (when one is
-// given) with its starting directory, and a contents tree with an empty root titled "test".
+// pages, the readers of Flash and WML): a temporary folder whose "save/" is the save directory,
+// the start address (when one is given) with its starting directory, and a contents tree with an
+// empty root titled "test".
 #pragma once
 
 #include "desktop/project/doc.h"
@@ -9,9 +10,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-class CVQProjectTest : public ::testing::Test {
-protected:
-    explicit CVQProjectTest(const std::string& startUrl = {});
+struct CVQTestProject {
+    explicit CVQTestProject(const std::string& startUrl = {});
 
     // A path below the save directory.
     std::string Save(const std::string& rest) const { return dir.File("save/" + rest); }
@@ -20,4 +20,10 @@ protected:
     CVQProgramOptions options;
     CVQDoc doc{options};
     CVQDocNode* root = nullptr;
+};
+
+// The same project as a test fixture.
+class CVQProjectTest : public ::testing::Test, public CVQTestProject {
+protected:
+    using CVQTestProject::CVQTestProject;
 };
