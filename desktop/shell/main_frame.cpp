@@ -166,7 +166,6 @@ void CVQMainFrame::CreatePanes() {
     tabifyDockWidget(m_panes[0], m_panes[1]);
     tabifyDockWidget(m_panes[1], m_panes[2]);
     m_panes[1]->raise();
-    resizeDocks({m_panes[0]}, {std::max(width() / 3, 260)}, Qt::Horizontal);
 }
 
 void CVQMainFrame::CreateStatusBar() {
@@ -734,7 +733,8 @@ QByteArray CVQMainFrame::LayoutState() const {
 }
 
 void CVQMainFrame::RestoreLayout(const QByteArray& state) {
-    restoreState(state);
+    if (state.isEmpty() || !restoreState(state))
+        resizeDocks({m_panes[0]}, {width() / 3}, Qt::Horizontal);
     for (std::size_t i = 0; i < 3; ++i)
         m_commands->Action(kPaneCommands[i])->setChecked(!m_panes[i]->isHidden());
 }

@@ -76,6 +76,7 @@ public:
     // The window's placement into the options ("Desktop" section), before they are saved.
     void RecordWindowState();
     QByteArray LayoutState() const;
+    // The layout kept from the last run; without one the panes take a third of the window.
     void RestoreLayout(const QByteArray& state);
 
 signals:

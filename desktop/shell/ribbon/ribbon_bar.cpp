@@ -24,9 +24,92 @@
 
 namespace {
 
-QToolButton* CommandButton(QAction* action, QWidget* parent) {
+// The ribbon's own short labels; the menus keep the commands' full names.
+int RibbonLabel(VQCommand command) {
+    using C = VQCommand;
+    switch (command) {
+    case C::kNew:
+        return IDS_RIBBON_LBL_NEW;
+    case C::kOpen:
+        return IDS_RIBBON_LBL_OPEN;
+    case C::kExport:
+        return IDS_RIBBON_LBL_EXPORT;
+    case C::kDeleteProject:
+        return IDS_RIBBON_LBL_DELETE;
+    case C::kSettings:
+        return IDS_RIBBON_LBL_SETTINGS;
+    case C::kStart:
+        return IDS_RIBBON_LBL_START;
+    case C::kStop:
+        return IDS_RIBBON_LBL_STOP;
+    case C::kPause:
+        return IDS_RIBBON_LBL_PAUSE;
+    case C::kPreview:
+        return IDS_RIBBON_LBL_PREVIEW;
+    case C::kBrowseFiles:
+        return IDS_RIBBON_LBL_BROWSE;
+    case C::kFind:
+        return IDS_RIBBON_LBL_FIND;
+    case C::kNodeProperties:
+        return IDS_RIBBON_LBL_PROPERTIES;
+    case C::kOptions:
+        return IDS_RIBBON_LBL_OPTIONS;
+    case C::kSchedule:
+        return IDS_RIBBON_LBL_SCHEDULE;
+    case C::kConvert:
+        return IDS_RIBBON_LBL_CONVERT;
+    case C::kReport:
+        return IDS_RIBBON_LBL_REPORT;
+    case C::kHelpTopics:
+        return IDS_RIBBON_LBL_HELP;
+    case C::kTip:
+        return IDS_RIBBON_LBL_TIP;
+    case C::kCheckVersion:
+        return IDS_RIBBON_LBL_VERSION;
+    case C::kPaste:
+        return IDS_RIBBON_LBL_PASTE;
+    case C::kCut:
+        return IDS_RIBBON_LBL_CUT;
+    case C::kCopy:
+        return IDS_RIBBON_LBL_COPY;
+    case C::kAddUrlFilter:
+        return IDS_RIBBON_LBL_URL_FILTER;
+    case C::kSelectForDownload:
+        return IDS_RIBBON_LBL_SELECT;
+    case C::kDownloadBranch:
+        return IDS_RIBBON_LBL_BRANCH;
+    case C::kAddFolder:
+        return IDS_RIBBON_LBL_ADD_FOLDER;
+    case C::kAddLink:
+        return IDS_RIBBON_LBL_ADD_LINK;
+    case C::kDeleteNode:
+        return IDS_RIBBON_LBL_DELETE_NODE;
+    case C::kMaximizeBrowser:
+        return IDS_RIBBON_LBL_MAXIMIZE;
+    case C::kPaneProjects:
+        return IDS_RIBBON_LBL_PROJECTS;
+    case C::kPaneContents:
+        return IDS_RIBBON_LBL_CONTENTS;
+    case C::kPaneLog:
+        return IDS_RIBBON_LBL_LOG;
+    default:
+        return 0;
+    }
+}
+
+// A large button of the ribbon: the command's action (enabled, checked and run as everywhere)
+// under the ribbon's own label. The action's text changes ("Restore Browser") are followed.
+QToolButton* CommandButton(VQCommand command, QAction* action, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setDefaultAction(action);
+    if (const int label = RibbonLabel(command)) {
+        const auto relabel = [button, action, command, label] {
+            const bool restore = command == VQCommand::kMaximizeBrowser && action->isChecked();
+            button->setText(vq::UiText(restore ? IDS_CMD_RESTORE_BROWSER : label));
+        };
+        relabel();
+        QObject::connect(action, &QAction::changed, button, relabel);
+    }
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
     button->setIconSize(QSize(32, 32));
@@ -132,7 +215,7 @@ QWidget* CVQRibbonBar::ButtonPanel(int captionId, std::initializer_list<VQComman
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (VQCommand command : commands) {
-        QToolButton* button = CommandButton(m_commands.Action(command), row);
+        QToolButton* button = CommandButton(command, m_commands.Action(command), row);
         if (command == VQCommand::kStart) {
             auto* types = new QMenu(button);
             for (VQCommand type :
