@@ -3,7 +3,6 @@
 #include "desktop/engine/download_engine.h"
 #include "desktop/engine/error_page.h"
 #include "desktop/project/doc.h"
-#include "desktop/project/node_placement.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
@@ -16,6 +15,7 @@
 #include "desktop/shell/ribbon/ribbon_field.h"
 #include "platform/registry.h"
 #include "tests/shell/fake_browser_control.h"
+#include "tests/shell/filtered_project.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/temp_dir.h"
@@ -327,31 +327,14 @@ TEST_F(MainFrameTest, TheOptionsDialogChangesTheSurfaceAndTheTimers) {
 }
 
 TEST_F(MainFrameTest, ANavigationErrorOnTheCopyShowsTheOfflineErrorPage) {
-    // A project whose page was left out by a URL filter.
-    CVQProgramOptions options;
-    CVQDoc doc(options);
-    doc.NewProject();
-    doc.EditSettings([&](CVQPrjSettings& settings) {
-        settings.startUrl = {"http://o.com/site/index.htm"};
-        settings.projectDir = dir.File("save/");
-    });
-    doc.ExpandSaveDirectory(false);
-    doc.SetStartDirUrl("http://o.com/site/");
-    CVQNodeInit init;
-    init.address = "http://o.com/site/skipped.htm";
-    init.status = kStatusFiltered;
-    init.level = 1;
-    const std::string localPath = doc.MapToLocalPath(init.address, true, true).path;
-    init.localPath = localPath;
-    init.dirPosition = vq::DirectoryPosition(init.address, "http://o.com/site/");
-    doc.Tree().AddNode(doc.Tree().Root(), init)->reason = kSkipUrlFilter;
-    const std::string path = dir.File("filtered.vqp");
-    ASSERT_TRUE(doc.Save(path));
+    const CVQFilteredProject project = MakeFilteredProject(dir.Path());
+    const std::string path = project.projectFile;
+    ASSERT_FALSE(path.empty());
 
     CVQMainFrame& frame = Start();
     ASSERT_TRUE(frame.OpenProject(QString::fromStdString(path)));
     CVQFakeBrowserControl* browser = CVQFakeBrowserControl::Last();
-    const QUrl missing = QUrl::fromLocalFile(QString::fromStdString(localPath));
+    const QUrl missing = QUrl::fromLocalFile(QString::fromStdString(project.missingFile));
     browser->navigations.clear();
     browser->Finish(missing, CVQBrowserControl::VQLoadError::kResourceNotFound);
     ASSERT_EQ(browser->navigations.size(), 1u);
