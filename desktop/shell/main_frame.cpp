@@ -5,6 +5,7 @@
 #include "desktop/engine/download_engine.h"
 #include "desktop/engine/error_page.h"
 #include "desktop/engine/page_recorder.h"
+#include "desktop/net/ras.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/prompt.h"
 #include "desktop/project/text_format.h"
@@ -14,6 +15,7 @@
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
+#include "desktop/shell/download_dial_up.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/log_edit.h"
@@ -619,6 +621,14 @@ void CVQMainFrame::InstallEngineHooks(CVQEngineHooks& hooks) {
             Qt::QueuedConnection);
         return prompt->Wait(stop);
     };
+    // The line is dialled before the first address and hung up as the command line, the
+    // schedule or the options say, after its own countdown.
+    CVQDownloadEnd end;
+    end.commandLine = m_app.CommandLine();
+    end.optionAutoDisconnect = m_app.Options().autoDisconn;
+    end.connType = m_app.Options().connType;
+    m_dialUp = std::make_unique<CVQDownloadDialUp>(m_app.Ras(), end);
+    hooks.dialUp = m_dialUp.get();
     hooks.downloadEnded = [this](const CVQDownloadOutcome& outcome) {
         QMetaObject::invokeMethod(
             this, [this, outcome] { OnDownloadEnded(outcome); }, Qt::QueuedConnection);

@@ -20,6 +20,7 @@
 
 class CVQApp;
 class CVQBrowserView;
+class CVQDownloadDialUp;
 class CVQCommandSet;
 class CVQLogPanel;
 class CVQPlaceholderPane;
@@ -124,6 +125,8 @@ private:
 
     CVQApp& m_app;
     CVQCommandSet* m_commands;
+    // The dial-up connection around the open project's downloads; it outlives their engine.
+    std::unique_ptr<CVQDownloadDialUp> m_dialUp;
     CVQProjectHost m_host;
     CVQBrowserView* m_browser = nullptr;
     CVQLogPanel* m_logPanel = nullptr;

@@ -3,11 +3,14 @@
 
 #include "desktop/engine/conversion.h"
 #include "desktop/engine/download_engine.h"
+#include "desktop/export/privacy.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/dialogs/password_dlg.h"
 
 CVQProjectHost::CVQProjectHost(const CVQProgramOptions& options, QWidget* window)
-    : m_options(options), m_observer(window) {}
+    : m_options(options), m_observer(window),
+      m_privacy(std::make_unique<CVQPrivacy>([window] { return vq::AskPassword(window); })) {}
 
 CVQProjectHost::~CVQProjectHost() {
     if (m_engine)
@@ -40,6 +43,7 @@ bool CVQProjectHost::New() {
         return false;
     auto doc = std::make_unique<CVQDoc>(m_options);
     doc->SetObserver(&m_observer);
+    m_privacy->Install(*doc);
     doc->NewProject();
     Install(std::move(doc));
     return true;
@@ -52,6 +56,7 @@ bool CVQProjectHost::Open(const std::string& path, VQOpenMode mode) {
     // The load's messages and its backup question reach the user, unless quiet.
     doc->SetObserver(&m_observer);
     doc->SetUserPresent(mode == VQOpenMode::kAsk);
+    m_privacy->Install(*doc);
     if (!doc->Load(path) || !doc->IsValid())
         return false;
     doc->SetUserPresent(true);
@@ -72,6 +77,8 @@ bool CVQProjectHost::Close() {
     }
     if (!m_doc->SaveModified(true))
         return false;
+    // A project that keeps its files private is packed as it closes (saved first, above).
+    m_privacy->EncryptOnClose(*m_doc);
     Drop();
     emit ProjectChanged();
     return true;

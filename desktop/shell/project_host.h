@@ -11,6 +11,7 @@
 #include <memory>
 
 class CVQConversion;
+class CVQPrivacy;
 class CVQDoc;
 class CVQDownloadEngine;
 struct CVQEngineHooks;
@@ -69,6 +70,8 @@ private:
 
     const CVQProgramOptions& m_options;
     CVQWindowObserver m_observer;
+    // Decrypts a project as it opens and encrypts it as it closes; outlives the project.
+    std::unique_ptr<CVQPrivacy> m_privacy;
     std::unique_ptr<CVQDoc> m_doc;
     // Both refer to the project and go before it.
     std::unique_ptr<CVQConversion> m_conversion;
