@@ -191,13 +191,16 @@ void CVQApp::OpenFirstProject() {
         }
         return;
     }
-    if (!m_options.autoLoad || m_recent.isEmpty())
-        return;
-    const QString last = m_recent.front();
-    if (!m_frame->Host().Open(last.toStdString(), CVQProjectHost::VQOpenMode::kQuiet))
-        RemoveFromRecentProjects(last);
-    else if (m_options.showFirstPage)
-        m_frame->Commands().Trigger(VQCommand::kBrowseFiles);
+    if (m_options.autoLoad && !m_recent.isEmpty()) {
+        const QString last = m_recent.front();
+        if (!m_frame->Host().Open(last.toStdString(), CVQProjectHost::VQOpenMode::kQuiet))
+            RemoveFromRecentProjects(last);
+        else if (m_options.showFirstPage)
+            m_frame->Commands().Trigger(VQCommand::kBrowseFiles);
+    }
+    // The welcome page when no project is open, or when the first page is not wanted.
+    if (m_options.showWelcome && (!m_frame->Host().IsOpen() || !m_options.showFirstPage))
+        m_frame->Commands().Trigger(VQCommand::kHome);
 }
 
 // --- The end of a download ------------------------------------------------------------------

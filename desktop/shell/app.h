@@ -51,6 +51,8 @@ public:
     void OpenFirstProject();
     // The end of a download: the command line's, the schedule's or the options' follow-up.
     void DownloadEnded(bool stopped);
+    // "Tip of the day"; its box sets "ShowTips".
+    void ShowTipOfTheDay();
     // "Program Options": the dialog on a copy of the options, and what changed acted upon.
     void ShowOptionsDialog();
     void ApplyOptions(const CVQProgramOptions& changed);
@@ -61,7 +63,6 @@ private:
     void LoadRecentProjects();
     void SaveRecentProjects();
     void RunFirstRun();
-    void ShowTipOfTheDay();
 
     std::unique_ptr<CVQRegistry> m_registry;
     CVQBrowserFactory m_browserFactory;

@@ -37,6 +37,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -92,7 +95,8 @@ private:
 } // namespace
 
 CVQMainFrame::CVQMainFrame(CVQApp& app)
-    : m_app(app), m_commands(new CVQCommandSet(this)), m_host(app.Options(), this) {
+    : m_app(app), m_commands(new CVQCommandSet(this)), m_host(app.Options(), this),
+      m_printer(std::make_unique<QPrinter>()) {
     setWindowIcon(QIcon::fromTheme(QStringLiteral("velloquin"),
                                    QIcon::fromTheme(QStringLiteral("applications-internet"))));
     setAcceptDrops(true);
@@ -388,6 +392,16 @@ void CVQMainFrame::SetViewHandlers() {
     QAction* record = c.Action(VQCommand::kRecord);
     c.SetHandler(VQCommand::kRecord, [this, record] { ToggleRecording(record->isChecked()); });
     c.SetHandler(VQCommand::kGoTo, [this] { GoTo(); });
+    c.SetHandler(VQCommand::kTip, [this] { m_app.ShowTipOfTheDay(); });
+    c.SetHandler(VQCommand::kPrintPage, [this] { PrintPage(); });
+    c.SetHandler(VQCommand::kPageSetup, [this] { QPageSetupDialog(m_printer.get(), this).exec(); });
+    // Until the welcome page has its own view, "Home" shows the help's table of contents.
+    c.SetHandler(VQCommand::kHome, [this] {
+        const QString contents = QString::fromStdString(vq::HelpFolder()) + QLatin1Char('/') +
+                                 QString::fromUtf8(vq::kHelpContents);
+        if (QFileInfo::exists(contents))
+            ShowPage(QUrl::fromLocalFile(contents));
+    });
     c.SetHandler(VQCommand::kHelpTopics, [this] { ShowHelpTopic(vq::kHelpContents); });
     c.SetHandler(VQCommand::kTrayOpen, [this] {
         showNormal();
@@ -558,6 +572,20 @@ void CVQMainFrame::GoTo() {
                               QLineEdit::Normal, QString(), &ok);
     if (ok && !address.trimmed().isEmpty())
         ShowPage(QUrl::fromUserInput(address.trimmed()));
+}
+
+// "Print Page": the page shown, through the printer dialog.
+void CVQMainFrame::PrintPage() {
+    CVQBrowserControl* control = m_browser ? m_browser->Control() : nullptr;
+    if (!control || !control->Url().isValid())
+        return;
+    QPrintDialog dialog(m_printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    control->Print(m_printer.get(), [this](bool ok) {
+        if (!ok)
+            statusBar()->showMessage(vq::UiText(IDS_PRINT_FAILED), 5000);
+    });
 }
 
 // --- Recording the pages browsed ------------------------------------------------------------

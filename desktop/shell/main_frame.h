@@ -28,6 +28,7 @@ class CVQPrompt;
 class CVQRibbonBar;
 class CVQTrayIcon;
 class QDockWidget;
+class QPrinter;
 class QLabel;
 class QProgressBar;
 class QTabWidget;
@@ -119,6 +120,7 @@ private:
     void ToggleRecording(bool on);
     void RecordPage(const QUrl& url);
     void GoTo();
+    void PrintPage();
     void ShowCountdown(const std::shared_ptr<CVQPrompt>& prompt, int seconds, const QString& text);
     void OnDownloadEnded(const CVQDownloadOutcome& outcome);
     std::optional<QUrl> ErrorPage(const QUrl& url, int error);
@@ -145,4 +147,5 @@ private:
     bool m_browserMaximized = false;
     std::vector<QDockWidget*> m_hiddenByMaximize;
     CVQDownloadTotals m_lastTotals;
+    std::unique_ptr<QPrinter> m_printer; // "Page Setup" applies to the prints that follow
 };
