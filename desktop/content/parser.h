@@ -28,23 +28,25 @@ public:
 
     // The entry after a file was stored: chooses the reader by the node's group and content
     // class and by the stored file's extension. False when the file cannot be read. Nothing is
-    // read once the tree holds its maximum of nodes.
+    // read once the tree holds its maximum of nodes. storedCopy: the file was not fetched now
+    // but kept from an earlier run, so its links may be the converted ones (see
+    // CVQLinkProcessor::ReadStoredCopy).
     bool ParseFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                   int workerIndex, CVQDoc& doc);
+                   int workerIndex, CVQDoc& doc, bool storedCopy = false);
 
     // An HTML page; relative links start from the page's directory (or its BASE).
     bool ParsePage(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                   int workerIndex, CVQDoc& doc);
+                   int workerIndex, CVQDoc& doc, bool storedCopy = false);
     // A style sheet (links relative to its own directory) or a script (relative to the page
     // that uses it, the node's parent).
     bool ParseTextFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                       int workerIndex, CVQDoc& doc, bool isScript);
+                       int workerIndex, CVQDoc& doc, bool isScript, bool storedCopy = false);
     // A compiled Java class; links relative as for a script.
     bool ParseBinaryFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
                          int workerIndex, CVQDoc& doc);
     // A WML or VRML document; read as a text file for now.
     bool ParseWml(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                  int workerIndex, CVQDoc& doc);
+                  int workerIndex, CVQDoc& doc, bool storedCopy = false);
 
     // --- Rewriting stored files (the conversion pass, the print file) -------------------
     // Each rewrites the node's stored file in place, replacing every link that the project's
