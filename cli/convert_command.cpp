@@ -6,6 +6,7 @@
 #include "cli/terminal_observer.h"
 #include "desktop/engine/conversion.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/download_lock_hold.h"
 #include "desktop/resources/string_table.h"
 
 namespace {
@@ -37,6 +38,10 @@ namespace vq {
 int ConvertProject(const CVQCliContext& context, CVQDoc& doc, CVQTerminalObserver& observer,
                    int scope) {
     CVQInterruptGuard guard;
+    // A download running meanwhile would rewrite the same pages and save over the project.
+    CVQDownloadLockHold hold(doc);
+    if (!hold.Held())
+        return context.Fail(hold.Refusal());
     CVQConversion conversion(doc);
     CVQTerminalConversionProgress progress(observer);
     observer.Line(VQText(IDS_ENGINE_CONVERTING));

@@ -7,6 +7,7 @@
 #include "desktop/engine/conversion.h"
 #include "desktop/engine/download_engine.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/download_lock_hold.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 
@@ -64,6 +65,12 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
 
     request.unattended = true;
     const int interrupts = CVQInterruptGuard::Count();
+    // Held until the project is saved at the end, so that no other download comes between.
+    CVQDownloadLockHold hold(m_doc);
+    if (!hold.Held()) {
+        m_context.Fail(hold.Refusal());
+        return result;
+    }
     if (!engine.Start(request)) {
         m_context.Fail(VQText(IDS_CLI_NOT_STARTED));
         return result;

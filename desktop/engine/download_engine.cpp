@@ -55,14 +55,21 @@ bool CVQDownloadEngine::Start(CVQStartRequest request) {
         m_control.join();
     if (request.preview)
         request.branch = nullptr;
-    const int type = request.type ? request.type : ChooseDownloadType(request.unattended);
-    if (type == 0)
+    // Two downloads of one project would overwrite each other's files and project file.
+    if (!m_doc.LockForDownload())
         return false;
+    m_holdsLock = true;
+    const int type = request.type ? request.type : ChooseDownloadType(request.unattended);
+    if (type == 0) {
+        ReleaseLock();
+        return false;
+    }
     request.type = type;
 
     std::vector<std::string> startList;
     m_doc.Status(VQText(IDS_ENGINE_STARTING));
     if (!Prepare(request, type, startList)) {
+        ReleaseLock();
         m_doc.Status(VQText(IDS_ENGINE_STOPPED));
         return false;
     }
@@ -217,6 +224,9 @@ void CVQDownloadEngine::Control(std::vector<std::string> startList) {
         std::lock_guard lock(m_contextLock);
         m_context.reset();
     }
+    // Closing saves the project before it lets another download in.
+    if (!state.closing)
+        ReleaseLock();
     m_controlDone = true;
 }
 
@@ -250,6 +260,11 @@ void CVQDownloadEngine::RunStartAddress(int index, const std::string& address) {
     }
     run.JoinAll();
     m_nextNode.End();
+}
+
+void CVQDownloadEngine::ReleaseLock() {
+    if (m_holdsLock.exchange(false))
+        m_doc.UnlockDownload();
 }
 
 void CVQDownloadEngine::Wake() {
@@ -291,6 +306,7 @@ void CVQDownloadEngine::StopForClose() {
     m_doc.Settings().runState = kRunStopped;
     if (!m_doc.PathName().empty())
         m_doc.Save();
+    ReleaseLock();
 }
 
 void CVQDownloadEngine::Pause(bool paused) {
