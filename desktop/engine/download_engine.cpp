@@ -247,16 +247,19 @@ void CVQDownloadEngine::RunStartAddress(int index, const std::string& address) {
         m_doc.WorkerRow(w, CVQWorkerRow{});
         run.Reserve(w);
     }
-    // Workers 0 and 1 start together, every further one a stagger later.
+    // Workers 0 and 1 start together, every further one a stagger later, so that the server is
+    // not met by all connections at once; at full speed ("NoPacing") all start together. A site
+    // that runs out of work first ends without waiting for the rest of the starts.
     run.Launch(0, address);
+    const bool stagger = !(m_doc.Options().noPacing && state.speedLevel == 10);
     for (int w = 1; w < workers; ++w) {
-        if (state.stopRequest) {
+        if (state.stopRequest || !state.keepWaiting) {
             run.Unreserve(w);
             continue;
         }
         run.Launch(w, {});
-        if (w + 1 < workers)
-            run.Sleep(m_options.workerStaggerMs);
+        if (stagger && w + 1 < workers)
+            run.StaggerPause(m_options.workerStaggerMs);
     }
     run.JoinAll();
     m_nextNode.End();
