@@ -374,6 +374,7 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
     const auto count = [&] {
         ++state.filesStored;
         if (disposition == kDispTransferred) {
+            ++state.filesTransferred;
             state.bytesStored += added;
             state.bytesAll += size;
         }

@@ -84,8 +84,8 @@ void CVQDoc::NewProject() {
     TreeNotice(nullptr, VQTreeChange::Reloaded);
 }
 
-bool CVQDoc::Load(const std::string& path) {
-    return LoadFile(path, VQLoadMode::OfferBackup);
+bool CVQDoc::Load(const std::string& path, bool offerBackup) {
+    return LoadFile(path, offerBackup ? VQLoadMode::OfferBackup : VQLoadMode::NoBackup);
 }
 
 bool CVQDoc::LoadFile(const std::string& path, VQLoadMode mode) {

@@ -41,8 +41,10 @@ public:
     // --- The project and its file ---------------------------------------------------------
     // A new project: defaults, then the default template when the program options name one.
     void NewProject();
-    // Reads a project file; messages and the backup question go through the observer.
-    bool Load(const std::string& path);
+    // Reads a project file; messages and the backup question go through the observer. Without
+    // offerBackup a damaged file is only reported, for a front end that offers the backup its
+    // own way.
+    bool Load(const std::string& path, bool offerBackup = true);
     // Writes the project through a temporary copy, keeping the backup when the options say so.
     // An empty path saves to the current file name.
     bool Save(const std::string& path = {});
