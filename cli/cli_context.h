@@ -31,10 +31,12 @@ struct CVQCliContext {
     int Fail(const std::string& message) const;
 
     // Opens a project file for a command. False (after a message) when the file does not exist
-    // or cannot be read as a project.
+    // or cannot be read as a project. A damaged project file is never replaced unasked: its
+    // backup copy is named, and loaded (with a line that says so) only with useBackup.
     bool OpenProject(CVQDoc& doc, const std::string& path) const;
 
     CVQProgramOptions options;
+    bool useBackup = false; // --use-backup
     std::string currentDir;
     std::ostream& out;
     std::ostream& err;

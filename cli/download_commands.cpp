@@ -6,6 +6,7 @@
 #include "cli/download_run.h"
 #include "cli/project_commands.h"
 #include "cli/setting_assignment.h"
+#include "cli/start_address.h"
 #include "cli/terminal_observer.h"
 #include "desktop/address/address.h"
 #include "desktop/engine/conversion_pass.h"
@@ -79,6 +80,32 @@ void PrintWhereTheCopyIs(const CVQCliContext& context, CVQDoc& doc) {
     context.out.flush();
 }
 
+// The project as the user types it again: relative to the current folder when it lies there,
+// quoted for the shell when it holds more than plain characters.
+std::string TypedPath(const CVQCliContext& context, const std::string& path) {
+    std::string shown = path;
+    const std::string here = vq::DirectoryWithSlash(context.currentDir);
+    if (shown.starts_with(here) && shown.size() > here.size())
+        shown.erase(0, here.size());
+    const bool plain =
+        shown.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                "0123456789._-/+,:@%") == std::string::npos;
+    if (plain)
+        return shown;
+    std::string quoted = "'";
+    for (char c : shown)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// After the user's stop the last line says how the download goes on.
+int Ended(const CVQCliContext& context, const CVQDoc& doc, const CVQDownloadRunResult& result) {
+    if (result.stoppedByUser)
+        context.out << VQFormat(IDS_CLI_CONTINUE, TypedPath(context, doc.PathName()).c_str())
+                    << std::endl;
+    return result.exitCode;
+}
+
 // "--full-speed": no pauses at the highest speed level ("NoPacing" for this run).
 void TakeSpeed(CVQCliContext& context, bool fullSpeed) {
     if (fullSpeed)
@@ -100,7 +127,7 @@ int Download(CVQCliContext& context, const CVQDownloadArgs& args) {
     }
     CVQDownloadRun run(context, p.doc, p.observer);
     run.SetSpeedLevel(args.speed);
-    return run.Run(request).exitCode;
+    return Ended(context, p.doc, run.Run(request));
 }
 
 int Convert(CVQCliContext& context, const CVQConvertArgs& args) {
@@ -126,7 +153,11 @@ std::string ProjectIn(const std::string& folder) {
 }
 
 int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
-    const std::string url = vq::StartAddress(args.url);
+    std::string error;
+    const std::optional<std::string> checked = vq::CheckedStartAddress(args.url, error);
+    if (!checked)
+        return context.Fail(error);
+    const std::string& url = *checked;
     const std::string dir = context.Absolute(
         args.dir.empty() ? vq::LegalFileName(vq::HostName(url).empty() ? "copy" : vq::HostName(url))
                          : args.dir);
@@ -162,7 +193,7 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
     const CVQDownloadRunResult result = run.Run({});
     if (result.started)
         PrintWhereTheCopyIs(context, p.doc);
-    return result.exitCode;
+    return Ended(context, p.doc, result);
 }
 
 // The finishing procedure in a terminal: there is no window to close, so closing the program
@@ -228,25 +259,18 @@ void AddDownloadCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     m->callback([&context, &exitCode, mirror] { exitCode = Mirror(context, *mirror); });
 }
 
-bool IsDesktopCommandLine(const std::vector<std::string>& args, const CLI::App& app) {
-    if (args.empty())
-        return false;
-    const std::string& first = args.front();
-    if (first.rfind("--", 0) == 0 || first == "-h")
-        return false;
-    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-        if (command->check_name(first))
-            return false;
-    return true;
-}
-
 int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>& args) {
-    const CVQCommandLine line = CVQCommandLine::Parse(args, context.currentDir);
-    if (!line.HasProject()) {
-        // The switches act only on a project named beside them.
-        context.err << VQText(IDS_CLI_NO_PROJECT) << std::endl;
-        return kExitCompleted;
+    std::vector<std::string> words;
+    for (const std::string& arg : args) {
+        if (arg == "--use-backup")
+            context.useBackup = true;
+        else
+            words.push_back(arg);
     }
+    const CVQCommandLine line = CVQCommandLine::Parse(words, context.currentDir);
+    // The switches act only on a project named beside them.
+    if (!line.HasProject())
+        return context.Fail(VQText(IDS_CLI_NO_PROJECT));
     RunProject p(context);
     if (!context.OpenProject(p.doc, line.projectPath))
         return kExitError;
@@ -269,7 +293,7 @@ int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>
     end.stopped = result.outcome.stoppedByUser;
     CVQTerminalFinish finish(p.doc, run);
     RunFollowUp(end, finish);
-    return result.exitCode;
+    return Ended(context, p.doc, result);
 }
 
 } // namespace vq

@@ -1,10 +1,12 @@
 // velloquin-cli: the terminal front end over the same core as the desktop program.
 #include "cli/cli_context.h"
+#include "cli/command_kind.h"
 #include "cli/download_commands.h"
 #include "cli/project_commands.h"
 #include "desktop/resources/string_table.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,15 +17,28 @@ int main(int argc, char** argv) {
 
     CLI::App app(VQText(IDS_CLI_DESCRIPTION), "velloquin-cli");
     app.require_subcommand(1);
+    app.fallthrough(); // the program's own options also after the command
+    app.set_version_flag("-V,--version", VQText(IDS_CLI_VERSION));
+    app.add_flag("--use-backup", context.useBackup, VQText(IDS_CLI_USE_BACKUP));
     int exitCode = kExitCompleted;
     vq::AddProjectCommands(app, context, exitCode);
     vq::AddDownloadCommands(app, context, exitCode);
 
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (vq::IsDesktopCommandLine(args, app))
+    std::vector<std::string> args(argv + 1, argv + argc);
+    switch (vq::ClassifyArguments(args, app)) {
+    case VQCommandKind::DesktopLine:
         return vq::RunDesktopCommandLine(context, args);
+    case VQCommandKind::Unknown:
+        return context.Fail(VQFormat(IDS_CLI_UNKNOWN_COMMAND, args.front().c_str()));
+    case VQCommandKind::Address:
+        args.insert(args.begin(), "mirror");
+        break;
+    case VQCommandKind::Command:
+        break;
+    }
+    std::reverse(args.begin(), args.end()); // CLI11 takes the words last first
     try {
-        app.parse(argc, argv);
+        app.parse(args);
     } catch (const CLI::ParseError& error) {
         const int code = app.exit(error, std::cout, std::cerr);
         return code == 0 ? kExitCompleted : kExitError;

@@ -3,6 +3,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/setting_assignment.h"
+#include "cli/start_address.h"
 #include "cli/terminal_observer.h"
 #include "desktop/address/address.h"
 #include "desktop/address/text_util.h"
@@ -115,15 +116,12 @@ std::string ProjectFileFor(const CVQCliContext& context, const CVQNewProject& re
 
 namespace vq {
 
-std::string StartAddress(const std::string& typed) {
-    const std::string address(vq::TrimBlanks(typed));
-    if (address.empty() || !vq::ProtocolPrefix(address).empty() ||
-        vq::StartsWithIgnoreCase(address, "file:"))
-        return address;
-    return "http://" + address;
-}
-
 int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject& request) {
+    std::string error;
+    const std::optional<std::string> checked = vq::CheckedStartAddress(request.url, error);
+    if (!checked)
+        return context.Fail(error);
+    const std::string& url = *checked;
     doc.NewProject();
     CVQPrjSettings& settings = doc.Settings();
     if (!request.templ.empty()) {
@@ -131,9 +129,6 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
         if (!CVQTempl::Read(templ, settings))
             return context.Fail(VQFormat(IDS_CANNOT_OPEN_FILE, templ.c_str()));
     }
-    const std::string url = StartAddress(request.url);
-    if (vq::ProtocolPrefix(url).empty() && !vq::StartsWithIgnoreCase(url, "file:"))
-        return context.Fail(VQFormat(IDS_CLI_BAD_URL, request.url.c_str()));
     settings.startUrl = {url};
     if (!request.title.empty())
         settings.title = request.title;
@@ -141,6 +136,7 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
         settings.title = vq::HostName(url);
     if (!request.dir.empty())
         settings.projectDir = vq::DirectoryWithSlash(context.Absolute(request.dir));
+    const std::string defaultDir = settings.projectDir;
     for (const std::string& assignment : request.sets) {
         std::string error;
         if (!vq::ApplySettingAssignment(assignment, settings, error))
@@ -148,6 +144,10 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
     }
     if (settings.title.empty())
         settings.title = VQText(IDS_NEW_PROJECT);
+    // Projects that shared the default folder would store their start pages over each other.
+    if (request.dir.empty() && settings.projectDir == defaultDir)
+        settings.projectDir =
+            vq::DirectoryWithSlash(settings.projectDir) + vq::LegalFileName(settings.title) + "/";
     doc.Tree().SetTitle(doc.Tree().Root(), settings.title);
     doc.SettingsChanged();
 

@@ -29,7 +29,4 @@ void AddProjectCommands(CLI::App& app, CVQCliContext& context, int& exitCode);
 // Makes the project in doc and saves it; an exit code (kExitError after a message).
 int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject& request);
 
-// The address as typed, with "http://" before a server name that comes without a protocol.
-std::string StartAddress(const std::string& typed);
-
 } // namespace vq

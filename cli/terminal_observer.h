@@ -31,8 +31,12 @@ public:
     void StatusText(const std::string& text) override;
     void Totals(const CVQDownloadTotals& totals) override;
 
-    // A line of the program's own ("Converting Links in 5 seconds"), printed like a log line.
+    // A line of the program's own, printed like a log line.
     void Line(const std::string& text) { LogLine(text); }
+    // A countdown ("Converting Links in 5 seconds ..."): redrawn in place of the progress line
+    // on a terminal, printed once otherwise. EndCountdown clears it and prints outcome, if any.
+    void ShowCountdown(const std::string& text);
+    void EndCountdown(const std::string& outcome);
     // The engine's last status text ("Completed...", "Stopped - ...").
     std::string LastStatus();
 
@@ -50,6 +54,7 @@ public:
 private:
     void ClearLine();
     void DrawLine(Clock::time_point now);
+    void DrawText(std::string text);
 
     std::mutex m_lock;
     std::ostream& m_out;
@@ -59,6 +64,7 @@ private:
 
     CVQDownloadTotals m_totals;
     std::string m_status;
+    std::string m_countdown; // shown instead of the progress while set
     bool m_progress = false;
     bool m_lineShown = false;
     Clock::time_point m_start{};

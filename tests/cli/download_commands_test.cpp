@@ -73,7 +73,7 @@ TEST_F(DownloadCommands, ExitCodesSayHowTheRunEnded) {
     const std::string url = m_server.Url("/p0.htm");
     const CVQCliResult done = Run({"mirror", url, "-o", "all", "--set", "VQ_THREADS=3"});
     EXPECT_EQ(done.code, 0) << done.err;
-    EXPECT_THAT(done.out, HasSubstr("Completed... 15 files stored"));
+    EXPECT_THAT(done.out, HasSubstr("Completed... 15 files downloaded"));
     EXPECT_EQ(SettingsOf(Path("all/127.0.0.1.vqp")).runState, kRunCompleted);
     EXPECT_TRUE(fs::is_regular_file(Path("all/p14.htm")));
 
@@ -160,6 +160,7 @@ TEST_F(DownloadCommands, DesktopCommandLine) {
     const std::string marker = Path("powered-off");
     auto child = Cli({"-d", "My Site.vqp", "-e", "-Shut"});
     child->SetEnv("VELLOQUIN_SHUTDOWN_COMMAND", "touch " + marker);
+    child->UseTerminalInput(); // a user who can answer the countdown
     ASSERT_TRUE(child->Start());
     const auto end = std::chrono::steady_clock::now() + 30s;
     while (child->Stdout().find("Shuting system down in 10 seconds") == std::string::npos &&

@@ -20,6 +20,10 @@ public:
     // Added to (or replacing in) the inherited environment.
     void SetEnv(const std::string& name, const std::string& value) { m_env[name] = value; }
     void SetWorkingDir(std::string dir) { m_workingDir = std::move(dir); }
+    // The child reads from a terminal (a pseudo-terminal) that Type writes to, instead of from
+    // /dev/null: as a user at a terminal.
+    void UseTerminalInput() { m_terminalInput = true; }
+    void Type(const std::string& text) const;
 
     bool Start();
     void Signal(int signal) const;
@@ -37,5 +41,7 @@ private:
     std::string m_outputDir;
     std::string m_workingDir;
     std::map<std::string, std::string> m_env;
+    bool m_terminalInput = false;
+    int m_terminal = -1; // the pseudo-terminal's master side
     pid_t m_pid = -1;
 };

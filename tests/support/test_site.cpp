@@ -2,6 +2,7 @@
 #include "tests/support/test_site.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -89,6 +90,8 @@ std::string CVQTestSite::Body(const std::string& path, const std::string& query,
 
 void CVQTestSite::ServeOn(CVQTestHttpServer& server) {
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+        if (const int delay = m_delayMs.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         std::string query;
         for (const auto& [name, value] : req.params)
             query += (query.empty() ? "" : "&") + name + "=" + value;

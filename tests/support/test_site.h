@@ -8,6 +8,8 @@
 #include "tests/support/http_test_server.h"
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,8 @@ public:
 
     // Changes the body (and the length) of one page for the next requests.
     void Change(const std::string& target);
+    // Every answer waits this long first, so that a run can be stopped halfway.
+    void SetDelay(std::chrono::milliseconds delay) { m_delayMs = static_cast<int>(delay.count()); }
 
 private:
     std::string Body(const std::string& path, const std::string& query,
@@ -35,6 +39,7 @@ private:
 
     int m_folders;
     std::vector<std::string> m_targets; // path and query of every file
-    std::string m_changed;              // under m_changedLock
+    std::atomic<int> m_delayMs{0};
+    std::string m_changed; // under m_changedLock
     mutable std::mutex m_changedLock;
 };
