@@ -11,6 +11,7 @@
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
@@ -21,6 +22,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kTick{200};
+constexpr std::chrono::seconds kProgressSaveEvery{2};
+constexpr std::chrono::seconds kProgressSaveAtMost{60};
 
 std::string Number(std::uint64_t value) {
     return std::to_string(value);
@@ -108,6 +111,10 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     const Clock::time_point start = Clock::now();
     m_observer.BeginProgress(start);
     CVQAutoSaveTimer autoSave(m_context.options, start);
+    // Progress is saved every few seconds, so that a run that is killed (a second Ctrl+C,
+    // kill -9, a crash) loses little: the next run takes up what the file holds. A save blocks
+    // the workers, so a large tree is saved less often: at most a twentieth of the time.
+    Clock::time_point nextProgressSave = start + kProgressSaveEvery;
     while (engine.IsRunning()) {
         std::this_thread::sleep_for(kTick);
         const Clock::time_point now = Clock::now();
@@ -117,8 +124,13 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
             engine.Stop();
         }
         // The project's own save takes the tree lock and then the queue lock.
-        if (autoSave.Due(now))
+        if (autoSave.Due(now) || now >= nextProgressSave) {
             m_doc.AutoSave();
+            const Clock::duration took = Clock::now() - now;
+            nextProgressSave =
+                Clock::now() +
+                std::clamp<Clock::duration>(took * 20, kProgressSaveEvery, kProgressSaveAtMost);
+        }
     }
     engine.WaitUntilEnded();
     m_observer.EndProgress(Summary());

@@ -129,6 +129,26 @@ TEST_F(UpdateCommands, StoppedAndKilledUpdatesContinue) {
     EXPECT_EQ(CopyFiles(Path("copy")), copy);
 }
 
+// A run that is killed leaves a project file a few seconds behind, not a whole run.
+TEST_F(UpdateCommands, AKilledRunLeavesItsProgressSaved) {
+    m_site.SetDelay(120ms);
+    auto child = Cli({"mirror", m_server.Url("/"), "-o", "copy", "--set", "VQ_THREADS=1"});
+    ASSERT_TRUE(child->Start());
+    WaitForRequests(25); // three seconds and more
+    child->Signal(SIGKILL);
+    child->Wait();
+    CVQProgramOptions options;
+    CVQDoc doc(options);
+    doc.SetUserPresent(false);
+    ASSERT_TRUE(doc.Load(Path("copy/127.0.0.1.vqp")));
+    std::size_t downloaded = 0;
+    doc.Tree().WalkPreOrder(nullptr, [&downloaded](CVQDocNode& n) {
+        downloaded += n.status == kStatusDownloaded;
+        return true;
+    });
+    EXPECT_GE(downloaded, 5u);
+}
+
 // A copy moved with its project is the one that is updated.
 TEST_F(UpdateCommands, AMovedCopyIsUpdatedWhereItIs) {
     ASSERT_EQ(Mirror().code, 0);
