@@ -4,7 +4,7 @@
 
 #include "desktop/project/program_options.h"
 
-#include <iosfwd>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -35,9 +35,17 @@ struct CVQCliContext {
     // backup copy is named, and loaded (with a line that says so) only with useBackup.
     bool OpenProject(CVQDoc& doc, const std::string& path) const;
 
+    // Where the lines that only inform go: nowhere with --quiet.
+    std::ostream& Info() const { return quiet ? m_nowhere : out; }
+
     CVQProgramOptions options;
     bool useBackup = false; // --use-backup
+    bool quiet = false;     // --quiet: nothing but errors
+    bool verbose = false;   // --verbose: every file as it is done
     std::string currentDir;
     std::ostream& out;
     std::ostream& err;
+
+private:
+    mutable std::ostream m_nowhere{nullptr};
 };

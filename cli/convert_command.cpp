@@ -50,10 +50,10 @@ int ConvertProject(const CVQCliContext& context, CVQDoc& doc, CVQTerminalObserve
     // Nodes lose their conversion marks as they are visited, so a cancelled pass is saved too.
     if (!doc.Save())
         return context.Fail(VQFormat(IDS_CLI_NOT_SAVED, doc.PathName().c_str()));
-    context.out << VQFormat(IDS_CLI_CONVERTED, std::to_string(result.rewritten).c_str(),
-                            std::to_string(result.failed).c_str())
-                << '\n';
-    context.out.flush();
+    context.Info() << VQFormat(IDS_CLI_CONVERTED, std::to_string(result.rewritten).c_str(),
+                               std::to_string(result.failed).c_str())
+                   << '\n';
+    context.Info().flush();
     if (result.ended)
         return kExitStopped;
     if (result.failed > 0)

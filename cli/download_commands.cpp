@@ -6,6 +6,7 @@
 #include "cli/download_run.h"
 #include "cli/project_commands.h"
 #include "cli/setting_assignment.h"
+#include "cli/setting_flags.h"
 #include "cli/start_address.h"
 #include "cli/terminal_observer.h"
 #include "desktop/address/address.h"
@@ -29,6 +30,7 @@ namespace {
 
 struct CVQDownloadArgs {
     std::string project;
+    CVQSettingFlags flags;
     int type = 0;
     bool preview = false;
     std::string branch;
@@ -44,7 +46,7 @@ struct CVQConvertArgs {
 struct CVQMirrorArgs {
     std::string url;
     std::string dir;
-    std::vector<std::string> sets;
+    CVQSettingFlags flags;
     int speed = 0;
     bool fullSpeed = false;
 };
@@ -52,10 +54,11 @@ struct CVQMirrorArgs {
 // An unattended project on the terminal.
 struct RunProject {
     explicit RunProject(const CVQCliContext& context)
-        : observer(context.out, context.err, CVQTerminalObserver::StdoutIsTerminal()),
+        : observer(context.Info(), context.err, CVQTerminalObserver::StdoutIsTerminal()),
           doc(context.options) {
         doc.SetObserver(&observer);
         doc.SetUserPresent(false);
+        observer.SetVerbose(context.verbose);
     }
     CVQTerminalObserver observer;
     CVQDoc doc;
@@ -71,13 +74,29 @@ void PrintWhereTheCopyIs(const CVQCliContext& context, CVQDoc& doc) {
     std::error_code ec;
     const std::string folder = doc.SaveDirInUse();
     if (!start.empty() && fs::is_regular_file(start, ec))
-        context.out << VQFormat(IDS_CLI_COPY_AT, folder.c_str(), start.c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_COPY_AT, folder.c_str(), start.c_str()) << '\n';
     else
-        context.out << VQFormat(IDS_CLI_COPY_IN, folder.c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_COPY_IN, folder.c_str()) << '\n';
     const std::string report = doc.ReportPath();
     if (fs::is_regular_file(report, ec))
-        context.out << VQFormat(IDS_CLI_REPORT_AT, report.c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_REPORT_AT, report.c_str()) << '\n';
     context.out.flush();
+}
+
+// The flags and --set lines of a command over an open project's settings, saved with the run.
+int ApplySettings(const CVQCliContext& context, CVQDoc& doc, const CVQSettingFlags& flags) {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!vq::SettingAssignments(flags, lines, error))
+        return context.Fail(error);
+    if (lines.empty())
+        return kExitCompleted;
+    for (const std::string& line : lines)
+        if (!vq::ApplySettingAssignment(line, doc.Settings(), error))
+            return context.Fail(error);
+    doc.SettingsChanged();
+    doc.SetModified();
+    return kExitCompleted;
 }
 
 // The project as the user types it again: relative to the current folder when it lies there,
@@ -101,8 +120,8 @@ std::string TypedPath(const CVQCliContext& context, const std::string& path) {
 // After the user's stop the last line says how the download goes on.
 int Ended(const CVQCliContext& context, const CVQDoc& doc, const CVQDownloadRunResult& result) {
     if (result.stoppedByUser)
-        context.out << VQFormat(IDS_CLI_CONTINUE, TypedPath(context, doc.PathName()).c_str())
-                    << std::endl;
+        context.Info() << VQFormat(IDS_CLI_CONTINUE, TypedPath(context, doc.PathName()).c_str())
+                       << std::endl;
     return result.exitCode;
 }
 
@@ -117,6 +136,8 @@ int Download(CVQCliContext& context, const CVQDownloadArgs& args) {
     RunProject p(context);
     if (!context.OpenProject(p.doc, context.Absolute(args.project)))
         return kExitError;
+    if (const int code = ApplySettings(context, p.doc, args.flags); code != kExitCompleted)
+        return code;
     CVQStartRequest request;
     request.type = args.type;
     request.preview = args.preview;
@@ -172,19 +193,16 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
         if (urls.empty() || !vq::SameAddress(urls[0], url))
             return context.Fail(
                 VQFormat(IDS_CLI_OTHER_PROJECT, dir.c_str(), urls.empty() ? "" : urls[0].c_str()));
-        for (const std::string& assignment : args.sets) {
-            std::string error;
-            if (!vq::ApplySettingAssignment(assignment, p.doc.Settings(), error))
-                return context.Fail(error);
-        }
-        p.doc.SettingsChanged();
-        p.doc.SetModified();
+        if (const int code = ApplySettings(context, p.doc, args.flags); code != kExitCompleted)
+            return code;
     } else {
         CVQNewProject request;
         request.url = args.url;
         request.projectFolder = dir;
         request.dir = dir;
-        request.sets = args.sets;
+        std::string error;
+        if (!vq::SettingAssignments(args.flags, request.sets, error))
+            return context.Fail(error);
         if (const int code = vq::CreateProject(context, p.doc, request); code != kExitCompleted)
             return code;
     }
@@ -242,6 +260,7 @@ void AddDownloadCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     d->add_flag("--preview", download->preview, VQText(IDS_CLI_PREVIEW));
     d->add_option("--branch", download->branch, VQText(IDS_CLI_BRANCH));
     AddSpeedOptions(d, download->speed, download->fullSpeed);
+    vq::AddSettingFlags(d, download->flags);
     d->callback([&context, &exitCode, download] { exitCode = Download(context, *download); });
 
     auto convert = std::make_shared<CVQConvertArgs>();
@@ -254,7 +273,7 @@ void AddDownloadCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     CLI::App* m = app.add_subcommand("mirror", VQText(IDS_CLI_MIRROR));
     m->add_option("URL", mirror->url, VQText(IDS_CLI_NEW_URL))->required();
     m->add_option("-o,--output", mirror->dir, VQText(IDS_CLI_MIRROR_OUTPUT));
-    m->add_option("--set", mirror->sets, VQText(IDS_CLI_SET))->allow_extra_args(false);
+    vq::AddSettingFlags(m, mirror->flags);
     AddSpeedOptions(m, mirror->speed, mirror->fullSpeed);
     m->callback([&context, &exitCode, mirror] { exitCode = Mirror(context, *mirror); });
 }
@@ -278,7 +297,7 @@ int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>
     if (line.ConvertsProject())
         return vq::ConvertProject(context, p.doc, p.observer, kConvertAllFiles);
     if (!line.DownloadsProject()) {
-        context.out << VQFormat(IDS_CLI_NOTHING_TO_DO, line.projectPath.c_str()) << std::endl;
+        context.Info() << VQFormat(IDS_CLI_NOTHING_TO_DO, line.projectPath.c_str()) << std::endl;
         return kExitCompleted;
     }
     CVQDownloadRun run(context, p.doc, p.observer);

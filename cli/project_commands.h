@@ -19,7 +19,7 @@ struct CVQNewProject {
     std::string dir;           // empty: VQ_PROJECT_DIR from the defaults and the template
     std::string title;         // empty: the server's name
     std::string templ;
-    std::vector<std::string> sets;
+    std::vector<std::string> sets; // template lines, from the flags and --set
 };
 
 namespace vq {

@@ -32,7 +32,17 @@ std::size_t TerminalWidth() {
 } // namespace
 
 CVQTerminalObserver::CVQTerminalObserver(std::ostream& out, std::ostream& err, bool terminal)
-    : m_out(out), m_err(err), m_terminal(terminal) {}
+    : m_out(out), m_err(err), m_terminal(terminal), m_done(VQText(IDS_ENGINE_ROW_DONE)),
+      m_unchanged(VQText(IDS_ROW_UNCHANGED)), m_fromCache(VQText(IDS_ROW_FROM_CACHE)) {}
+
+void CVQTerminalObserver::WorkerRow(int /*worker*/, const CVQWorkerRow& row) {
+    if (!m_verbose || row.address.empty() ||
+        (row.status != m_done && row.status != m_unchanged && row.status != m_fromCache))
+        return;
+    std::lock_guard lock(m_lock);
+    ClearLine();
+    m_out << row.status << "  " << row.address << "  " << row.sizeText << std::endl;
+}
 
 bool CVQTerminalObserver::StdoutIsTerminal() {
     const char* term = std::getenv("TERM");

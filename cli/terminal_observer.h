@@ -24,10 +24,13 @@ public:
 
     // The answer to every question, for commands that must not change a project.
     void SetAnswer(VQAnswer answer) { m_answer = answer; }
+    // Every file is printed as it is done ("Done  http://x/a.htm  1.2 KB").
+    void SetVerbose(bool verbose) { m_verbose = verbose; }
 
     void ShowMessage(const std::string& text, VQIcon icon) override;
     VQAnswer Ask(const std::string& text, bool withCancel, VQAnswer preselected) override;
     void LogLine(const std::string& line) override;
+    void WorkerRow(int worker, const CVQWorkerRow& row) override;
     void StatusText(const std::string& text) override;
     void Totals(const CVQDownloadTotals& totals) override;
 
@@ -61,6 +64,8 @@ private:
     std::ostream& m_err;
     const bool m_terminal;
     VQAnswer m_answer = VQAnswer::No;
+    bool m_verbose = false;
+    std::string m_done, m_unchanged, m_fromCache; // the row texts of a finished file
 
     CVQDownloadTotals m_totals;
     std::string m_status;

@@ -7,6 +7,7 @@
 #include "tests/support/test_files.h"
 
 #include <filesystem>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +60,56 @@ TEST_F(CommandLine, AnAddressAloneMirrorsTheSite) {
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.out, HasSubstr("Error ('Connection refused (127.0.0.1:"));
     EXPECT_THAT(r.out, Not(HasSubstr("Download is Completed")));
+}
+
+// The common settings have flags of their own, with the ranges of --set.
+TEST_F(CommandLine, FlagsForTheCommonSettings) {
+    const CVQCliResult r =
+        Run({"new", "lamps.test", "-o", "lamps.vqp", "--depth", "2", "--max-files", "10",
+             "--max-size", "1.5M", "--threads", "7", "--no-delete"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    CVQProgramOptions options;
+    CVQDoc doc(options);
+    doc.SetUserPresent(false);
+    ASSERT_TRUE(doc.Load(Path("lamps.vqp")));
+    const CVQPrjSettings& s = doc.Settings();
+    EXPECT_EQ(std::make_pair(s.limL, s.maxL), std::make_pair(1, 2));
+    EXPECT_EQ(std::make_pair(s.limFq, s.maxFq), std::make_pair(1, 10u));
+    EXPECT_EQ(s.limDs, 1);
+    EXPECT_EQ(s.maxDs, 1.5 * 1024 * 1024);
+    EXPECT_EQ(s.threads, 7);
+    EXPECT_EQ(s.delOutdated, 0);
+
+    EXPECT_THAT(Run({"new", "x.test", "--max-size", "12 parsecs"}).err,
+                HasSubstr("'12 parsecs' is not a size"));
+    EXPECT_THAT(Run({"new", "x.test", "--threads", "0"}).err, HasSubstr("VQ_THREADS takes 1-100"));
+    EXPECT_THAT(Run({"new", "x.test", "--depth", "40000"}).err,
+                HasSubstr("VQ_MAX_L takes 0-32000"));
+}
+
+// Help that a terminal of 80 columns shows whole, the keys --set takes, and the quiet run.
+TEST_F(CommandLine, HelpKeysAndQuiet) {
+    for (const char* command : {"", "new", "mirror", "download", "tree", "convert", "keys"}) {
+        std::vector<std::string> args = {"--help"};
+        if (*command)
+            args.insert(args.begin(), command);
+        const CVQCliResult help = Run(args);
+        EXPECT_EQ(help.code, 0);
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 80u) << command << ": " << line;
+    }
+    const CVQCliResult keys = Run({"keys"});
+    EXPECT_EQ(keys.code, 0);
+    EXPECT_THAT(keys.out, HasSubstr("VQ_THREADS  (1-100)\n    Files downloaded at the same time"));
+    EXPECT_THAT(keys.out, HasSubstr("VQ_URL_FILTER  (text)"));
+
+    const std::string nowhere =
+        "http://127.0.0.1:" + std::to_string(CVQTestHttpServer::UnusedPort()) + "/";
+    const CVQCliResult quiet = Run({"--quiet", "mirror", nowhere, "-o", "q"});
+    EXPECT_EQ(quiet.code, 1);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_THAT(quiet.err, HasSubstr("Nothing could be downloaded"));
 }
 
 // Projects made with the defaults keep their files apart.
