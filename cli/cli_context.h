@@ -4,11 +4,14 @@
 
 #include "desktop/project/program_options.h"
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 class CVQDoc;
+class CVQPasswordSource;
+class CVQPrivacy;
 
 enum VQExitCode : int {
     kExitCompleted = 0,
@@ -31,9 +34,13 @@ struct CVQCliContext {
     int Fail(const std::string& message) const;
 
     // Opens a project file for a command. False (after a message) when the file does not exist
-    // or cannot be read as a project. A damaged project file is never replaced unasked: its
-    // backup copy is named, and loaded (with a line that says so) only with useBackup.
-    bool OpenProject(CVQDoc& doc, const std::string& path) const;
+    // or cannot be read as a project. An encrypted project is decrypted with privacy, by default
+    // one that asks for the password on the terminal (or reads it from standard input). A
+    // damaged project file is never replaced unasked: its backup copy is named, and loaded (with
+    // a line that says so) only with useBackup.
+    bool OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy* privacy = nullptr) const;
+    // Closes a project that a command opened: what its privacy settings encrypt is encrypted.
+    void CloseProject(CVQDoc& doc) const;
 
     // Where the lines that only inform go: nowhere with --quiet.
     std::ostream& Info() const { return quiet ? m_nowhere : out; }
@@ -45,6 +52,8 @@ struct CVQCliContext {
     std::string currentDir;
     std::ostream& out;
     std::ostream& err;
+    std::shared_ptr<CVQPasswordSource> passwords;
+    std::shared_ptr<CVQPrivacy> privacy;
 
 private:
     mutable std::ostream m_nowhere{nullptr};

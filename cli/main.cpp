@@ -3,6 +3,7 @@
 #include "cli/command_kind.h"
 #include "cli/download_commands.h"
 #include "cli/help_text.h"
+#include "cli/privacy_commands.h"
 #include "cli/project_commands.h"
 #include "desktop/resources/string_table.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     int exitCode = kExitCompleted;
     vq::AddProjectCommands(app, context, exitCode);
     vq::AddDownloadCommands(app, context, exitCode);
+    vq::AddPrivacyCommands(app, context, exitCode);
     // The build writes the manual page with it; it is not listed.
     app.add_subcommand("manual", VQText(IDS_CLI_MAN))->group("")->callback([&app] {
         std::cout << vq::ManualPage(app);

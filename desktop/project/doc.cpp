@@ -97,9 +97,10 @@ bool CVQDoc::LoadFile(const std::string& path, VQLoadMode mode) {
     if (CVQProjectFile::IsEncrypted(path)) {
         std::string plain;
         if (!m_decrypt || !m_decrypt(path, plain)) {
+            // No backup is offered: loading it would put a plain copy over the encrypted file.
             Message(VQFormat(IDS_NOT_VALID_PROJECT, path.c_str()), VQIcon::Stop);
             m_valid = false;
-            return offer && UserPresent() && OfferBackup(path, true);
+            return false;
         }
         readPath = plain;
     }
@@ -121,6 +122,8 @@ bool CVQDoc::LoadFile(const std::string& path, VQLoadMode mode) {
     switch (result) {
     case VQFileResult::Ok:
         Install(settings, tree, path);
+        if (m_opened)
+            m_opened(*this);
         return true;
     case VQFileResult::NotProject:
         Message(VQFormat(IDS_NOT_VALID_PROJECT, path.c_str()), VQIcon::Stop);
@@ -504,10 +507,12 @@ std::string CVQDoc::ReportPath() const {
     return CVQDownloadReport::PathFor(SaveDirInUse(), m_settings.title);
 }
 
-bool CVQDoc::IsInsideSaveDirectory(std::string_view path) const {
-    const std::string saveDir = SaveDirInUse();
+std::string CVQDoc::SaveDirectoryOf(std::string_view path) const {
+    const std::string saveDir = vq::DirectoryWithSlash(SaveDirInUse());
     if (!saveDir.empty() && vq::IsInsideDirectory(path, saveDir))
-        return true;
+        return saveDir;
     const std::string fixed = FixedPartOfProjectDir(m_settings.projectDir);
-    return !fixed.empty() && vq::IsInsideDirectory(path, fixed);
+    if (!fixed.empty() && vq::IsInsideDirectory(path, fixed))
+        return vq::DirectoryWithSlash(fixed);
+    return {};
 }

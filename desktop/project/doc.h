@@ -67,6 +67,9 @@ public:
     // privacy encryption is installed.
     using CVQDecryptHook = std::function<bool(const std::string& path, std::string& plainPath)>;
     void SetDecryptHook(CVQDecryptHook hook) { m_decrypt = std::move(hook); }
+    // Runs after a project file was read (the privacy encryption unpacks the downloaded files).
+    using CVQOpenedHook = std::function<void(CVQDoc& doc)>;
+    void SetOpenedHook(CVQOpenedHook hook) { m_opened = std::move(hook); }
 
     const std::string& PathName() const { return m_pathName; }
     void SetPathName(const std::string& path);
@@ -152,7 +155,11 @@ public:
     std::string ReportPath() const;
     // Whether a stored file may be deleted or changed by the project: it lies inside the save
     // directory in use or inside VQ_PROJECT_DIR (up to its first date or time macro).
-    bool IsInsideSaveDirectory(std::string_view path) const;
+    bool IsInsideSaveDirectory(std::string_view path) const {
+        return !SaveDirectoryOf(path).empty();
+    }
+    // Which of those two directories holds path (ending in "/"); empty for none.
+    std::string SaveDirectoryOf(std::string_view path) const;
 
     // --- Rules of the higher floors -------------------------------------------------------
     void SetLinkRules(CVQLinkRules* rules) { m_linkRules = rules; }
@@ -185,6 +192,7 @@ private:
     CVQLinkRules* m_linkRules = nullptr;
     CVQLinkConverter* m_linkConverter = nullptr;
     CVQDecryptHook m_decrypt;
+    CVQOpenedHook m_opened;
     mutable std::atomic<bool> m_linksNeedConversion{false};
 
     std::mutex m_queueLock;

@@ -23,6 +23,7 @@ constexpr Entry kEntries[] = {
 #include "desktop/resources/strings_content.inc"
 #include "desktop/resources/strings_cli.inc"
 #include "desktop/resources/strings_shell.inc"
+#include "desktop/resources/strings_export.inc"
 #undef VQ_STRING
 };
 

@@ -50,7 +50,7 @@ bool CVQChildProcess::Start() {
     const std::string out = m_outputDir + "/stdout.txt";
     const std::string err = m_outputDir + "/stderr.txt";
 
-    std::string input = "/dev/null";
+    std::string input = m_stdinFile;
     if (m_terminalInput) {
         m_terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (m_terminal < 0 || ::grantpt(m_terminal) != 0 || ::unlockpt(m_terminal) != 0)
@@ -64,10 +64,10 @@ bool CVQChildProcess::Start() {
     if (m_pid == 0) {
         const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nullFd = ::open(input.c_str(), O_RDWR | O_NOCTTY);
-        if (outFd < 0 || errFd < 0 || nullFd < 0)
+        const int inFd = ::open(input.c_str(), m_terminalInput ? O_RDWR | O_NOCTTY : O_RDONLY);
+        if (outFd < 0 || errFd < 0 || inFd < 0)
             ::_exit(127);
-        ::dup2(nullFd, STDIN_FILENO);
+        ::dup2(inFd, STDIN_FILENO);
         ::dup2(outFd, STDOUT_FILENO);
         ::dup2(errFd, STDERR_FILENO);
         if (!m_workingDir.empty() && ::chdir(m_workingDir.c_str()) != 0)

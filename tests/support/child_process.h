@@ -20,6 +20,8 @@ public:
     // Added to (or replacing in) the inherited environment.
     void SetEnv(const std::string& name, const std::string& value) { m_env[name] = value; }
     void SetWorkingDir(std::string dir) { m_workingDir = std::move(dir); }
+    // The file the child reads as its standard input; /dev/null by default.
+    void SetStdinFile(std::string path) { m_stdinFile = std::move(path); }
     // The child reads from a terminal (a pseudo-terminal) that Type writes to, instead of from
     // /dev/null: as a user at a terminal.
     void UseTerminalInput() { m_terminalInput = true; }
@@ -40,6 +42,7 @@ private:
     std::vector<std::string> m_args;
     std::string m_outputDir;
     std::string m_workingDir;
+    std::string m_stdinFile = "/dev/null";
     std::map<std::string, std::string> m_env;
     bool m_terminalInput = false;
     int m_terminal = -1; // the pseudo-terminal's master side
