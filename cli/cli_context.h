@@ -2,6 +2,7 @@
 // started in, its output streams and its exit codes.
 #pragma once
 
+#include "desktop/net/ras.h"
 #include "desktop/project/program_options.h"
 
 #include <memory>
@@ -49,6 +50,8 @@ struct CVQCliContext {
     bool useBackup = false; // --use-backup
     bool quiet = false;     // --quiet: nothing but errors
     bool verbose = false;   // --verbose: every file as it is done
+    // The dial-up connection of the program's run, over the options above.
+    CVQRas ras{options};
     std::string currentDir;
     std::ostream& out;
     std::ostream& err;

@@ -3,13 +3,11 @@
 
 #include "desktop/address/text_util.h"
 #include "desktop/content/link_replace.h"
+#include "desktop/content/stored_file.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -121,12 +119,6 @@ std::string WithoutLineFeeds(std::string_view text) {
     return out;
 }
 
-// The directory part of path, for the temporary file beside it.
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 } // namespace
 
 void CVQPageEdits::Replace(std::size_t offset, std::size_t length, std::string text) {
@@ -203,37 +195,18 @@ bool CVQPageEdits::Write(std::FILE* source, std::FILE* out) const {
 }
 
 bool CVQPageEdits::Apply(const std::string& path) const {
-    struct stat status {};
-    const bool haveStatus = ::stat(path.c_str(), &status) == 0;
-    std::FILE* source = std::fopen(path.c_str(), "rb");
-    if (!source)
-        return false;
-    std::string temp = DirectoryOf(path) + "/.vqXXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
+    return vq::ReplaceStoredFile(path, [&](const std::string& tempPath) {
+        std::FILE* source = std::fopen(path.c_str(), "rb");
+        if (!source)
+            return false;
+        std::FILE* out = std::fopen(tempPath.c_str(), "wb");
+        if (!out) {
+            std::fclose(source);
+            return false;
+        }
+        bool ok = Write(source, out);
+        ok = std::fclose(out) == 0 && ok;
         std::fclose(source);
-        return false;
-    }
-    std::FILE* out = ::fdopen(fd, "wb");
-    if (!out) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        std::fclose(source);
-        return false;
-    }
-    bool ok = Write(source, out);
-    ok = std::fflush(out) == 0 && ok;
-    if (haveStatus)
-        ::fchmod(fd, status.st_mode & 07777);
-    ok = std::fclose(out) == 0 && ok;
-    std::fclose(source);
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (haveStatus) {
-        const struct timespec times[2] = {status.st_atim, status.st_mtim};
-        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-    }
-    return true;
+        return ok;
+    });
 }

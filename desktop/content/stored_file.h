@@ -1,0 +1,18 @@
+// Writing a stored file again in place: the new content goes to a temporary file beside it,
+// which then takes the file's place, so that a failure leaves the old file as it was.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vq {
+
+// writeTemp writes the new content to the temporary file it is given (an empty file that exists
+// already). When it succeeds the temporary file replaces the file at path and gets the file's
+// permissions and, when they could be read, its access and modification times: the unchanged
+// test of the next update compares those with the server. False, with the file untouched, when
+// anything fails.
+bool ReplaceStoredFile(const std::string& path,
+                       const std::function<bool(const std::string& tempPath)>& writeTemp);
+
+} // namespace vq
