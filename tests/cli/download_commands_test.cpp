@@ -189,8 +189,9 @@ TEST_F(DownloadCommands, TheDesktopCommandLineDialsAndHangsUpWithDisc) {
         EXPECT_EQ(child->Run(), 0) << child->Stderr();
         return child->Stdout();
     };
+    // Nobody at the terminal can answer a countdown: the hang-up follows at once.
     const std::string out = run({"-d", "site.vqp", "-disc"});
-    EXPECT_THAT(out, HasSubstr("Disconnecting in 5 seconds"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("Disconnecting in")));
     std::vector<std::string> calls = nmcli.Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls.back(), "connection down id Modem");
