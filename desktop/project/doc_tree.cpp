@@ -4,6 +4,7 @@
 #include "desktop/address/address.h"
 #include "desktop/project/address_index.h"
 #include "desktop/project/file_types.h"
+#include "desktop/project/local_path_index.h"
 #include "desktop/resources/string_table.h"
 
 #include <algorithm>
@@ -81,6 +82,7 @@ void CVQDocTree::NotifyReshaped() {
 
 void CVQDocTree::FreeAll(std::vector<CVQParked>& freed) {
     m_lock.AssertHeld();
+    m_pathIndex.reset();
     {
         std::lock_guard indexLock(m_indexLock);
         m_index.reset();
@@ -198,6 +200,7 @@ CVQDocNode* CVQDocTree::AddNode(CVQDocNode* parent, const CVQNodeInit& init, CVQ
     CVQDocNode* raw = Link(std::move(node), parent, after);
     if (!raw->Address().empty())
         IndexInsert(raw);
+    PathIndexInsert(raw);
     MarkChanged();
     if (CVQTreeListener* listener = m_listener.load())
         listener->NodeAdded(*raw, after == nullptr);
@@ -245,6 +248,32 @@ void CVQDocTree::SetLocalPath(CVQDocNode* node, std::string_view path) {
         node->SetLocalPath(path);
     } catch (const std::bad_alloc&) {
     }
+    PathIndexInsert(node);
+}
+
+void CVQDocTree::PathIndexInsert(CVQDocNode* node) {
+    if (!m_pathIndex)
+        return;
+    try {
+        m_pathIndex->Insert(node);
+    } catch (const std::bad_alloc&) {
+        m_pathIndex.reset(); // built again on the next look-up
+    }
+}
+
+CVQDocNode* CVQDocTree::FindByLocalPath(std::string_view path, const CVQDocNode* except) const {
+    std::lock_guard lock(m_lock);
+    if (!m_pathIndex) {
+        try {
+            auto index = std::make_unique<CVQLocalPathIndex>();
+            for (CVQDocNode* n = m_root.get(); n; n = NextPreOrder(n, m_root.get()))
+                index->Insert(n);
+            m_pathIndex = std::move(index);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return m_pathIndex->Find(path, except);
 }
 
 void CVQDocTree::IndexInsert(CVQDocNode* node) {
@@ -413,6 +442,7 @@ void CVQDocTree::Unlink(CVQDocNode* node) {
 
 void CVQDocTree::Retire(CVQDocNode* node) {
     m_lock.AssertHeld();
+    m_pathIndex.reset(); // it holds no removal; built again on the next look-up
     for (CVQDocNode* n = node; n; n = NextPreOrder(n, node)) {
         IndexRemove(n);
         const std::uint32_t id = n->id;
@@ -628,6 +658,7 @@ void CVQDocTree::TakeFrom(CVQDocTree& other) {
             std::lock_guard indexLock(other.m_indexLock);
             other.m_index.reset();
         }
+        other.m_pathIndex.reset();
         root = std::move(other.m_root);
         byId.swap(other.m_byId);
         count = other.m_count.exchange(0);
