@@ -85,7 +85,7 @@ private:
 void Failed(CVQDoc& doc, int textId, bool wrongPassword = false) {
     std::string text = VQText(textId);
     if (wrongPassword)
-        text += "\n" + VQText(IDS_WRONG_PASSWORD);
+        text += '\n' + VQText(IDS_WRONG_PASSWORD);
     doc.Message(text, VQIcon::Stop);
 }
 
@@ -351,10 +351,10 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
     // Only the files the project lists come back, and only inside its save directory.
     std::unordered_set<std::string> allowed;
     for (const std::string& path : vq::StoredFilePaths(doc))
-        allowed.insert("/" + vq::SafeEntryPath(path));
+        allowed.insert('/' + vq::SafeEntryPath(path));
     const std::string report = doc.ReportPath();
-    allowed.insert("/" + vq::SafeEntryPath(report));
-    allowed.insert("/" +
+    allowed.insert('/' + vq::SafeEntryPath(report));
+    allowed.insert('/' +
                    vq::SafeEntryPath(
                        (fs::path(report).parent_path() / CVQDownloadReport::kLogoName).string()));
 
@@ -365,7 +365,7 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
         if (!archive.GetFileInfo(header, i) || header.IsDirectory())
             continue;
         bool changed = false;
-        const std::string full = "/" + vq::SafeEntryPath(header.GetFileName(), &changed);
+        const std::string full = '/' + vq::SafeEntryPath(header.GetFileName(), &changed);
         if (changed)
             LogLine(doc,
                     VQFormat(IDS_LOG_ENTRY_RENAMED, header.GetFileName().c_str(), full.c_str()));
