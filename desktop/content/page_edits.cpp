@@ -1,6 +1,7 @@
 // Collecting a rewriter's edits and copying a stored file with them.
 #include "desktop/content/page_edits.h"
 
+#include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
 #include "desktop/content/link_replace.h"
 
@@ -121,12 +122,6 @@ std::string WithoutLineFeeds(std::string_view text) {
     return out;
 }
 
-// The directory part of path, for the temporary file beside it.
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
-
 } // namespace
 
 void CVQPageEdits::Replace(std::size_t offset, std::size_t length, std::string text) {
@@ -202,38 +197,43 @@ bool CVQPageEdits::Write(std::FILE* source, std::FILE* out) const {
     return copy.Ok();
 }
 
-bool CVQPageEdits::Apply(const std::string& path) const {
+bool CVQPageEdits::Apply(const std::string& folder, const std::string& path) const {
+    // Reached from the copy's folder without following a link, so that a link planted in the
+    // copy is neither read nor written through.
+    const CVQContainedDir dir(folder, path, false);
     struct stat status {};
-    const bool haveStatus = ::stat(path.c_str(), &status) == 0;
-    std::FILE* source = std::fopen(path.c_str(), "rb");
-    if (!source)
+    if (!dir.IsOpen() ||
+        ::fstatat(dir.Fd(), dir.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode))
         return false;
-    std::string temp = DirectoryOf(path) + "/.vqXXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        std::fclose(source);
+    const int in = dir.OpenFile(O_RDONLY);
+    std::FILE* source = in < 0 ? nullptr : ::fdopen(in, "rb");
+    if (!source) {
+        if (in >= 0)
+            ::close(in);
         return false;
     }
-    std::FILE* out = ::fdopen(fd, "wb");
+    std::string temp;
+    const int fd = dir.CreateTemporary(temp);
+    std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
     if (!out) {
-        ::close(fd);
-        ::unlink(temp.c_str());
+        if (fd >= 0) {
+            ::close(fd);
+            dir.RemoveEntry(temp);
+        }
         std::fclose(source);
         return false;
     }
     bool ok = Write(source, out);
     ok = std::fflush(out) == 0 && ok;
-    if (haveStatus)
-        ::fchmod(fd, status.st_mode & 07777);
+    ::fchmod(fd, status.st_mode & 07777);
     ok = std::fclose(out) == 0 && ok;
     std::fclose(source);
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (!ok || !dir.RenameOver(temp)) {
+        dir.RemoveEntry(temp);
         return false;
     }
-    if (haveStatus) {
-        const struct timespec times[2] = {status.st_atim, status.st_mtim};
-        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
-    }
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    ::utimensat(dir.Fd(), dir.Name().c_str(), times, AT_SYMLINK_NOFOLLOW);
     return true;
 }

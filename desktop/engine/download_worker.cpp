@@ -382,9 +382,8 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
 void CVQDownloadWorker::DiscardPage(CVQDocNode& node) {
     const std::string path(node.LocalPath());
     if (!path.empty())
-        vq::DeleteStoredFiles({{path, node.group}}, true, [this](std::string_view p) {
-            return m_doc.IsInsideSaveDirectory(p);
-        });
+        vq::DeleteStoredFiles({{path, node.group}}, true,
+                              [this](std::string_view p) { return m_doc.CopyFolderOf(p); });
     m_doc.Tree().SetLocalPath(&node, {});
     node.status = kStatusDownloading;
 }
@@ -436,10 +435,8 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
             return;
         }
         // Fetched again from the start next time: no partial file stays behind.
-        if (m_doc.IsInsideSaveDirectory(attempt.localPath)) {
-            std::error_code ec;
-            fs::remove(attempt.localPath, ec);
-        }
+        vq::DeleteStoredFiles({{attempt.localPath, node->group}}, true,
+                              [this](std::string_view p) { return m_doc.CopyFolderOf(p); });
         node->status = kStatusToAnalyze;
         m_run.NextNode().Requeue(*node);
         return;
@@ -479,13 +476,14 @@ void CVQDownloadWorker::RecordFailure(const Attempt& attempt) {
         attempt.canRetry && (attempt.wasIncomplete || attempt.resume) ? kReasonIncomplete : code;
 }
 
+// Only a regular file of the copy goes, reached without following a link; the program's own
+// files are never among the outdated ones.
 void CVQDownloadWorker::DeleteOutdated(CVQDocNode& node) {
     const std::string path(node.LocalPath());
-    std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec) || !m_doc.IsInsideSaveDirectory(path))
+    if (path.empty() ||
+        vq::DeleteStoredFiles({{path, node.group}}, true,
+                              [this](std::string_view p) { return m_doc.CopyFolderOf(p); }) == 0)
         return;
-    vq::DeleteStoredFiles({{path, node.group}}, true,
-                          [this](std::string_view p) { return m_doc.IsInsideSaveDirectory(p); });
     m_doc.Log().Text(VQFormat(IDS_LOG_FILE_DELETED, path.c_str()));
     m_doc.Tree().SetLocalPath(&node, {});
 }

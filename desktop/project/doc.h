@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CVQLinkConverter;
 class CVQLinkRules;
@@ -137,9 +138,14 @@ public:
     std::string LogPath() const;
     // The save directory + "_VQReport/" + title + "_Report.htm".
     std::string ReportPath() const;
-    // Whether a stored file may be deleted or changed by the project: it lies inside the save
-    // directory in use or inside VQ_PROJECT_DIR (up to its first date or time macro).
-    bool IsInsideSaveDirectory(std::string_view path) const;
+    // The folder below which a stored file of the copy may be written, renamed or deleted: the
+    // save directory in use, or VQ_PROJECT_DIR up to its first date or time macro. Empty when
+    // path lies plainly below neither, or when it is one of the program's own files (the
+    // project file, its backup, its log, the report folder, any ".vqp" or ".vqb" name).
+    std::string CopyFolderOf(std::string_view path) const;
+    bool IsInsideSaveDirectory(std::string_view path) const { return !CopyFolderOf(path).empty(); }
+    // The mapping in use, for the rules of the client that rename a stored file.
+    std::shared_ptr<const CVQLocalPathMapper> Mapper() const;
 
     // --- Rules of the higher floors -------------------------------------------------------
     void SetLinkRules(CVQLinkRules* rules) { m_linkRules = rules; }
@@ -154,6 +160,7 @@ private:
     bool OfferBackup(const std::string& path, bool askFirst);
     void Install(CVQPrjSettings& settings, CVQDocTree& tree, const std::string& path);
     void RebuildMapper();
+    std::vector<std::string> OwnFilePaths() const;
     void SyncFastParse();
 
     const CVQProgramOptions& m_options;
@@ -185,4 +192,5 @@ private:
     std::string m_saveDirInUse;
     std::string m_startDirUrl;
     std::shared_ptr<const CVQLocalPathMapper> m_mapper; // under m_startDirLock
+    std::vector<std::string> m_ownFiles;                // under m_startDirLock
 };
