@@ -365,7 +365,8 @@ CVQLocalPath CVQLocalPathMapper::Map(std::string_view address, bool treatAsDirec
     for (char& c : rel)
         if (c == kSep)
             c = '/';
-    flag = RenameOwnFileNames(rel) || flag;
+    if (RenameOwnFileNames(rel))
+        flag = result.madeHarmless = true;
     result.path = m_rules.saveDir + rel;
     return result;
 }

@@ -24,7 +24,8 @@ struct CVQLocalPath {
     std::string path;
     // The stored name differs from a plain copy of the address, so links to it need rewriting.
     bool needsConversion = false;
-    // The address tried to leave the save directory; its "." and ".." segments were dropped.
+    // The address tried to leave the save directory (its "." and ".." segments were dropped) or
+    // to take the place of one of the program's own files (its name got a "_").
     bool madeHarmless = false;
 };
 

@@ -161,7 +161,9 @@ TEST(LocalPathMapper, ServerNamesStayClearOfTheProgramsOwnFiles) {
     for (const auto& [address, rel] : cases) {
         const CVQLocalPath mapped = mapper.Map(address, false, false);
         EXPECT_EQ(mapped.path, kSave + rel) << address;
-        EXPECT_EQ(mapped.needsConversion, rel != std::string(address).substr(13)) << address;
+        const bool renamed = rel != std::string(address).substr(13);
+        EXPECT_EQ(mapped.needsConversion, renamed) << address;
+        EXPECT_EQ(mapped.madeHarmless, renamed) << address;
         EXPECT_FALSE(mapper.IsOwnFile(mapped.path.substr(kSave.size()))) << address;
     }
     EXPECT_TRUE(mapper.IsOwnFile("h.com.log"));

@@ -90,7 +90,10 @@ TEST_F(HostileServer, ItsFilesNeverTakeThePlaceOfTheProgramsOwn) {
     EXPECT_GE(Requests("/zzz.vqp"), 1u);
     EXPECT_EQ(ProjectDirOf(Path("out/127.0.0.1.vqp")), Path("out") + "/");
     EXPECT_NE(ReadFile(Path("out/127.0.0.1.vqb")), forged);
-    EXPECT_THAT(ReadFile(Path("out/127.0.0.1.log")), Not(HasSubstr("FORGED")));
+    const std::string log = ReadFile(Path("out/127.0.0.1.log"));
+    EXPECT_THAT(log, Not(HasSubstr("FORGED")));
+    EXPECT_THAT(log, HasSubstr(" Warning: a name given by '" + m_server.Url("/zzz.vqp") +
+                               "' was reduced to '" + Path("out/zzz.vqp_") + "'."));
     EXPECT_THAT(ReadFile(Path("out/_VQReport/127.0.0.1_Report.htm")), Not(HasSubstr("FORGED")));
     EXPECT_NE(ReadFile(Path("out/_VQReport/vqlogo.gif")), "FORGED");
     // The server's files are kept under names of their own, and the page leads to them.

@@ -17,9 +17,9 @@ using vq::test::HasControlBytes;
 using vq::test::ReadFile;
 using vq::test::WriteFile;
 
-class Containment : public EngineTest {
+class EngineContainment : public EngineTest {
 protected:
-    Containment() {
+    EngineContainment() {
         m_doc.Settings().updLinks = 2;
         m_doc.Settings().convertWhenDwnld = 1;
         m_doc.SettingsChanged();
@@ -32,7 +32,7 @@ protected:
 // An update over a copy in which someone planted "sub -> outside" and "file.txt -> a file
 // outside": the new content is written neither into the links' targets nor through them, the
 // outdated page behind the folder link is not deleted, and the log says no such thing.
-TEST_F(Containment, LinksPlantedInTheCopyLeadNowhere) {
+TEST_F(EngineContainment, LinksPlantedInTheCopyLeadNowhere) {
     Serve("/index.htm", Page({"sub/page.htm", "sub/gone.htm", "file.txt"}));
     Serve("/sub/page.htm", Page({"../index.htm"}));
     Serve("/sub/gone.htm", "<html>gone</html>");
@@ -82,7 +82,7 @@ TEST_F(Containment, LinksPlantedInTheCopyLeadNowhere) {
 // Images, style sheets and any file type "from any location": a file: address in a page from
 // a web server is refused with the redirect's log line, while a project that starts from a
 // file: address copies the local files it links.
-TEST_F(Containment, AFileAddressFromTheNetworkIsNeverCopied) {
+TEST_F(EngineContainment, AFileAddressFromTheNetworkIsNeverCopied) {
     const std::string secret = m_dir.File("secret");
     fs::create_directories(secret);
     for (const char* name : {"s.gif", "s.css", "s.txt", "s.pdf", "s.htm"})
@@ -131,7 +131,7 @@ TEST_F(Containment, AFileAddressFromTheNetworkIsNeverCopied) {
 // A redirect whose target holds an escape sequence and a bare carriage return: the address is
 // cleaned as a page's link is, so that neither the request, the tree, the log nor the report
 // carries a control character.
-TEST_F(Containment, ControlBytesFromARedirectAreRemoved) {
+TEST_F(EngineContainment, ControlBytesFromARedirectAreRemoved) {
     std::mutex lock;
     std::vector<std::string> targets;
     CVQRawHttpServer raw([&](const std::string& target) {
