@@ -2,6 +2,7 @@
 #include "desktop/engine/download_worker.h"
 
 #include "desktop/address/address.h"
+#include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
 #include "desktop/content/tag_table.h"
 #include "desktop/engine/download_limits.h"
@@ -435,8 +436,9 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
             return;
         }
         // Fetched again from the start next time: no partial file stays behind.
-        vq::DeleteStoredFiles({{attempt.localPath, node->group}}, true,
-                              [this](std::string_view p) { return m_doc.CopyFolderOf(p); });
+        const std::string folder = m_doc.CopyFolderOf(attempt.localPath);
+        if (!folder.empty())
+            CVQContainedDir(folder, attempt.localPath, false).RemoveFile();
         node->status = kStatusToAnalyze;
         m_run.NextNode().Requeue(*node);
         return;

@@ -717,9 +717,9 @@ bool CVQInet::WriteFtpListing(Call& call, const std::string& url) {
         page.emplace(project, call.address, call.localPath, Form::List);
         result = m_transfer.Perform(request, *page);
     }
-    const bool cut = result.end == CVQTransferResult::kWriteFailed && page->Cut();
-    if (result.end != CVQTransferResult::kDone && !cut &&
-        result.end != CVQTransferResult::kWriteFailed)
+    // A listing cut by its bounds, like a page that cannot be written, ends the transfer as a
+    // refused chunk does; the page tells the two apart.
+    if (result.end != CVQTransferResult::kDone && result.end != CVQTransferResult::kWriteFailed)
         return NetworkFailure(call, result);
     if (page->Finish()) {
         m_size = page->Size();
