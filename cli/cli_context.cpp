@@ -1,17 +1,22 @@
 // Options, paths and messages shared by the commands of the terminal front end.
 #include "cli/cli_context.h"
 
+#include "cli/password_source.h"
+#include "desktop/export/privacy.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_table.h"
 #include "platform/registry.h"
 
 #include <filesystem>
+#include <iostream>
 #include <ostream>
 
 namespace fs = std::filesystem;
 
 CVQCliContext::CVQCliContext(std::ostream& outStream, std::ostream& errStream)
-    : out(outStream), err(errStream) {}
+    : out(outStream), err(errStream),
+      passwords(std::make_shared<CVQPasswordSource>(std::string(), std::cin, errStream)),
+      privacy(std::make_shared<CVQPrivacy>([source = passwords] { return source->Get(); })) {}
 
 void CVQCliContext::Load() {
     const CVQRegistry registry;
@@ -31,12 +36,18 @@ int CVQCliContext::Fail(const std::string& message) const {
     return kExitError;
 }
 
-bool CVQCliContext::OpenProject(CVQDoc& doc, const std::string& path) const {
+bool CVQCliContext::OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy* with) const {
     std::error_code ec;
     // A missing file would otherwise leave a log file of its name behind.
     if (!fs::is_regular_file(path, ec)) {
         Fail(VQFormat(IDS_CANNOT_OPEN_FILE, path.c_str()));
         return false;
     }
+    (with ? *with : *privacy).Install(doc);
     return doc.Load(path);
+}
+
+void CVQCliContext::CloseProject(CVQDoc& doc) const {
+    if (doc.IsValid() && !doc.PathName().empty())
+        privacy->EncryptOnClose(doc);
 }

@@ -5,10 +5,13 @@
 #include "desktop/project/program_options.h"
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class CVQDoc;
+class CVQPasswordSource;
+class CVQPrivacy;
 
 enum VQExitCode : int {
     kExitCompleted = 0,
@@ -31,11 +34,16 @@ struct CVQCliContext {
     int Fail(const std::string& message) const;
 
     // Opens a project file for a command. False (after a message) when the file does not exist
-    // or cannot be read as a project.
-    bool OpenProject(CVQDoc& doc, const std::string& path) const;
+    // or cannot be read as a project. An encrypted project is decrypted with privacy, by default
+    // one that asks for the password on the terminal (or reads it from standard input).
+    bool OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy* privacy = nullptr) const;
+    // Closes a project that a command opened: what its privacy settings encrypt is encrypted.
+    void CloseProject(CVQDoc& doc) const;
 
     CVQProgramOptions options;
     std::string currentDir;
     std::ostream& out;
     std::ostream& err;
+    std::shared_ptr<CVQPasswordSource> passwords;
+    std::shared_ptr<CVQPrivacy> privacy;
 };

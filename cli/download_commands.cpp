@@ -51,12 +51,17 @@ struct CVQMirrorArgs {
 
 // An unattended project on the terminal.
 struct RunProject {
-    explicit RunProject(const CVQCliContext& context)
-        : observer(context.out, context.err, CVQTerminalObserver::StdoutIsTerminal()),
+    explicit RunProject(const CVQCliContext& cliContext)
+        : context(cliContext),
+          observer(context.out, context.err, CVQTerminalObserver::StdoutIsTerminal()),
           doc(context.options) {
         doc.SetObserver(&observer);
         doc.SetUserPresent(false);
     }
+    ~RunProject() { context.CloseProject(doc); }
+    RunProject(const RunProject&) = delete;
+    RunProject& operator=(const RunProject&) = delete;
+    const CVQCliContext& context;
     CVQTerminalObserver observer;
     CVQDoc doc;
 };

@@ -1,6 +1,7 @@
 // velloquin-cli: the terminal front end over the same core as the desktop program.
 #include "cli/cli_context.h"
 #include "cli/download_commands.h"
+#include "cli/privacy_commands.h"
 #include "cli/project_commands.h"
 #include "desktop/resources/string_table.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     int exitCode = kExitCompleted;
     vq::AddProjectCommands(app, context, exitCode);
     vq::AddDownloadCommands(app, context, exitCode);
+    vq::AddPrivacyCommands(app, context, exitCode);
 
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (vq::IsDesktopCommandLine(args, app))

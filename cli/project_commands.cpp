@@ -27,11 +27,15 @@ namespace {
 // A project that is only read or made: messages on the terminal, and "No" to every question
 // (such as loading the backup copy over the project file).
 struct ReadOnlyProject {
-    explicit ReadOnlyProject(const CVQCliContext& context)
-        : observer(context.out, context.err, false), doc(context.options) {
+    explicit ReadOnlyProject(const CVQCliContext& cliContext)
+        : context(cliContext), observer(context.out, context.err, false), doc(context.options) {
         observer.SetAnswer(VQAnswer::No);
         doc.SetObserver(&observer);
     }
+    ~ReadOnlyProject() { context.CloseProject(doc); }
+    ReadOnlyProject(const ReadOnlyProject&) = delete;
+    ReadOnlyProject& operator=(const ReadOnlyProject&) = delete;
+    const CVQCliContext& context;
     CVQTerminalObserver observer;
     CVQDoc doc;
 };

@@ -118,9 +118,10 @@ bool CVQDoc::LoadFile(const std::string& path, VQLoadMode mode) {
     if (CVQProjectFile::IsEncrypted(path)) {
         std::string plain;
         if (!m_decrypt || !m_decrypt(path, plain)) {
+            // No backup is offered: loading it would put a plain copy over the encrypted file.
             Message(VQFormat(IDS_NOT_VALID_PROJECT, path.c_str()), VQIcon::Stop);
             m_valid = false;
-            return offer && UserPresent() && OfferBackup(path, true);
+            return false;
         }
         readPath = plain;
     }
@@ -142,6 +143,8 @@ bool CVQDoc::LoadFile(const std::string& path, VQLoadMode mode) {
     switch (result) {
     case VQFileResult::Ok:
         Install(settings, tree, path);
+        if (m_opened)
+            m_opened(*this);
         return true;
     case VQFileResult::NotProject:
         Message(VQFormat(IDS_NOT_VALID_PROJECT, path.c_str()), VQIcon::Stop);
@@ -512,14 +515,20 @@ std::string CVQDoc::ReportPath() const {
     return CVQDownloadReport::PathFor(SaveDirInUse(), m_settings.title);
 }
 
+std::string CVQDoc::SaveDirectoryOf(std::string_view path) const {
+    const std::string saveDir = SaveDirInUse();
+    if (!saveDir.empty() && vq::IsPlainlyBelow(path, saveDir))
+        return vq::DirectoryWithSlash(saveDir);
+    const std::string fixed = FixedPartOfProjectDir(m_settings.projectDir);
+    if (!fixed.empty() && vq::IsPlainlyBelow(path, fixed))
+        return vq::DirectoryWithSlash(fixed);
+    return {};
+}
+
 std::string CVQDoc::CopyFolderOf(std::string_view path) const {
-    std::string folder = SaveDirInUse();
-    if (folder.empty() || !vq::IsPlainlyBelow(path, folder)) {
-        folder = FixedPartOfProjectDir(m_settings.projectDir);
-        if (folder.empty() || !vq::IsPlainlyBelow(path, folder))
-            return {};
-    }
-    folder = vq::DirectoryWithSlash(folder);
+    const std::string folder = SaveDirectoryOf(path);
+    if (folder.empty())
+        return {};
     std::shared_ptr<const CVQLocalPathMapper> mapper;
     std::vector<std::string> own;
     {

@@ -65,6 +65,9 @@ public:
     // privacy encryption is installed.
     using CVQDecryptHook = std::function<bool(const std::string& path, std::string& plainPath)>;
     void SetDecryptHook(CVQDecryptHook hook) { m_decrypt = std::move(hook); }
+    // Runs after a project file was read (the privacy encryption unpacks the downloaded files).
+    using CVQOpenedHook = std::function<void(CVQDoc& doc)>;
+    void SetOpenedHook(CVQOpenedHook hook) { m_opened = std::move(hook); }
 
     const std::string& PathName() const { return m_pathName; }
     void SetPathName(const std::string& path);
@@ -138,12 +141,18 @@ public:
     std::string LogPath() const;
     // The save directory + "_VQReport/" + title + "_Report.htm".
     std::string ReportPath() const;
-    // The folder below which a stored file of the copy may be written, renamed or deleted: the
-    // save directory in use, or VQ_PROJECT_DIR up to its first date or time macro. Empty when
-    // path lies plainly below neither, or when it is one of the program's own files (the
-    // project file, its backup, its log, the report folder, any ".vqp" or ".vqb" name).
+    // Which folder holds path, plainly below it (ending in "/"): the save directory in use, or
+    // VQ_PROJECT_DIR up to its first date or time macro; empty for none.
+    std::string SaveDirectoryOf(std::string_view path) const;
+    // Whether a stored file may be deleted or changed by the project: one of those folders
+    // holds it.
+    bool IsInsideSaveDirectory(std::string_view path) const {
+        return !SaveDirectoryOf(path).empty();
+    }
+    // The folder below which a file of the copy may be written, renamed or deleted:
+    // SaveDirectoryOf, but empty for the program's own files (the project file, its backup, its
+    // log, the report folder, any ".vqp" or ".vqb" name), which the copy never replaces.
     std::string CopyFolderOf(std::string_view path) const;
-    bool IsInsideSaveDirectory(std::string_view path) const { return !CopyFolderOf(path).empty(); }
     // The mapping in use, for the rules of the client that rename a stored file.
     std::shared_ptr<const CVQLocalPathMapper> Mapper() const;
 
@@ -179,6 +188,7 @@ private:
     CVQLinkRules* m_linkRules = nullptr;
     CVQLinkConverter* m_linkConverter = nullptr;
     CVQDecryptHook m_decrypt;
+    CVQOpenedHook m_opened;
     mutable std::atomic<bool> m_linksNeedConversion{false};
 
     std::mutex m_queueLock;

@@ -48,10 +48,10 @@ bool CVQChildProcess::Start() {
     if (m_pid == 0) {
         const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int nullFd = ::open("/dev/null", O_RDONLY);
-        if (outFd < 0 || errFd < 0 || nullFd < 0)
+        const int inFd = ::open(m_stdinFile.c_str(), O_RDONLY);
+        if (outFd < 0 || errFd < 0 || inFd < 0)
             ::_exit(127);
-        ::dup2(nullFd, STDIN_FILENO);
+        ::dup2(inFd, STDIN_FILENO);
         ::dup2(outFd, STDOUT_FILENO);
         ::dup2(errFd, STDERR_FILENO);
         if (!m_workingDir.empty() && ::chdir(m_workingDir.c_str()) != 0)

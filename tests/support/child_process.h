@@ -20,6 +20,8 @@ public:
     // Added to (or replacing in) the inherited environment.
     void SetEnv(const std::string& name, const std::string& value) { m_env[name] = value; }
     void SetWorkingDir(std::string dir) { m_workingDir = std::move(dir); }
+    // The file the child reads as its standard input; /dev/null by default.
+    void SetStdinFile(std::string path) { m_stdinFile = std::move(path); }
 
     bool Start();
     void Signal(int signal) const;
@@ -36,6 +38,7 @@ private:
     std::vector<std::string> m_args;
     std::string m_outputDir;
     std::string m_workingDir;
+    std::string m_stdinFile = "/dev/null";
     std::map<std::string, std::string> m_env;
     pid_t m_pid = -1;
 };

@@ -17,6 +17,15 @@ void WriteFile(const std::string& path, std::string_view bytes) {
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+std::string PseudoRandomBytes(std::size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
 std::string DataPath(const std::string& name) {
     const char* root = std::getenv("VQ_TEST_DATA");
     return std::string(root ? root : "tests/data") + "/" + name;

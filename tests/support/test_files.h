@@ -9,6 +9,8 @@ namespace vq::test {
 // The file's bytes; empty when it cannot be read.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, std::string_view bytes);
+// size bytes that do not compress, the same for the same seed.
+std::string PseudoRandomBytes(std::size_t size, unsigned seed);
 // $VQ_TEST_DATA/name.
 std::string DataPath(const std::string& name);
 // Whether text holds a control character other than a line feed or the carriage return of a

@@ -1,0 +1,200 @@
+// export-zip, encrypt and decrypt: the ZIP export and privacy encryption on the terminal.
+#include "cli/privacy_commands.h"
+
+#include "cli/cli_context.h"
+#include "cli/password_source.h"
+#include "cli/terminal_observer.h"
+#include "desktop/export/privacy.h"
+#include "desktop/export/zip_export.h"
+#include "desktop/project/doc.h"
+#include "desktop/resources/string_table.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+struct CVQArchiveArgs {
+    std::string project;
+    std::string file;
+    std::string passwordFile;
+    bool askPassword = false;
+    bool noProjectFiles = false;
+    bool noDownloaded = false;
+};
+
+// A project opened by one of these commands: messages on the terminal, no question answered
+// Yes, and on closing the encryption its settings ask for.
+struct ArchiveProject {
+    explicit ArchiveProject(const CVQCliContext& cliContext)
+        : context(cliContext), observer(context.out, context.err, false), doc(context.options) {
+        observer.SetAnswer(VQAnswer::No);
+        doc.SetObserver(&observer);
+    }
+    ~ArchiveProject() {
+        if (encryptOnClose)
+            context.CloseProject(doc);
+    }
+    ArchiveProject(const ArchiveProject&) = delete;
+    ArchiveProject& operator=(const ArchiveProject&) = delete;
+    const CVQCliContext& context;
+    CVQTerminalObserver observer;
+    CVQDoc doc;
+    bool encryptOnClose = true;
+};
+
+// "Packing: 42%" redrawn on a terminal; nothing on a pipe.
+class CVQPackingLine : public CVQExportProgress {
+public:
+    explicit CVQPackingLine(std::ostream& out)
+        : m_out(out), m_terminal(CVQTerminalObserver::StdoutIsTerminal()) {}
+    ~CVQPackingLine() override {
+        if (m_terminal && m_shown >= 0)
+            m_out << '\r' << "\x1b[K" << std::flush;
+    }
+    CVQPackingLine(const CVQPackingLine&) = delete;
+    CVQPackingLine& operator=(const CVQPackingLine&) = delete;
+
+    bool Continue(int percent) override {
+        if (m_terminal && percent != m_shown)
+            m_out << '\r' << VQFormat(IDS_CLI_PACKING, percent) << std::flush;
+        m_shown = percent;
+        return true;
+    }
+
+private:
+    std::ostream& m_out;
+    const bool m_terminal;
+    int m_shown = -1;
+};
+
+int ExportZip(const CVQCliContext& context, const CVQArchiveArgs& args) {
+    ArchiveProject p(context);
+    if (!context.OpenProject(p.doc, context.Absolute(args.project)))
+        return kExitError;
+    CVQZipExport how = vq::ZipExportOf(p.doc);
+    how.archivePath = context.Absolute(args.file);
+    how.copyProject = !args.noProjectFiles;
+    how.copyDownloaded = !args.noDownloaded;
+    if (!args.passwordFile.empty() || args.askPassword) {
+        CVQPasswordSource source(args.passwordFile, std::cin, context.err);
+        const std::optional<std::string> password = source.Get(true);
+        if (!password)
+            return kExitError;
+        how.password = *password;
+    }
+    bool ok = false;
+    {
+        CVQPackingLine line(context.out);
+        ok = vq::ExportToZip(p.doc, how, &line);
+    }
+    if (!ok)
+        return kExitError;
+    context.out << VQFormat(how.password.empty() ? IDS_CLI_ZIP_WRITTEN
+                                                 : IDS_CLI_ZIP_WRITTEN_ENCRYPTED,
+                            how.archivePath.c_str())
+                << std::endl;
+    return kExitCompleted;
+}
+
+int Encrypt(const CVQCliContext& context, const CVQArchiveArgs& args, bool projectFiles,
+            bool downloadedFiles) {
+    CVQPasswordSource source(args.passwordFile, std::cin, context.err);
+    CVQPrivacy privacy([&source] { return source.Get(true); });
+    ArchiveProject p(context);
+    const std::string path = context.Absolute(args.project);
+    if (!context.OpenProject(p.doc, path, &privacy))
+        return kExitError;
+    CVQPrjSettings& settings = p.doc.Settings();
+    if (settings.privacyPassword.empty()) {
+        const std::optional<std::string> password = source.Get(true);
+        if (!password)
+            return kExitError;
+        if (password->empty())
+            return context.Fail(VQText(IDS_NEED_PASSWORD));
+        settings.privacyPassword = *password;
+    }
+    settings.encryptProjectFiles = projectFiles;
+    settings.encryptDownloadedFiles = downloadedFiles;
+    if (!p.doc.Save())
+        return context.Fail(VQFormat(IDS_CLI_NOT_SAVED, path.c_str()));
+    // Packed here, with progress, rather than again on closing.
+    p.encryptOnClose = false;
+    // In the order of closing: the downloaded files, then the project file with its log.
+    bool ok = true;
+    if (downloadedFiles) {
+        CVQPackingLine line(context.out);
+        const auto progress = [&line](double done) {
+            return line.Continue(static_cast<int>(done * 100));
+        };
+        ok = privacy.EncryptDownloadedFiles(p.doc, CVQPrivacy::DownloadedArchivePath(path), true,
+                                            progress);
+    }
+    if (projectFiles)
+        ok = privacy.EncryptProjectFile(p.doc) && ok;
+    if (!ok)
+        return context.Fail(VQFormat(IDS_CLI_NOT_ENCRYPTED, path.c_str()));
+    context.out << VQFormat(IDS_CLI_ENCRYPTED, path.c_str()) << std::endl;
+    return kExitCompleted;
+}
+
+int Decrypt(const CVQCliContext& context, const CVQArchiveArgs& args) {
+    CVQPasswordSource source(args.passwordFile, std::cin, context.err);
+    CVQPrivacy privacy([&source] { return source.Get(); });
+    ArchiveProject p(context);
+    const std::string path = context.Absolute(args.project);
+    if (!context.OpenProject(p.doc, path, &privacy))
+        return kExitError;
+    std::error_code ec;
+    if (std::filesystem::exists(CVQPrivacy::DownloadedArchivePath(path), ec) &&
+        p.doc.Settings().encryptDownloadedFiles)
+        return kExitError; // the message said why; the archive keeps what it holds
+    p.doc.Settings().encryptProjectFiles = 0;
+    p.doc.Settings().encryptDownloadedFiles = 0;
+    p.doc.SetModified();
+    if (!p.doc.Save())
+        return context.Fail(VQFormat(IDS_CLI_NOT_SAVED, path.c_str()));
+    context.out << VQFormat(IDS_CLI_DECRYPTED, path.c_str()) << std::endl;
+    return kExitCompleted;
+}
+
+void AddPasswordFile(CLI::App* command, CVQArchiveArgs& args) {
+    command->add_option("--password-file", args.passwordFile, VQText(IDS_CLI_PASSWORD_FILE));
+}
+
+} // namespace
+
+namespace vq {
+
+void AddPrivacyCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
+    auto args = std::make_shared<CVQArchiveArgs>();
+    CLI::App* zip = app.add_subcommand("export-zip", VQText(IDS_CLI_EXPORT_ZIP));
+    zip->add_option("PROJECT", args->project, VQText(IDS_CLI_PROJECT))->required();
+    zip->add_option("FILE", args->file, VQText(IDS_CLI_ZIP_FILE))->required();
+    AddPasswordFile(zip, *args);
+    zip->add_flag("--ask-password", args->askPassword, VQText(IDS_CLI_ASK_PASSWORD));
+    zip->add_flag("--no-project-files", args->noProjectFiles, VQText(IDS_CLI_NO_PROJECT_FILES));
+    zip->add_flag("--no-downloaded-files", args->noDownloaded, VQText(IDS_CLI_NO_DOWNLOADED));
+    zip->callback([&context, &exitCode, args] { exitCode = ExportZip(context, *args); });
+
+    auto only = std::make_shared<std::pair<bool, bool>>();
+    CLI::App* encrypt = app.add_subcommand("encrypt", VQText(IDS_CLI_ENCRYPT));
+    encrypt->add_option("PROJECT", args->project, VQText(IDS_CLI_PROJECT))->required();
+    AddPasswordFile(encrypt, *args);
+    CLI::Option* onlyProject =
+        encrypt->add_flag("--only-project-files", only->first, VQText(IDS_CLI_ONLY_PROJECT));
+    encrypt->add_flag("--only-downloaded-files", only->second, VQText(IDS_CLI_ONLY_DOWNLOADED))
+        ->excludes(onlyProject);
+    encrypt->callback([&context, &exitCode, args, only] {
+        exitCode = Encrypt(context, *args, !only->second, !only->first);
+    });
+
+    CLI::App* decrypt = app.add_subcommand("decrypt", VQText(IDS_CLI_DECRYPT));
+    decrypt->add_option("PROJECT", args->project, VQText(IDS_CLI_PROJECT))->required();
+    AddPasswordFile(decrypt, *args);
+    decrypt->callback([&context, &exitCode, args] { exitCode = Decrypt(context, *args); });
+}
+
+} // namespace vq

@@ -1,0 +1,51 @@
+// The stored files of a project, read from its tree.
+#include "desktop/export/stored_files.h"
+
+#include "desktop/project/doc.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace vq {
+
+std::vector<std::string> StoredFilePaths(CVQDoc& doc) {
+    std::vector<std::string> paths;
+    std::lock_guard lock(doc.TreeLock());
+    doc.Tree().WalkPreOrder(nullptr, [&](CVQDocNode& node) {
+        if (!node.LocalPath().empty())
+            paths.emplace_back(node.LocalPath());
+        return true;
+    });
+    return paths;
+}
+
+std::vector<std::string> ReportFiles(const CVQDoc& doc) {
+    const std::string report = doc.ReportPath();
+    if (!IsRegularFile(report))
+        return {};
+    const std::string logo =
+        (fs::path(report).parent_path() / CVQDownloadReport::kLogoName).string();
+    return {report, logo};
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool SyncParentDirectory(const std::string& path) {
+    const std::string dir = fs::path(path).parent_path().string();
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace vq

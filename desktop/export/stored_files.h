@@ -1,0 +1,24 @@
+// The files a project has stored, as the ZIP export and the privacy encryption pack them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CVQDoc;
+
+namespace vq {
+
+// The local path of every node that has one, in pre-order from the root (taken under the tree
+// lock, which is released before the caller touches a file).
+std::vector<std::string> StoredFilePaths(CVQDoc& doc);
+
+// The download report and the logo beside it, when the report file exists.
+std::vector<std::string> ReportFiles(const CVQDoc& doc);
+
+// Whether path names a regular file (a symbolic link is not one).
+bool IsRegularFile(const std::string& path);
+
+// Flushes a renamed or removed name in path's folder to disk.
+bool SyncParentDirectory(const std::string& path);
+
+} // namespace vq

@@ -1,0 +1,114 @@
+// The ZIP export: which files go into the archive, under which names, with progress.
+#include "desktop/export/zip_export.h"
+
+#include "desktop/export/stored_files.h"
+#include "desktop/project/doc.h"
+#include "desktop/resources/string_table.h"
+#include "platform/zip_archive.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Collecting the files is quick; writing the archive is the work that the percentage follows.
+constexpr int kCollectShare = 5;
+
+// The deepest folder that holds every path (each absolute), ending in "/".
+std::string CommonFolder(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return "/";
+    std::string common = fs::path(paths.front()).parent_path().string() + "/";
+    for (const std::string& path : paths) {
+        std::size_t n = 0;
+        const std::size_t limit = std::min(common.size(), path.size());
+        while (n < limit && common[n] == path[n])
+            ++n;
+        common.resize(n);
+        const std::size_t slash = common.rfind('/');
+        common.resize(slash == std::string::npos ? 0 : slash + 1);
+    }
+    return common.empty() ? "/" : common;
+}
+
+class CVQExportSteps {
+public:
+    CVQExportSteps(CVQDoc& doc, CVQExportProgress* progress) : m_doc(doc), m_progress(progress) {}
+
+    // Shows percent; false when the user cancelled or the download's stop request is set.
+    bool Show(int percent) {
+        percent = std::clamp(percent, 0, 100);
+        if (m_progress) {
+            m_cancelled = m_cancelled || !m_progress->Continue(percent);
+            return !m_cancelled;
+        }
+        if (percent != m_shown)
+            m_doc.Status(VQText(IDS_EXPORTING) + " (" + std::to_string(percent) + "%)");
+        m_shown = percent;
+        return !m_doc.Run().stopRequest;
+    }
+    bool Cancelled() const { return m_cancelled; }
+
+private:
+    CVQDoc& m_doc;
+    CVQExportProgress* m_progress;
+    bool m_cancelled = false;
+    int m_shown = -1;
+};
+
+} // namespace
+
+namespace vq {
+
+CVQZipExport ZipExportOf(const CVQDoc& doc) {
+    const CVQPrjSettings& s = doc.Settings();
+    return {s.copyPrDirName, s.copyPrZipPassword, s.copyProject != 0, s.copyDownload != 0};
+}
+
+bool ExportToZip(CVQDoc& doc, const CVQZipExport& how, CVQExportProgress* progress) {
+    if (how.archivePath.empty())
+        return false;
+    CVQExportSteps steps(doc, progress);
+    std::vector<std::string> files;
+    bool ok = true;
+    if (how.copyProject) {
+        ok = IsRegularFile(doc.PathName());
+        files.push_back(doc.PathName());
+        if (IsRegularFile(doc.Log().Path()))
+            files.push_back(doc.Log().Path());
+    }
+    if (ok && how.copyDownloaded) {
+        const std::vector<std::string> stored = StoredFilePaths(doc);
+        for (std::size_t i = 0; ok && i < stored.size(); ++i) {
+            // A file deleted since the download is left out.
+            if (IsRegularFile(stored[i]))
+                files.push_back(stored[i]);
+            ok = steps.Show(static_cast<int>(kCollectShare * (i + 1) / stored.size()));
+        }
+    }
+
+    std::error_code ec;
+    const fs::path target = fs::absolute(how.archivePath, ec);
+    if (ok && target.has_parent_path())
+        fs::create_directories(target.parent_path(), ec);
+    CZipArchive archive;
+    ok = ok && archive.Open(target.string(), CZipArchive::kCreate);
+    archive.SetPassword(how.password);
+    const std::string root = CommonFolder(files);
+    for (std::size_t i = 0; ok && i < files.size(); ++i)
+        ok = archive.AddNewFile(files[i], true, root);
+    archive.SetProgress([&steps](double done) {
+        return steps.Show(kCollectShare + static_cast<int>((100 - kCollectShare) * done));
+    });
+    ok = ok && archive.Close();
+    if (!ok) {
+        archive.Close(true);
+        if (progress && !steps.Cancelled())
+            doc.Message(VQText(IDS_FAILED_COPY_PROJECT), VQIcon::Stop);
+    }
+    return ok;
+}
+
+} // namespace vq
