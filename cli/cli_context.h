@@ -2,6 +2,7 @@
 // started in, its output streams and its exit codes.
 #pragma once
 
+#include "desktop/net/ras.h"
 #include "desktop/project/program_options.h"
 
 #include <iosfwd>
@@ -41,6 +42,8 @@ struct CVQCliContext {
     void CloseProject(CVQDoc& doc) const;
 
     CVQProgramOptions options;
+    // The dial-up connection of the program's run, over the options above.
+    CVQRas ras{options};
     std::string currentDir;
     std::ostream& out;
     std::ostream& err;

@@ -271,14 +271,13 @@ int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>
         return kExitCompleted;
     }
     CVQDownloadRun run(context, p.doc, p.observer);
+    run.SetCommandLine(line);
     const CVQDownloadRunResult result = run.Run({});
     if (!result.started)
         return result.exitCode;
     CVQDownloadEnd end;
     end.commandLine = line;
     end.optionAutoShutdown = context.options.autoShutdown;
-    end.optionAutoDisconnect = context.options.autoDisconn;
-    end.connType = context.options.connType;
     end.stopped = result.outcome.stoppedByUser;
     CVQTerminalFinish finish(p.doc, run);
     RunFollowUp(end, finish);

@@ -9,6 +9,7 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/download_dial_up.h"
 
 #include <mutex>
 #include <thread>
@@ -24,8 +25,7 @@ std::string Number(std::uint64_t value) {
 
 } // namespace
 
-CVQDownloadRun::CVQDownloadRun(const CVQCliContext& context, CVQDoc& doc,
-                               CVQTerminalObserver& observer)
+CVQDownloadRun::CVQDownloadRun(CVQCliContext& context, CVQDoc& doc, CVQTerminalObserver& observer)
     : m_context(context), m_doc(doc), m_observer(observer) {}
 
 bool CVQDownloadRun::Countdown(int seconds, const std::string& text) {
@@ -57,6 +57,12 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     hooks.countdown = [this](int seconds, const std::string& text) {
         return Countdown(seconds, text);
     };
+    CVQDownloadEnd end;
+    end.commandLine = m_commandLine;
+    end.optionAutoDisconnect = m_context.options.autoDisconn;
+    end.connType = m_context.options.connType;
+    CVQDownloadDialUp dialUp(m_context.ras, end);
+    hooks.dialUp = &dialUp;
     hooks.downloadEnded = [&](const CVQDownloadOutcome& outcome) {
         std::lock_guard lock(outcomeLock);
         result.outcome = outcome;

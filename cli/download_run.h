@@ -6,6 +6,7 @@
 #include "cli/interrupt_guard.h"
 #include "desktop/engine/engine_hooks.h"
 #include "desktop/engine/engine_options.h"
+#include "desktop/shell/command_line.h"
 
 #include <string>
 
@@ -24,10 +25,13 @@ struct CVQDownloadRunResult {
 // download included.
 class CVQDownloadRun {
 public:
-    CVQDownloadRun(const CVQCliContext& context, CVQDoc& doc, CVQTerminalObserver& observer);
+    CVQDownloadRun(CVQCliContext& context, CVQDoc& doc, CVQTerminalObserver& observer);
 
     // 1-10 after the start (the engine starts every download at 10); 0 leaves it.
     void SetSpeedLevel(int level) { m_speedLevel = level; }
+    // The desktop program's command line the download was started with: its "-DISC" decides
+    // whether a line the program dialed is hung up at the end.
+    void SetCommandLine(const CVQCommandLine& line) { m_commandLine = line; }
 
     // Runs the download to its end and saves the project.
     CVQDownloadRunResult Run(CVQStartRequest request);
@@ -38,9 +42,10 @@ public:
 private:
     std::string Summary();
 
-    const CVQCliContext& m_context;
+    CVQCliContext& m_context;
     CVQDoc& m_doc;
     CVQTerminalObserver& m_observer;
     CVQInterruptGuard m_guard;
     int m_speedLevel = 0;
+    CVQCommandLine m_commandLine;
 };

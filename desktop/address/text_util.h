@@ -1,6 +1,7 @@
 // Small byte-string helpers shared by the address rules: ASCII case folding and trimming.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,9 @@ namespace vq {
 // Inline: it runs once per byte in every comparison of addresses.
 inline char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline bool IsAsciiAlnum(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 std::string ToLowerAscii(std::string_view text);
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
@@ -31,6 +35,8 @@ int HexDigitValue(char c);
 // Every "%" followed by two hexadecimal digits becomes that byte, as a browser reads the path
 // of an address; anything else stays.
 std::string PercentDecoded(std::string_view text);
+// Appends the UTF-8 bytes of a character code (at most 0x10FFFF).
+void AppendUtf8(std::string& out, std::uint32_t code);
 
 // The clean-up of a link from a page or a redirect: control characters (tabs and line breaks
 // too) removed, cut to 1039 bytes at a whole UTF-8 sequence, blanks trimmed.

@@ -11,15 +11,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool IsAlnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// The characters a file name of a class's constants is walked back over.
-bool IsNameChar(char c) {
-    return IsAlnum(c) || c == ' ' || c == '.' || c == '/' || c == ':' || c == '\\' || c == '_';
-}
-
 // The characters an address runs over after its protocol prefix.
 bool IsAddressChar(char c) {
     return c > ' ' && c < 127 && c != '"' && c != '\'' && c != '<' && c != '>';
@@ -32,9 +23,15 @@ void Add(std::string_view block, std::size_t from, std::size_t to, std::size_t o
 
 } // namespace
 
-CVQClassFileScanner::CVQClassFileScanner(const CVQPrjSettings& settings) {
-    for (int group : {vq::kGroupHtml, vq::kGroupImage, vq::kGroupAudio, vq::kGroupVideo,
-                      vq::kGroupJava, vq::kGroupDocument}) {
+bool CVQClassFileScanner::IsNameChar(char c) {
+    return vq::IsAsciiAlnum(c) || c == ' ' || c == '.' || c == '/' || c == ':' || c == '\\' ||
+           c == '_';
+}
+
+std::vector<std::string> CVQClassFileScanner::ExtensionNeedles(const CVQPrjSettings& settings,
+                                                               std::initializer_list<int> groups) {
+    std::vector<std::string> needles;
+    for (int group : groups) {
         const CVQCustomArray* list = settings.ExtList(group);
         if (!list)
             continue;
@@ -46,11 +43,17 @@ CVQClassFileScanner::CVQClassFileScanner(const CVQPrjSettings& settings) {
             for (char& c : upper)
                 if (c >= 'a' && c <= 'z')
                     c = static_cast<char>(c - 'a' + 'A');
-            m_needles.push_back(lower);
+            needles.push_back(lower);
             if (upper != lower)
-                m_needles.push_back(upper);
+                needles.push_back(upper);
         }
     }
+    return needles;
+}
+
+CVQClassFileScanner::CVQClassFileScanner(const CVQPrjSettings& settings)
+    : m_needles(ExtensionNeedles(settings, {vq::kGroupHtml, vq::kGroupImage, vq::kGroupAudio,
+                                            vq::kGroupVideo, vq::kGroupJava, vq::kGroupDocument})) {
 }
 
 void CVQClassFileScanner::ScanBlock(std::string_view block, std::size_t offset,
@@ -60,7 +63,7 @@ void CVQClassFileScanner::ScanBlock(std::string_view block, std::size_t offset,
         for (std::size_t hit = block.find(needle); hit != npos; hit = block.find(needle, hit + 1)) {
             const std::size_t end = hit + needle.size();
             // ".htm" in "a.html" is not the name's extension.
-            if (end < block.size() && IsAlnum(block[end]))
+            if (end < block.size() && vq::IsAsciiAlnum(block[end]))
                 continue;
             std::size_t start = hit;
             while (start > 0 && IsNameChar(block[start - 1]))

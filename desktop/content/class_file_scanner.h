@@ -6,6 +6,7 @@
 #include "desktop/content/link_sink.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ public:
 
     // The enabled extensions of the groups HTML, Image, Audio, Video, Java and Document.
     explicit CVQClassFileScanner(const CVQPrjSettings& settings);
+
+    // The characters a name is walked back over from its extension: letters, digits, blanks,
+    // ".", "/", ":", "\\" and "_".
+    static bool IsNameChar(char c);
+
+    // ".ext" and ".EXT" for every enabled extension of the groups, in this order.
+    static std::vector<std::string> ExtensionNeedles(const CVQPrjSettings& settings,
+                                                     std::initializer_list<int> groups);
 
     // Delivers the links of each block (row kRowNone); false when the file cannot be opened.
     bool Scan(const std::string& path, CVQLinkSink& sink) const;

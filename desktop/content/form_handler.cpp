@@ -12,16 +12,12 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool IsAlnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 // The next opening of a tag called name ("<OPTION") at or after from; not "<OPTIONS".
 std::size_t FindTag(std::string_view text, std::string_view opening, std::size_t from) {
     for (std::size_t at = vq::FindIgnoreCase(text, opening, from); at != npos;
          at = vq::FindIgnoreCase(text, opening, at + 1)) {
         const std::size_t after = at + opening.size();
-        if (after >= text.size() || !IsAlnum(text[after]))
+        if (after >= text.size() || !vq::IsAsciiAlnum(text[after]))
             return at;
     }
     return npos;
@@ -75,7 +71,7 @@ std::string CVQFormHandler::FormEncode(std::string_view raw) {
             continue; // the line feed stands for the whole line break
         } else if (c == ' ') {
             out += '+';
-        } else if (IsAlnum(c) || c == '~') {
+        } else if (vq::IsAsciiAlnum(c) || c == '~') {
             out += c;
         } else {
             const auto byte = static_cast<unsigned char>(c);

@@ -42,24 +42,6 @@ constexpr Entity kEntities[] = {
 // Names are 2 to 6 letters long (and digits in "frac14", "sup2").
 constexpr std::size_t kLongestName = 6;
 
-void AppendUtf8(std::string& out, std::uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 bool IsCharacter(std::uint32_t code) {
     return code >= 32 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
 }
@@ -124,10 +106,10 @@ std::string CVQLinkCleanup::DecodeReferences(std::string_view text) {
         int named = 0;
         if (const std::size_t length = NumericReference(rest, number); length > 0) {
             if (IsCharacter(number))
-                AppendUtf8(out, number);
+                vq::AppendUtf8(out, number);
             pos = amp + length;
         } else if (const std::size_t length2 = NamedEntity(rest, named); length2 > 0) {
-            AppendUtf8(out, static_cast<std::uint32_t>(named));
+            vq::AppendUtf8(out, static_cast<std::uint32_t>(named));
             pos = amp + length2;
         } else {
             out += '&';

@@ -10,10 +10,6 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::array<std::string_view, 4> kPrefixes = {"http://", "https://", "ftp://", "file://"};
 
-bool IsAlnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
 bool HoldsForbidden(std::string_view text) {
     return vq::FindFirstOf(text, "\"'@;()") != npos || text.find("&quot;") != npos;
 }
@@ -59,7 +55,8 @@ CVQSpan CVQLinkTest::Test(std::string_view text) const {
         return {at, FirstBlank(text, at) - at};
     }
     if (examined.back() != '/') {
-        if (examined == "." || (examined.size() > 1 && examined[0] == '.' && IsAlnum(examined[1])))
+        if (examined == "." ||
+            (examined.size() > 1 && examined[0] == '.' && vq::IsAsciiAlnum(examined[1])))
             return {};
         if (!m_classifier.IsKnownExtension(LinkExtension(examined)))
             return {};

@@ -1,16 +1,13 @@
 // Collecting a rewriter's edits and copying a stored file with them.
 #include "desktop/content/page_edits.h"
 
-#include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
 #include "desktop/content/link_replace.h"
+#include "desktop/content/stored_file.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -198,42 +195,18 @@ bool CVQPageEdits::Write(std::FILE* source, std::FILE* out) const {
 }
 
 bool CVQPageEdits::Apply(const std::string& folder, const std::string& path) const {
-    // Reached from the copy's folder without following a link, so that a link planted in the
-    // copy is neither read nor written through.
-    const CVQContainedDir dir(folder, path, false);
-    struct stat status {};
-    if (!dir.IsOpen() ||
-        ::fstatat(dir.Fd(), dir.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(status.st_mode))
-        return false;
-    const int in = dir.OpenFile(O_RDONLY);
-    std::FILE* source = in < 0 ? nullptr : ::fdopen(in, "rb");
-    if (!source) {
-        if (in >= 0)
-            ::close(in);
-        return false;
-    }
-    std::string temp;
-    const int fd = dir.CreateTemporary(temp);
-    std::FILE* out = fd < 0 ? nullptr : ::fdopen(fd, "wb");
-    if (!out) {
-        if (fd >= 0) {
-            ::close(fd);
-            dir.RemoveEntry(temp);
+    return vq::ReplaceStoredFile(folder, path, [&](const std::string& tempPath) {
+        std::FILE* source = std::fopen(path.c_str(), "rb");
+        if (!source)
+            return false;
+        std::FILE* out = std::fopen(tempPath.c_str(), "wb");
+        if (!out) {
+            std::fclose(source);
+            return false;
         }
+        bool ok = Write(source, out);
+        ok = std::fclose(out) == 0 && ok;
         std::fclose(source);
-        return false;
-    }
-    bool ok = Write(source, out);
-    ok = std::fflush(out) == 0 && ok;
-    ::fchmod(fd, status.st_mode & 07777);
-    ok = std::fclose(out) == 0 && ok;
-    std::fclose(source);
-    if (!ok || !dir.RenameOver(temp)) {
-        dir.RemoveEntry(temp);
-        return false;
-    }
-    const struct timespec times[2] = {status.st_atim, status.st_mtim};
-    ::utimensat(dir.Fd(), dir.Name().c_str(), times, AT_SYMLINK_NOFOLLOW);
-    return true;
+        return ok;
+    });
 }

@@ -12,10 +12,13 @@
 #include "desktop/content/page_edits.h"
 #include "desktop/content/page_scanner.h"
 #include "desktop/content/scan_options.h"
+#include "desktop/content/stored_file.h"
+#include "desktop/content/swf_util.h"
 #include "desktop/content/tag_handlers.h"
 #include "desktop/content/tag_processor.h"
 #include "desktop/content/tag_table.h"
 #include "desktop/content/text_file_scanner.h"
+#include "desktop/content/wml_util.h"
 #include "desktop/net/inet.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_table.h"
@@ -32,8 +35,9 @@ namespace {
 struct CVQSettingsCopy {
     CVQFileClassifier classifier;
     CVQScanOptions options;
-    bool rewrite = false;   // rewriting during the download
-    bool pageBreak = false; // VQ_PAGEBREAK
+    bool rewrite = false;    // rewriting during the download
+    bool pageBreak = false;  // VQ_PAGEBREAK
+    bool flashLinks = false; // "Convert links inside Flash (.swf) files"
 };
 
 // Style sheets and scripts are rewritten only when they look like code.
@@ -50,6 +54,7 @@ CVQSettingsCopy CopySettings(CVQDoc& doc, std::string_view pageAddress) {
     copy.options.pageAddress = pageAddress;
     copy.rewrite = settings.updLinks != 0 && settings.convertWhenDwnld != 0;
     copy.pageBreak = settings.pageBreak != 0;
+    copy.flashLinks = settings.updLinks != 0 && settings.convertFlashLinks != 0;
     return copy;
 }
 
@@ -102,6 +107,24 @@ std::optional<CVQOpenedFile> OpenStored(const CVQDocNode* node) {
     return file;
 }
 
+// A movie by its answer's content class or by its name.
+bool IsFlashNode(const CVQDocNode* node, std::string_view ext) {
+    return (node->group == vq::kGroupOther && node->contentClass == 1) ||
+           vq::EqualsIgnoreCase(ext, "swf");
+}
+
+// Links found by a reader of its own (a deck's attributes, a movie's strings) become nodes as
+// links of no particular tag.
+void AddLinks(const std::vector<std::string>& texts, CVQLinkProcessor& links) {
+    if (texts.empty())
+        return;
+    CVQLinkList list;
+    list.reserve(texts.size());
+    for (const std::string& text : texts)
+        list.push_back({text, CVQFoundLink::kComposed, 0});
+    links.Links(list, kRowNone, CVQTagPlace{});
+}
+
 // A script or class file: its path pieces are code, not addresses.
 bool IsJavaFile(const CVQDocNode* node) {
     return node && node->group == vq::kGroupJava;
@@ -136,7 +159,8 @@ bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, 
         return ParseTextFile(address, localPath, node, workerIndex, doc, true);
     if (vq::EqualsIgnoreCase(ext, "class"))
         return ParseBinaryFile(address, localPath, node, workerIndex, doc);
-    // Flash movies have a reader of their own, still to come.
+    if (IsFlashNode(node, ext))
+        return ParseFlash(address, localPath, node, workerIndex, doc);
     return true;
 }
 
@@ -209,8 +233,42 @@ bool CVQParser::ParseBinaryFile(std::string_view address, std::string_view local
 
 bool CVQParser::ParseWml(std::string_view address, std::string_view localPath, CVQDocNode* node,
                          int workerIndex, CVQDoc& doc) {
-    // The links of a deck stand in its attributes and strings, which the text scan finds.
-    return ParseTextFile(address, localPath, node, workerIndex, doc, false);
+    ShowAnalyzing(doc, workerIndex, address);
+    const std::string path(localPath);
+    const CVQSettingsCopy settings = CopySettings(doc, address);
+    const std::string base = vq::DirectoryUrl(address);
+    std::vector<std::string> found;
+    // A VRML world, or a deck that does not load, is read as text.
+    if (!CVQWmlUtil::ExtractWml(path, found, base, doc, settings.rewrite))
+        return ParseTextFile(address, localPath, node, workerIndex, doc, false);
+    // The deck was rewritten above; the links only become nodes here.
+    CVQLinkProcessor links(doc, node, std::string(address), base, settings.classifier, m_probe);
+    AddLinks(found, links);
+    doc.TreeNotice(node, VQTreeChange::Changed);
+    return true;
+}
+
+bool CVQParser::ParseFlash(std::string_view address, std::string_view localPath, CVQDocNode* node,
+                           int workerIndex, CVQDoc& doc) {
+    const std::string path(localPath);
+    CVQSwfUtil movie;
+    if (!movie.IsFlashFile(path))
+        return ParseBinaryFile(address, localPath, node, workerIndex, doc);
+    ShowAnalyzing(doc, workerIndex, address);
+    // A movie's addresses are read by the player relative to the page that shows it.
+    const std::string from = ReferringAddress(node, address);
+    const CVQSettingsCopy settings = CopySettings(doc, from);
+    const std::string base = vq::DirectoryUrl(from);
+    const bool rewrite = settings.rewrite && settings.flashLinks;
+    std::vector<std::string> found;
+    const bool ok = movie.ScanFlash(path, found, base, doc, rewrite);
+    CVQLinkProcessor links(doc, node, from, base, settings.classifier, m_probe);
+    AddLinks(found, links);
+    // Converted after the download, as pages are, when the switch asks for it.
+    if (settings.flashLinks && !rewrite && !found.empty())
+        CVQLinkProcessor::MarkForPass(doc, node);
+    doc.TreeNotice(node, VQTreeChange::Changed);
+    return ok;
 }
 
 bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
@@ -234,7 +292,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
     if (!file)
         return false;
     const std::string& path = file->path;
-    if (kind != VQTextKind::Wml && !HoldsCode(path, {"function", "{"}))
+    if (kind != VQTextKind::World && !HoldsCode(path, {"function", "{"}))
         return true;
     const std::string from =
         kind == VQTextKind::Script ? ReferringAddress(node, file->address) : file->address;
@@ -256,8 +314,33 @@ bool CVQParser::RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript) {
 }
 
 bool CVQParser::RewriteWml(CVQDocNode* node, CVQDoc& doc) {
-    // The links of a deck stand in its attributes and strings, which the text scan finds.
-    return RewriteText(node, doc, VQTextKind::Wml);
+    std::optional<CVQOpenedFile> file = OpenStored(node);
+    if (!file)
+        return false;
+    file->source.reset();
+    const std::string& path = file->path;
+    // A VRML world (or a deck that does not load) is rewritten as text.
+    if (!CVQWmlUtil::IsWml(path))
+        return RewriteText(node, doc, VQTextKind::World);
+    const std::string base = vq::DirectoryUrl(file->address);
+    return vq::ReplaceStoredFile(doc.CopyFolderOf(path), path, [&](const std::string& temp) {
+        return CVQWmlUtil::RewriteWmlLinks(path, temp, base, doc);
+    });
+}
+
+bool CVQParser::RewriteFlash(CVQDocNode* node, CVQDoc& doc) {
+    std::optional<CVQOpenedFile> file = OpenStored(node);
+    if (!file)
+        return false;
+    file->source.reset();
+    const std::string from = ReferringAddress(node, file->address);
+    if (!CopySettings(doc, from).flashLinks)
+        return true;
+    CVQSwfUtil movie;
+    if (!movie.IsFlashFile(file->path))
+        return true;
+    std::vector<std::string> found;
+    return movie.ScanFlash(file->path, found, vq::DirectoryUrl(from), doc, true);
 }
 
 bool CVQParser::MakePrintCopy(CVQDocNode* node, CVQDoc& doc, const std::string& targetFile,

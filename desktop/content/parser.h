@@ -42,9 +42,15 @@ public:
     // A compiled Java class; links relative as for a script.
     bool ParseBinaryFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
                          int workerIndex, CVQDoc& doc);
-    // A WML or VRML document; read as a text file for now.
+    // A WML deck, read as an XML document and rewritten through it during the download; a
+    // file that does not load as a deck (a VRML world, damaged XML) is scanned as text.
     bool ParseWml(std::string_view address, std::string_view localPath, CVQDocNode* node,
                   int workerIndex, CVQDoc& doc);
+    // A Flash movie: its links are relative to the page that shows it (the node's parent), and
+    // it is rewritten during the download when "Convert links inside Flash (.swf) files" is on.
+    // A file that is not a movie is scanned like a class file.
+    bool ParseFlash(std::string_view address, std::string_view localPath, CVQDocNode* node,
+                    int workerIndex, CVQDoc& doc);
 
     // --- Rewriting stored files (the conversion pass, the print file) -------------------
     // Each rewrites the node's stored file in place, replacing every link that the project's
@@ -56,8 +62,10 @@ public:
     // A style sheet (links relative to its own directory) or a script (to the page that uses
     // it). A file holding neither "function" nor "{" in its first 1000 lines stays as it is.
     bool RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript);
-    // A WML or VRML document; read as a text file for now.
+    // A WML deck, through its XML document; any other file of that kind stays as it is.
     bool RewriteWml(CVQDocNode* node, CVQDoc& doc);
+    // A Flash movie, when "Convert links inside Flash (.swf) files" is on; see CVQSwfUtil.
+    bool RewriteFlash(CVQDocNode* node, CVQDoc& doc);
     // Writes the page (group 1) to targetFile with its links as "file://" addresses of the
     // stored files; with VQ_PAGEBREAK, after the page-break style (first page) or a page-break
     // paragraph. False for a page with frames, which cannot be printed.
@@ -77,7 +85,7 @@ public:
                       CVQDoc& doc);
 
 private:
-    enum class VQTextKind { StyleSheet, Script, Wml };
+    enum class VQTextKind { StyleSheet, Script, World };
     bool RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind);
 
     CVQContentProbe m_probe;

@@ -83,6 +83,11 @@ bool CVQConversionPass::RewriteNode(CVQDocNode& node, CVQDoc& doc) {
         return m_parser.RewriteWml(&node, doc);
     if (node.group == vq::kGroupJava && vq::EqualsIgnoreCase(ext, "js"))
         return m_parser.RewriteTextFile(&node, doc, true);
+    // Movies too, so that "Convert links inside Flash (.swf) files" also works when links are
+    // converted after the download.
+    if ((node.group == vq::kGroupOther && node.contentClass == 1) ||
+        vq::EqualsIgnoreCase(ext, "swf"))
+        return m_parser.RewriteFlash(&node, doc);
     return true;
 }
 

@@ -169,11 +169,6 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
         m_doc.Report().Start(m_doc.SaveDirInUse(), m_doc.ReportPath());
 
     CVQInet::SetWorkOffline(false);
-    if (m_hooks.dialUp) {
-        std::string message;
-        if (!m_hooks.dialUp->Connect(m_doc, message))
-            m_doc.Log().Text(VQFormat(IDS_LOG_DIALER_ERROR, message.c_str()));
-    }
 
     state.speedLevel = 10;
     settings.runState = kRunRunning;
@@ -188,6 +183,12 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
 void CVQDownloadEngine::Control(std::vector<std::string> startList) {
     CVQDownloadState& state = m_doc.Run();
     CVQPrjSettings& settings = m_doc.Settings();
+    // Dialing waits for the line; here a stop ends the wait and the window stays free.
+    if (m_hooks.dialUp) {
+        std::string message;
+        if (!m_hooks.dialUp->Connect(m_doc, message))
+            m_doc.Log().Text(VQFormat(IDS_LOG_DIALER_ERROR, message.c_str()));
+    }
     m_doc.Log().Started(state.preview, vq::LocalTime());
     if (settings.report) {
         CVQReportHeader header;

@@ -14,14 +14,6 @@ public:
     virtual void Export(CVQDoc& /*doc*/) {}
 };
 
-// The dial-up connection made before a download. This one needs none and always succeeds.
-class CVQDialUp {
-public:
-    virtual ~CVQDialUp() = default;
-    // False with the dialer's message when a configured connection cannot be made.
-    virtual bool Connect(CVQDoc& /*doc*/, std::string& /*message*/) { return true; }
-};
-
 // How a download ended, for the front end that runs the follow-up (exit, shut down, hang up).
 struct CVQDownloadOutcome {
     int runState = 0;
@@ -32,10 +24,25 @@ struct CVQDownloadOutcome {
     bool scheduled = false;
 };
 
+// Counts seconds down showing text (its "%d" the seconds left); false when cancelled.
+using CVQCountdown = std::function<bool(int seconds, const std::string& text)>;
+
+// The dial-up connection around a download. This one needs none and always succeeds.
+class CVQDialUp {
+public:
+    virtual ~CVQDialUp() = default;
+    // Called on the control thread before the first address (a stop request ends the wait);
+    // false with the dialer's message when a configured connection cannot be made.
+    virtual bool Connect(CVQDoc& /*doc*/, std::string& /*message*/) { return true; }
+    // Called on the control thread when a download ended, unless the project is being closed:
+    // the front end's rules decide whether to hang up, after countdown.
+    virtual void DownloadEnded(CVQDoc& /*doc*/, const CVQDownloadOutcome& /*outcome*/,
+                               const CVQCountdown& /*countdown*/) {}
+};
+
 struct CVQEngineHooks {
-    // Counts seconds down showing text (its "%d" the seconds left); false when cancelled. None
-    // goes ahead at once.
-    std::function<bool(int seconds, const std::string& text)> countdown;
+    // None goes ahead at once.
+    CVQCountdown countdown;
     // The conversion pass over the new files; none converts nothing.
     std::function<void(CVQDoc& doc)> convertLinks;
     CVQAutoSync* autoSync = nullptr; // none: nothing is exported

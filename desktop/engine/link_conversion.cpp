@@ -2,7 +2,7 @@
 #include "desktop/engine/link_conversion.h"
 
 #include "desktop/address/address.h"
-#include "desktop/engine/local_link.h"
+#include "desktop/address/local_link.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/node_placement.h"
 

@@ -83,7 +83,7 @@ void CVQRunEnd::Finish() {
         doc.Report().End();
     doc.SetModified();
 
-    if (closing || !hooks.downloadEnded)
+    if (closing)
         return;
     CVQDownloadOutcome outcome;
     outcome.runState = doc.Settings().runState;
@@ -92,5 +92,8 @@ void CVQRunEnd::Finish() {
     outcome.preview = preview;
     outcome.unattended = m_run.Request().unattended;
     outcome.scheduled = m_run.Request().scheduled;
-    hooks.downloadEnded(outcome);
+    if (hooks.dialUp)
+        hooks.dialUp->DownloadEnded(doc, outcome, hooks.countdown);
+    if (hooks.downloadEnded)
+        hooks.downloadEnded(outcome);
 }

@@ -35,3 +35,9 @@ void CliTest::SetOption(const std::string& name, int value) {
     registry.WriteInt("Options", name, value);
     registry.Flush();
 }
+
+void CliTest::SetOption(const std::string& name, const std::string& value) {
+    CVQRegistry registry(m_dir.File("config/Kestrova/Velloquin.conf"));
+    registry.WriteString("Options", name, value);
+    registry.Flush();
+}

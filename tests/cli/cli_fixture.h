@@ -27,6 +27,7 @@ protected:
     std::string Path(const std::string& name) const { return m_dir.File("work/" + name); }
     // The program options the child reads (section "Options" of its registry file).
     void SetOption(const std::string& name, int value);
+    void SetOption(const std::string& name, const std::string& value);
 
     CVQTempDir m_dir;
     int m_runs = 0;

@@ -3,6 +3,7 @@
 #include "common/contents_file/contents_file.h"
 #include "desktop/project/doc.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/fake_nmcli.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 
@@ -171,6 +172,33 @@ TEST_F(DownloadCommands, DesktopCommandLine) {
     EXPECT_FALSE(fs::exists(marker));
     EXPECT_TRUE(fs::is_regular_file(Path("copy/p2.htm")));
     EXPECT_EQ(SettingsOf(Path("My Site.vqp")).runState, kRunCompleted);
+}
+
+// With a modem connection the download dials first; "-DISC" hangs the line up after it, once
+// its countdown has run, and without it the line stays up.
+TEST_F(DownloadCommands, TheDesktopCommandLineDialsAndHangsUpWithDisc) {
+    ServeSite(3);
+    ASSERT_EQ(Run({"new", m_server.Url("/p0.htm"), "-o", "site.vqp", "--dir", "copy"}).code, 0);
+    CVQFakeNmcli nmcli("Modem:gsm\nHome:802-3-ethernet\n");
+    SetOption("ConnType", 1);
+    SetOption("RasEntry", std::string("Modem"));
+    const auto run = [&](std::vector<std::string> args) {
+        auto child = Cli(std::move(args));
+        child->SetEnv("PATH", nmcli.Folder() + ":" + std::getenv("PATH"));
+        EXPECT_EQ(child->Run(), 0) << child->Stderr();
+        return child->Stdout();
+    };
+    const std::string out = run({"-d", "site.vqp", "-disc"});
+    EXPECT_THAT(out, HasSubstr("Disconnecting in 5 seconds"));
+    std::vector<std::string> calls = nmcli.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.back(), "connection down id Modem");
+    EXPECT_THAT(calls, ::testing::Contains("--wait 90 connection up id Modem"));
+    EXPECT_TRUE(fs::is_regular_file(Path("copy/p2.htm")));
+    EXPECT_EQ(nmcli.Active(), "");
+
+    EXPECT_THAT(run({"-d", "site.vqp"}), ::testing::Not(HasSubstr("Disconnecting")));
+    EXPECT_EQ(nmcli.Active(), "Modem\n");
 }
 
 // The contents file of a downloaded copy names every stored file where the copier puts it.

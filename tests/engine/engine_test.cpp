@@ -520,6 +520,48 @@ TEST_F(EngineSmallSite, TheEndConvertsExportsAndTellsTheFrontEnd) {
     EXPECT_EQ(outcomes[1].runState, kRunStopped);
 }
 
+// Dialing waits for the line on the control thread: Start returns at once and a stop ends the
+// wait; the end of the download is told to the dial-up connection with the engine's countdown.
+struct WaitingDialUp : CVQDialUp {
+    bool Connect(CVQDoc& doc, std::string& message) override {
+        thread = std::this_thread::get_id();
+        dialing = true;
+        while (!doc.Run().stopRequest)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        message = "cancelled";
+        return false;
+    }
+    void DownloadEnded(CVQDoc&, const CVQDownloadOutcome& outcome,
+                       const CVQCountdown& countdown) override {
+        stoppedByUser = outcome.stoppedByUser;
+        countdownGiven = static_cast<bool>(countdown);
+        ++ends;
+    }
+    std::atomic<bool> dialing{false};
+    std::thread::id thread;
+    bool stoppedByUser = false;
+    bool countdownGiven = false;
+    int ends = 0;
+};
+
+TEST_F(EngineSmallSite, DialingWaitsOnTheControlThreadUntilAStop) {
+    WaitingDialUp dialUp;
+    m_engine->Hooks().dialUp = &dialUp;
+    m_engine->Hooks().countdown = [](int, const std::string&) { return true; };
+    Start(Unattended());
+    while (!dialUp.dialing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_NE(dialUp.thread, std::this_thread::get_id());
+    m_engine->Stop();
+    m_engine->WaitUntilEnded();
+    EXPECT_TRUE(m_server.Requests().empty()) << "nothing fetched before the line is up";
+    EXPECT_NE(LogText().find("Dialer Error: cancelled\r\n"), std::string::npos);
+    EXPECT_EQ(m_doc.Settings().runState, kRunStopped);
+    EXPECT_EQ(dialUp.ends, 1);
+    EXPECT_TRUE(dialUp.stoppedByUser);
+    EXPECT_TRUE(dialUp.countdownGiven);
+}
+
 TEST_F(EngineSmallSite, RecordingABrowsedPageStoresWhatItNeeds) {
     CVQPageRecorder recorder(m_doc);
     ASSERT_TRUE(recorder.Record(m_server.Url("/index.htm")));

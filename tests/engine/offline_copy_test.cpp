@@ -2,10 +2,23 @@
 #include "desktop/engine/conversion.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/offline_check.h"
+#include "tests/support/swf_builder.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The offline walk of a project's copy; links to the server count only for stored files.
+CVQOfflineCheck CheckOf(const CVQDoc& doc) {
+    CVQOfflineCheck check;
+    check.storedFileOf = [&doc](std::string_view address) -> std::optional<std::string> {
+        const CVQDocNode* node = doc.Tree().FindByAddress(address);
+        if (!node || node->status != kStatusDownloaded)
+            return std::nullopt;
+        return std::string(node->LocalPath());
+    };
+    return check;
+}
 
 // The site is copied by the engine with the program's conversion installed, as the front ends run
 // it, then walked as a browser would read it.
@@ -58,14 +71,7 @@ protected:
     // Copies the site and walks the copy; LeftOnline problems count only for stored files.
     std::vector<CVQOfflineProblem> CopyAndCheck(CVQOfflineCheck::Totals& totals) {
         Run();
-        CVQOfflineCheck check;
-        check.storedFileOf = [this](std::string_view address) -> std::optional<std::string> {
-            const CVQDocNode* node = m_doc.Tree().FindByAddress(address);
-            if (!node || node->status != kStatusDownloaded)
-                return std::nullopt;
-            return std::string(node->LocalPath());
-        };
-        return check.Run(m_doc.SaveDirInUse(), &totals);
+        return CheckOf(m_doc).Run(m_doc.SaveDirInUse(), &totals);
     }
 
     CVQTestHttpServer far;
@@ -129,5 +135,71 @@ TEST_F(OfflineCopyTest, TheCheckerFindsWhatIsBroken) {
     EXPECT_GE(online, 2u) << Describe(problems);  // the absolute link and the BASE page
     EXPECT_GE(missing, 3u) << Describe(problems); // "docs/", "/site/...", "a%20b.html"
 }
+
+// A site with a WML deck and a Flash movie whose links lead to pages and pictures that nothing
+// else links to: they are found, stored, and the copy browses offline with the movie's and the
+// deck's links converted, while downloading or after it.
+class SpecialContentCopyTest : public EngineTest, public ::testing::WithParamInterface<CopyCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_server.Start());
+        const std::string self = m_server.Url("/site/");
+        Serve("/site/index.html", "<html><body><a href=\"deck.wml\">Mobile</a>\n"
+                                  "<embed src=\"flash/menu.swf\" width=\"400\"></body></html>");
+        Serve("/site/deck.wml",
+              "<?xml version=\"1.0\"?>\n<!DOCTYPE wml PUBLIC \"-//WAPFORUM//DTD WML 1.1//EN\" "
+              "\"http://www.wapforum.org/DTD/wml_1.1.xml\">\n<wml>\n<card id=\"start\">\n"
+              "<do type=\"accept\"><go href=\"about.html\"/></do>\n<p><a href=\"" +
+                  self +
+                  "news.html#top\">News</a> <img src=\"img/logo.wbmp\" alt=\"\"/> "
+                  "<a href=\"#start\">Top</a></p>\n</card>\n</wml>\n",
+              "text/vnd.wap.wml");
+        using namespace vq::test;
+        // The movie's relative addresses count from the page that shows it, not from flash/.
+        const std::string actions = ActionConstantPool({"about.html", self + "news.html"}) +
+                                    ActionPushStrings({"img/banner.gif"}) +
+                                    ActionGetUrl(self + "products.html", "_self");
+        Serve("/site/flash/menu.swf", Movie(DoAction(actions), true),
+              "application/x-shockwave-flash");
+        for (const char* page : {"/site/about.html", "/site/news.html", "/site/products.html"})
+            Serve(page, "<html><body><a href=\"index.html\">Home</a></body></html>");
+        Serve("/site/img/logo.wbmp", "WBMP", "image/vnd.wap.wbmp");
+        Serve("/site/img/banner.gif", "GIF89a", "image/gif");
+
+        m_doc.Settings().startUrl = {m_server.Url("/site/index.html")};
+        m_doc.Settings().convertFlashLinks = 1;
+        m_doc.Settings().updLinks = GetParam().updLinks;
+        m_doc.Settings().convertWhenDwnld = GetParam().convertWhenDownloading;
+        m_doc.SettingsChanged();
+        m_conversion.Install(*m_engine);
+    }
+
+    CVQConversion m_conversion{m_doc};
+};
+
+TEST_P(SpecialContentCopyTest, DeckAndMovieBrowseOffline) {
+    Run();
+    for (const char* path : {"/site/about.html", "/site/news.html", "/site/products.html",
+                             "/site/img/logo.wbmp", "/site/img/banner.gif"}) {
+        const CVQDocNode* node = m_doc.Tree().FindByAddress(m_server.Url(path));
+        ASSERT_TRUE(node) << path;
+        EXPECT_EQ(node->status, kStatusDownloaded) << path;
+    }
+    CVQOfflineCheck::Totals totals;
+    const std::vector<CVQOfflineProblem> problems =
+        CheckOf(m_doc).Run(m_doc.SaveDirInUse(), &totals);
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+    EXPECT_EQ(totals.movies, 1u);
+    EXPECT_EQ(totals.onlineLinks, 0u);
+    EXPECT_GE(totals.localLinks, 12u); // the deck's three, the movie's four, the pages'
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SpecialContentCopyTest,
+                         ::testing::Values(CopyCase{1, 0}, CopyCase{1, 1}, CopyCase{2, 1}),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) {
+                             return std::string(info.param.updLinks == 1 ? "Downloaded" : "All") +
+                                    (info.param.convertWhenDownloading ? "WhileDownloading"
+                                                                       : "AfterDownload");
+                         });
 
 } // namespace

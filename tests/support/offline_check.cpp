@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -242,10 +244,99 @@ std::vector<std::string> OfflineLinksOf(std::string_view text, bool styleSheet) 
     return links;
 }
 
+std::vector<std::string> MovieLinksOf(std::string_view movie) {
+    std::string bytes(movie);
+    if (movie.size() > 8 && movie.substr(0, 3) == "CWS") {
+        const uLongf claimed = static_cast<unsigned char>(movie[4]) |
+                               static_cast<uLongf>(static_cast<unsigned char>(movie[5])) << 8 |
+                               static_cast<uLongf>(static_cast<unsigned char>(movie[6])) << 16 |
+                               static_cast<uLongf>(static_cast<unsigned char>(movie[7])) << 24;
+        bytes.assign(claimed, '\0');
+        uLongf size = claimed;
+        if (uncompress(reinterpret_cast<Bytef*>(bytes.data()), &size,
+                       reinterpret_cast<const Bytef*>(movie.data() + 8),
+                       static_cast<uLong>(movie.size() - 8)) != Z_OK)
+            return {};
+        bytes.resize(size);
+    }
+    std::vector<std::string> links;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= bytes.size(); ++i) {
+        if (i < bytes.size() && bytes[i] >= ' ' && bytes[i] < 127)
+            continue;
+        const std::string_view text = std::string_view(bytes).substr(start, i - start);
+        start = i + 1;
+        const std::size_t slash = text.rfind('/');
+        const std::string_view name =
+            slash == std::string_view::npos ? text : text.substr(slash + 1);
+        const std::size_t dot = name.rfind('.');
+        const std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+        const bool fileName = dot != std::string_view::npos && dot > 0 && ext.size() >= 2 &&
+                              ext.size() <= 5 && std::all_of(ext.begin(), ext.end(), [](char c) {
+                                  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                              });
+        if (text.find("://") != std::string_view::npos ||
+            (!text.empty() && text.back() == '/' && text.size() > 1) || fileName)
+            links.emplace_back(text);
+    }
+    return links;
+}
+
+void CVQOfflineCheck::CheckLink(const std::string& file, const fs::path& folder,
+                                const std::string& link, const std::string& base, Totals& counted,
+                                std::vector<CVQOfflineProblem>& problems,
+                                std::map<std::string, std::string>* movies) const {
+    if (link.empty() || link.front() == '#')
+        return;
+    std::error_code ec;
+    std::string scheme = SchemeOf(link);
+    const std::string baseScheme = SchemeOf(base);
+    std::string address;
+    if (scheme.empty() && (baseScheme == "http" || baseScheme == "https")) {
+        // A page that kept its BASE sends its relative links to the server.
+        address = base + link;
+        scheme = baseScheme;
+    } else {
+        address = link;
+    }
+    if (scheme == "http" || scheme == "https" || scheme == "ftp") {
+        ++counted.onlineLinks;
+        if (!storedFileOf)
+            return;
+        const std::string withoutFragment = address.substr(0, address.find('#'));
+        if (const std::optional<std::string> stored = storedFileOf(withoutFragment);
+            stored && fs::is_regular_file(*stored, ec))
+            problems.push_back({CVQOfflineProblem::LeftOnline, file, link, withoutFragment});
+        return;
+    }
+    std::string_view reference = link;
+    if (scheme == "file") {
+        reference.remove_prefix(5);
+        if (reference.starts_with("//"))
+            reference.remove_prefix(reference.find('/', 2) == std::string_view::npos
+                                        ? reference.size()
+                                        : reference.find('/', 2));
+    } else if (!scheme.empty() || link.starts_with("//")) {
+        return; // mail, scripts, data: nothing to open offline
+    }
+    // A file address has no query or fragment on disk.
+    reference = reference.substr(0, reference.find_first_of("?#"));
+    ++counted.localLinks;
+    const std::string target = ResolveInFolder(folder, reference);
+    if (!fs::is_regular_file(target, ec)) {
+        problems.push_back({CVQOfflineProblem::MissingFile, file, link, target});
+        return;
+    }
+    // A movie a page shows is read with the page's folder.
+    if (movies && LowerText(fs::path(target).extension().string()) == ".swf")
+        movies->emplace(target, folder.string());
+}
+
 std::vector<CVQOfflineProblem> CVQOfflineCheck::Run(const std::string& folder,
                                                     Totals* totals) const {
     std::vector<CVQOfflineProblem> problems;
     Totals counted;
+    std::map<std::string, std::string> movies; // movie -> the folder of a page that shows it
     std::error_code ec;
     for (fs::recursive_directory_iterator it(folder, ec), end; it != end; it.increment(ec)) {
         if (ec || !it->is_regular_file())
@@ -261,47 +352,13 @@ std::vector<CVQOfflineProblem> CVQOfflineCheck::Run(const std::string& folder,
         std::string base;
         const std::vector<std::string> links =
             ext == "css" ? OfflineLinksOf(text, true) : PageLinks(text, &base);
-        const std::string baseScheme = SchemeOf(base);
-        for (const std::string& link : links) {
-            if (link.empty() || link.front() == '#')
-                continue;
-            std::string scheme = SchemeOf(link);
-            std::string address;
-            if (scheme.empty() && (baseScheme == "http" || baseScheme == "https")) {
-                // A page that kept its BASE sends its relative links to the server.
-                address = base + link;
-                scheme = baseScheme;
-            } else {
-                address = link;
-            }
-            if (scheme == "http" || scheme == "https" || scheme == "ftp") {
-                ++counted.onlineLinks;
-                if (!storedFileOf)
-                    continue;
-                const std::string withoutFragment = address.substr(0, address.find('#'));
-                if (const std::optional<std::string> stored = storedFileOf(withoutFragment);
-                    stored && fs::is_regular_file(*stored, ec))
-                    problems.push_back(
-                        {CVQOfflineProblem::LeftOnline, path.string(), link, withoutFragment});
-                continue;
-            }
-            std::string_view reference = link;
-            if (scheme == "file") {
-                reference.remove_prefix(5);
-                if (reference.starts_with("//"))
-                    reference.remove_prefix(reference.find('/', 2) == std::string_view::npos
-                                                ? reference.size()
-                                                : reference.find('/', 2));
-            } else if (!scheme.empty() || link.starts_with("//")) {
-                continue; // mail, scripts, data: nothing to open offline
-            }
-            // A file address has no query or fragment on disk.
-            reference = reference.substr(0, reference.find_first_of("?#"));
-            ++counted.localLinks;
-            const std::string target = ResolveInFolder(path.parent_path(), reference);
-            if (!fs::is_regular_file(target, ec))
-                problems.push_back({CVQOfflineProblem::MissingFile, path.string(), link, target});
-        }
+        for (const std::string& link : links)
+            CheckLink(path.string(), path.parent_path(), link, base, counted, problems, &movies);
+    }
+    for (const auto& [movie, pageFolder] : movies) {
+        ++counted.movies;
+        for (const std::string& link : MovieLinksOf(ReadAll(movie)))
+            CheckLink(movie, pageFolder, link, {}, counted, problems, nullptr);
     }
     if (totals)
         *totals = counted;

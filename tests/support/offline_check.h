@@ -1,9 +1,13 @@
 // Browses a stored copy of a site the way a browser would, without any code of the program:
-// every page and style sheet under a folder is read, each link in them is resolved as a browser
-// resolves a reference in a local file, and the links that lead nowhere are reported.
+// every page, style sheet and WML deck under a folder is read, each link in them is resolved as
+// a browser resolves a reference in a local file, and the links that lead nowhere are reported.
+// A Flash movie that a page shows is read too: the addresses among its strings count from the
+// page's folder, as a player resolves them.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,19 +29,31 @@ struct CVQOfflineCheck {
     // hold it. Without it, links to servers are not looked at.
     std::function<std::optional<std::string>(std::string_view address)> storedFileOf;
     // Extensions (lower case, without the dot) of the files that are read.
-    std::vector<std::string> pageExtensions = {"htm", "html", "shtml", "css"};
+    std::vector<std::string> pageExtensions = {"htm", "html", "shtml", "css", "wml"};
 
     struct Totals {
         std::size_t files = 0;       // pages and style sheets read
+        std::size_t movies = 0;      // movies read
         std::size_t localLinks = 0;  // links to local files, found or not
         std::size_t onlineLinks = 0; // links to servers
     };
 
     // The problems of the copy under folder.
     std::vector<CVQOfflineProblem> Run(const std::string& folder, Totals* totals = nullptr) const;
+
+private:
+    // One link of file, resolved from folder (or against base when that is an address); a
+    // movie it leads to is noted in movies with folder.
+    void CheckLink(const std::string& file, const std::filesystem::path& folder,
+                   const std::string& link, const std::string& base, Totals& counted,
+                   std::vector<CVQOfflineProblem>& problems,
+                   std::map<std::string, std::string>* movies) const;
 };
 
 // The links an HTML page or a style sheet holds as a browser would follow them: attribute values
 // (href, src, background, lowsrc, action, data and a refresh target) outside comments and
 // scripts, and url(...) and @import values; character references decoded.
 std::vector<std::string> OfflineLinksOf(std::string_view text, bool styleSheet);
+// The strings of a Flash movie (inflated when it is compressed) that are addresses: those with
+// a scheme and those that end in "/" or in a file name with an extension.
+std::vector<std::string> MovieLinksOf(std::string_view movie);

@@ -1,5 +1,5 @@
 // Relative local paths and their form in a link.
-#include "desktop/engine/local_link.h"
+#include "desktop/address/local_link.h"
 
 #include <vector>
 

@@ -1,0 +1,37 @@
+// Replacing a stored file through a temporary file beside it.
+#include "desktop/content/stored_file.h"
+
+#include "desktop/address/contained_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vq {
+
+bool ReplaceStoredFile(const std::string& folder, const std::string& path,
+                       const std::function<bool(const std::string& tempPath)>& writeTemp) {
+    const CVQContainedDir dir(folder, path, false);
+    struct stat status {};
+    if (!dir.IsOpen() ||
+        ::fstatat(dir.Fd(), dir.Name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode))
+        return false;
+    std::string tempName;
+    const int fd = dir.CreateTemporary(tempName);
+    if (fd < 0)
+        return false;
+    ::fchmod(fd, status.st_mode & 07777);
+    ::close(fd);
+    // The directory was just reached without a link, so its path leads to the temporary file.
+    const std::string temp = path.substr(0, path.size() - dir.Name().size()) + tempName;
+    if (!writeTemp(temp) || !dir.RenameOver(tempName)) {
+        dir.RemoveEntry(tempName);
+        return false;
+    }
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    ::utimensat(dir.Fd(), dir.Name().c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return true;
+}
+
+} // namespace vq
