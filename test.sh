@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and passes every test: first the normal build, then the
 # core's tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the download
-# engine's under ThreadSanitizer.
+# engine's under ThreadSanitizer. The window programs' tests draw offscreen; those of the viewer's
+# web engine start their own display with xvfb-run and run in the normal build only (the engine
+# does not run under the sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")"
 

@@ -6,6 +6,8 @@
 #include "cli/download_run.h"
 #include "cli/project_commands.h"
 #include "cli/setting_assignment.h"
+#include "cli/setting_flags.h"
+#include "cli/start_address.h"
 #include "cli/terminal_observer.h"
 #include "desktop/address/address.h"
 #include "desktop/address/text_util.h"
@@ -29,6 +31,7 @@ namespace {
 
 struct CVQDownloadArgs {
     std::string project;
+    CVQSettingFlags flags;
     int type = 0;
     bool preview = false;
     std::string branch;
@@ -44,7 +47,7 @@ struct CVQConvertArgs {
 struct CVQMirrorArgs {
     std::string url;
     std::string dir;
-    std::vector<std::string> sets;
+    CVQSettingFlags flags;
     int speed = 0;
     bool fullSpeed = false;
 };
@@ -53,10 +56,11 @@ struct CVQMirrorArgs {
 struct RunProject {
     explicit RunProject(const CVQCliContext& cliContext)
         : context(cliContext),
-          observer(context.out, context.err, CVQTerminalObserver::StdoutIsTerminal()),
+          observer(context.Info(), context.err, CVQTerminalObserver::StdoutIsTerminal()),
           doc(context.options) {
         doc.SetObserver(&observer);
         doc.SetUserPresent(false);
+        observer.SetVerbose(context.verbose);
     }
     ~RunProject() { context.CloseProject(doc); }
     RunProject(const RunProject&) = delete;
@@ -76,14 +80,57 @@ void PrintWhereTheCopyIs(const CVQCliContext& context, CVQDoc& doc) {
     std::error_code ec;
     const std::string folder = vq::PrintableText(doc.SaveDirInUse());
     if (!start.empty() && fs::is_regular_file(start, ec))
-        context.out << VQFormat(IDS_CLI_COPY_AT, folder.c_str(), vq::PrintableText(start).c_str())
-                    << '\n';
+        context.Info() << VQFormat(IDS_CLI_COPY_AT, folder.c_str(),
+                                   vq::PrintableText(start).c_str())
+                       << '\n';
     else
-        context.out << VQFormat(IDS_CLI_COPY_IN, folder.c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_COPY_IN, folder.c_str()) << '\n';
     const std::string report = doc.ReportPath();
     if (fs::is_regular_file(report, ec))
-        context.out << VQFormat(IDS_CLI_REPORT_AT, vq::PrintableText(report).c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_REPORT_AT, vq::PrintableText(report).c_str()) << '\n';
     context.out.flush();
+}
+
+// The flags and --set lines of a command over an open project's settings, saved with the run.
+int ApplySettings(const CVQCliContext& context, CVQDoc& doc, const CVQSettingFlags& flags) {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!vq::SettingAssignments(flags, lines, error))
+        return context.Fail(error);
+    if (lines.empty())
+        return kExitCompleted;
+    for (const std::string& line : lines)
+        if (!vq::ApplySettingAssignment(line, doc.Settings(), error))
+            return context.Fail(error);
+    doc.SettingsChanged();
+    doc.SetModified();
+    return kExitCompleted;
+}
+
+// The project as the user types it again: relative to the current folder when it lies there,
+// quoted for the shell when it holds more than plain characters.
+std::string TypedPath(const CVQCliContext& context, const std::string& path) {
+    std::string shown = path;
+    const std::string here = vq::DirectoryWithSlash(context.currentDir);
+    if (shown.starts_with(here) && shown.size() > here.size())
+        shown.erase(0, here.size());
+    const bool plain =
+        shown.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                "0123456789._-/+,:@%") == std::string::npos;
+    if (plain)
+        return shown;
+    std::string quoted = "'";
+    for (char c : shown)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// After the user's stop the last line says how the download goes on.
+int Ended(const CVQCliContext& context, const CVQDoc& doc, const CVQDownloadRunResult& result) {
+    if (result.stoppedByUser)
+        context.Info() << VQFormat(IDS_CLI_CONTINUE, TypedPath(context, doc.PathName()).c_str())
+                       << std::endl;
+    return result.exitCode;
 }
 
 // "--full-speed": no pauses at the highest speed level ("NoPacing" for this run).
@@ -97,6 +144,8 @@ int Download(CVQCliContext& context, const CVQDownloadArgs& args) {
     RunProject p(context);
     if (!context.OpenProject(p.doc, context.Absolute(args.project)))
         return kExitError;
+    if (const int code = ApplySettings(context, p.doc, args.flags); code != kExitCompleted)
+        return code;
     CVQStartRequest request;
     request.type = args.type;
     request.preview = args.preview;
@@ -107,7 +156,7 @@ int Download(CVQCliContext& context, const CVQDownloadArgs& args) {
     }
     CVQDownloadRun run(context, p.doc, p.observer);
     run.SetSpeedLevel(args.speed);
-    return run.Run(request).exitCode;
+    return Ended(context, p.doc, run.Run(request));
 }
 
 int Convert(CVQCliContext& context, const CVQConvertArgs& args) {
@@ -139,7 +188,11 @@ std::string ProjectIn(const std::string& folder, const std::string& url) {
 }
 
 int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
-    const std::string url = vq::StartAddress(args.url);
+    std::string error;
+    const std::optional<std::string> checked = vq::CheckedStartAddress(args.url, error);
+    if (!checked)
+        return context.Fail(error);
+    const std::string& url = *checked;
     const std::string dir = context.Absolute(
         args.dir.empty() ? vq::LegalFileName(vq::HostName(url).empty() ? "copy" : vq::HostName(url))
                          : args.dir);
@@ -154,19 +207,16 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
         if (urls.empty() || !vq::SameAddress(urls[0], url))
             return context.Fail(
                 VQFormat(IDS_CLI_OTHER_PROJECT, dir.c_str(), urls.empty() ? "" : urls[0].c_str()));
-        for (const std::string& assignment : args.sets) {
-            std::string error;
-            if (!vq::ApplySettingAssignment(assignment, p.doc.Settings(), error))
-                return context.Fail(error);
-        }
-        p.doc.SettingsChanged();
-        p.doc.SetModified();
+        if (const int code = ApplySettings(context, p.doc, args.flags); code != kExitCompleted)
+            return code;
     } else {
         CVQNewProject request;
         request.url = args.url;
         request.projectFolder = dir;
         request.dir = dir;
-        request.sets = args.sets;
+        std::string error;
+        if (!vq::SettingAssignments(args.flags, request.sets, error))
+            return context.Fail(error);
         if (const int code = vq::CreateProject(context, p.doc, request); code != kExitCompleted)
             return code;
     }
@@ -175,7 +225,7 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
     const CVQDownloadRunResult result = run.Run({});
     if (result.started)
         PrintWhereTheCopyIs(context, p.doc);
-    return result.exitCode;
+    return Ended(context, p.doc, result);
 }
 
 // The finishing procedure in a terminal: there is no window to close, so closing the program
@@ -224,6 +274,7 @@ void AddDownloadCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     d->add_flag("--preview", download->preview, VQText(IDS_CLI_PREVIEW));
     d->add_option("--branch", download->branch, VQText(IDS_CLI_BRANCH));
     AddSpeedOptions(d, download->speed, download->fullSpeed);
+    vq::AddSettingFlags(d, download->flags);
     d->callback([&context, &exitCode, download] { exitCode = Download(context, *download); });
 
     auto convert = std::make_shared<CVQConvertArgs>();
@@ -236,30 +287,23 @@ void AddDownloadCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     CLI::App* m = app.add_subcommand("mirror", VQText(IDS_CLI_MIRROR));
     m->add_option("URL", mirror->url, VQText(IDS_CLI_NEW_URL))->required();
     m->add_option("-o,--output", mirror->dir, VQText(IDS_CLI_MIRROR_OUTPUT));
-    m->add_option("--set", mirror->sets, VQText(IDS_CLI_SET))->allow_extra_args(false);
+    vq::AddSettingFlags(m, mirror->flags);
     AddSpeedOptions(m, mirror->speed, mirror->fullSpeed);
     m->callback([&context, &exitCode, mirror] { exitCode = Mirror(context, *mirror); });
 }
 
-bool IsDesktopCommandLine(const std::vector<std::string>& args, const CLI::App& app) {
-    if (args.empty())
-        return false;
-    const std::string& first = args.front();
-    if (first.rfind("--", 0) == 0 || first == "-h")
-        return false;
-    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-        if (command->check_name(first))
-            return false;
-    return true;
-}
-
 int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>& args) {
-    const CVQCommandLine line = CVQCommandLine::Parse(args, context.currentDir);
-    if (!line.HasProject()) {
-        // The switches act only on a project named beside them.
-        context.err << VQText(IDS_CLI_NO_PROJECT) << std::endl;
-        return kExitCompleted;
+    std::vector<std::string> words;
+    for (const std::string& arg : args) {
+        if (arg == "--use-backup")
+            context.useBackup = true;
+        else
+            words.push_back(arg);
     }
+    const CVQCommandLine line = CVQCommandLine::Parse(words, context.currentDir);
+    // The switches act only on a project named beside them.
+    if (!line.HasProject())
+        return context.Fail(VQText(IDS_CLI_NO_PROJECT));
     RunProject p(context);
     if (!context.OpenProject(p.doc, line.projectPath))
         return kExitError;
@@ -267,7 +311,7 @@ int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>
     if (line.ConvertsProject())
         return vq::ConvertProject(context, p.doc, p.observer, kConvertAllFiles);
     if (!line.DownloadsProject()) {
-        context.out << VQFormat(IDS_CLI_NOTHING_TO_DO, line.projectPath.c_str()) << std::endl;
+        context.Info() << VQFormat(IDS_CLI_NOTHING_TO_DO, line.projectPath.c_str()) << std::endl;
         return kExitCompleted;
     }
     CVQDownloadRun run(context, p.doc, p.observer);
@@ -281,7 +325,7 @@ int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>
     end.stopped = result.outcome.stoppedByUser;
     CVQTerminalFinish finish(p.doc, run);
     RunFollowUp(end, finish);
-    return result.exitCode;
+    return Ended(context, p.doc, result);
 }
 
 } // namespace vq

@@ -5,6 +5,7 @@
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string_view>
@@ -32,7 +33,17 @@ std::size_t TerminalWidth() {
 } // namespace
 
 CVQTerminalObserver::CVQTerminalObserver(std::ostream& out, std::ostream& err, bool terminal)
-    : m_out(out), m_err(err), m_terminal(terminal) {}
+    : m_out(out), m_err(err), m_terminal(terminal), m_done(VQText(IDS_ENGINE_ROW_DONE)),
+      m_unchanged(VQText(IDS_ROW_UNCHANGED)), m_fromCache(VQText(IDS_ROW_FROM_CACHE)) {}
+
+void CVQTerminalObserver::WorkerRow(int /*worker*/, const CVQWorkerRow& row) {
+    if (!m_verbose || row.address.empty() ||
+        (row.status != m_done && row.status != m_unchanged && row.status != m_fromCache))
+        return;
+    std::lock_guard lock(m_lock);
+    ClearLine();
+    m_out << row.status << "  " << row.address << "  " << row.sizeText << std::endl;
+}
 
 bool CVQTerminalObserver::StdoutIsTerminal() {
     const char* term = std::getenv("TERM");
@@ -57,7 +68,9 @@ VQAnswer CVQTerminalObserver::Ask(const std::string& text, bool /*withCancel*/,
 
 void CVQTerminalObserver::LogLine(const std::string& line) {
     std::lock_guard lock(m_lock);
-    const std::string_view text = WithoutLineEnd(line);
+    // The log's entries end their lines in CR LF, some inside too; a terminal wants LF alone.
+    std::string text(WithoutLineEnd(line));
+    std::erase(text, '\r');
     if (text.empty())
         return;
     ClearLine();
@@ -79,6 +92,28 @@ void CVQTerminalObserver::Totals(const CVQDownloadTotals& totals) {
     m_totals = totals;
 }
 
+void CVQTerminalObserver::ShowCountdown(const std::string& text) {
+    std::lock_guard lock(m_lock);
+    const bool first = m_countdown.empty();
+    m_countdown = text;
+    if (m_terminal) {
+        DrawText(text);
+        return;
+    }
+    if (first) {
+        ClearLine();
+        m_out << text << std::endl;
+    }
+}
+
+void CVQTerminalObserver::EndCountdown(const std::string& outcome) {
+    std::lock_guard lock(m_lock);
+    m_countdown.clear();
+    ClearLine();
+    if (!outcome.empty())
+        m_out << outcome << std::endl;
+}
+
 void CVQTerminalObserver::BeginProgress(Clock::time_point now) {
     std::lock_guard lock(m_lock);
     m_progress = true;
@@ -97,6 +132,8 @@ void CVQTerminalObserver::Tick(Clock::time_point now) {
         m_sampleTime = now;
         m_sampleBytes = m_totals.bytesStored;
     }
+    if (!m_countdown.empty())
+        return; // the countdown has the line
     if (m_terminal) {
         DrawLine(now);
         return;
@@ -129,6 +166,10 @@ void CVQTerminalObserver::DrawLine(Clock::time_point now) {
         m_out << text << std::endl;
         return;
     }
+    DrawText(std::move(text));
+}
+
+void CVQTerminalObserver::DrawText(std::string text) {
     if (text.size() > TerminalWidth())
         text.resize(TerminalWidth());
     m_out << "\r\033[K" << text << std::flush;
@@ -137,8 +178,11 @@ void CVQTerminalObserver::DrawLine(Clock::time_point now) {
 
 std::string CVQTerminalObserver::ProgressText(const CVQDownloadTotals& totals,
                                               double bytesPerSecond, std::chrono::seconds elapsed) {
-    const std::string done = std::to_string(totals.processed);
-    const std::string found = std::to_string(totals.found);
+    // A failed file is done too; a filtered one is never to be done.
+    const std::uint64_t doneCount = totals.processed + totals.errors;
+    const std::uint64_t toDo = totals.found > totals.filtered ? totals.found - totals.filtered : 0;
+    const std::string done = std::to_string(doneCount);
+    const std::string found = std::to_string(std::max(toDo, doneCount));
     const std::string failed = std::to_string(totals.errors);
     const std::string bytes = vq::SizeText(totals.bytesStored);
     const std::string speed =

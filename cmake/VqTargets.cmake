@@ -48,3 +48,25 @@ function(vq_add_fuzzer name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
+
+# vq_add_qt_test(name SOURCES ... DEPS ... [DISPLAY]): a GoogleTest binary that drives windows,
+# around tests/support/qt_test_main.cpp. Without DISPLAY its cases draw offscreen and register one
+# by one; with DISPLAY (the web engine needs one) the binary runs once under xvfb-run, so that the
+# engine starts once for all its cases.
+function(vq_add_qt_test name)
+  cmake_parse_arguments(ARG "DISPLAY" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/qt_test_main.cpp)
+  target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vq_test_qt GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  if(NOT ARG_DISPLAY)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "VQ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    return()
+  endif()
+  target_compile_definitions(${name} PRIVATE VQ_TEST_NEEDS_DISPLAY)
+  find_program(VQ_XVFB_RUN xvfb-run REQUIRED)
+  add_test(NAME ${name} COMMAND ${VQ_XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "VQ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QUtf8StringView>
 #include <QVariant>
+#include <cstdlib>
+#include <filesystem>
 
 struct CVQRegistry::Impl {
     explicit Impl(const std::string& path)
@@ -18,8 +20,13 @@ struct CVQRegistry::Impl {
 
 namespace {
 
+constexpr const char* kMachineFile = "/Kestrova/Velloquin.conf";
+
+// A section may be a registry key path: its backslashes become the file's group separators, so
+// that a hand-written file names the key as [software/Microsoft/...].
 QString Key(std::string_view section, std::string_view name) {
     QString key = QString::fromUtf8(section.data(), static_cast<qsizetype>(section.size()));
+    key.replace(u'\\', u'/');
     key += u'/';
     key += QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     return key;
@@ -36,6 +43,27 @@ CVQRegistry::~CVQRegistry() = default;
 
 std::string CVQRegistry::DefaultPath() {
     return vq::ConfigHome() + "/Kestrova/Velloquin.conf";
+}
+
+std::string CVQRegistry::MachinePath() {
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::vector<std::string> folders;
+    std::string_view list = dirs ? dirs : "";
+    while (!list.empty()) {
+        const std::size_t colon = list.find(':');
+        const std::string_view folder = list.substr(0, colon);
+        if (folder.starts_with('/'))
+            folders.emplace_back(folder);
+        list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+    }
+    if (folders.empty())
+        folders.emplace_back("/etc/xdg");
+    for (const std::string& folder : folders) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(folder + kMachineFile, ec))
+            return folder + kMachineFile;
+    }
+    return folders.front() + kMachineFile;
 }
 
 bool CVQRegistry::HasValue(std::string_view section, std::string_view name) const {

@@ -29,6 +29,12 @@ public:
     CVQRegistry& operator=(const CVQRegistry&) = delete;
 
     static std::string DefaultPath();
+    // The machine-wide registry (HKEY_LOCAL_MACHINE): Kestrova/Velloquin.conf in the first folder
+    // of $XDG_CONFIG_DIRS that holds one, else in the first folder named there (default /etc/xdg).
+    // Sections are key paths such as "software\Microsoft\Windows"; a key's default value is the
+    // value named kDefaultValue.
+    static std::string MachinePath();
+    static constexpr std::string_view kDefaultValue = "Default";
     const std::string& FilePath() const { return m_filePath; }
 
     bool HasValue(std::string_view section, std::string_view name) const;

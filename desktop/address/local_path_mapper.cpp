@@ -337,7 +337,8 @@ CVQLocalPath CVQLocalPathMapper::Map(std::string_view address, bool treatAsDirec
                                      bool isHtml) const {
     CVQLocalPath result;
     bool& flag = result.needsConversion;
-    std::string a(address);
+    // A fragment names a place in the file, never the file: "dir/#a" is stored as "dir/".
+    std::string a(address.substr(0, address.find('#')));
     if (treatAsDirectory && a.find('?') == std::string::npos && !m_rules.startDirUrl.empty() &&
         SameIgnoringSlashes(a + "/", m_rules.startDirUrl))
         a += '/';

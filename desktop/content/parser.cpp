@@ -139,7 +139,7 @@ void CVQParser::UseClient(CVQInet& client) {
 }
 
 bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                          int workerIndex, CVQDoc& doc) {
+                          int workerIndex, CVQDoc& doc, bool storedCopy) {
     if (!node || doc.Tree().NodeCount() >= CVQDocTree::kMaxNodes)
         return true;
     const std::string_view ext = vq::PathExtension(localPath);
@@ -147,16 +147,16 @@ bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, 
         switch (node->contentClass) {
         case 0:
             if (vq::EqualsIgnoreCase(ext, "css"))
-                return ParseTextFile(address, localPath, node, workerIndex, doc, false);
-            return ParsePage(address, localPath, node, workerIndex, doc);
+                return ParseTextFile(address, localPath, node, workerIndex, doc, false, storedCopy);
+            return ParsePage(address, localPath, node, workerIndex, doc, storedCopy);
         case 2:
-            return ParseWml(address, localPath, node, workerIndex, doc);
+            return ParseWml(address, localPath, node, workerIndex, doc, storedCopy);
         default:
             return true; // XML, RSS and the like: no reader
         }
     }
     if (vq::EqualsIgnoreCase(ext, "js"))
-        return ParseTextFile(address, localPath, node, workerIndex, doc, true);
+        return ParseTextFile(address, localPath, node, workerIndex, doc, true, storedCopy);
     if (vq::EqualsIgnoreCase(ext, "class"))
         return ParseBinaryFile(address, localPath, node, workerIndex, doc);
     if (IsFlashNode(node, ext))
@@ -165,7 +165,7 @@ bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, 
 }
 
 bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                          int workerIndex, CVQDoc& doc) {
+                          int workerIndex, CVQDoc& doc, bool storedCopy) {
     auto source = CVQByteSource::OpenFile(std::string(localPath));
     if (!source)
         return false;
@@ -178,6 +178,8 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
     CVQPageEdits edits;
     if (settings.rewrite)
         links.RewriteInto(edits, std::string(localPath), false);
+    if (storedCopy)
+        links.ReadStoredCopy(std::string(localPath));
     CVQTagProcessor tags(handlers, links);
     CVQPageScanner().Scan(*source, tags);
     bool ok = true;
@@ -190,7 +192,8 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
 }
 
 bool CVQParser::ParseTextFile(std::string_view address, std::string_view localPath,
-                              CVQDocNode* node, int workerIndex, CVQDoc& doc, bool isScript) {
+                              CVQDocNode* node, int workerIndex, CVQDoc& doc, bool isScript,
+                              bool storedCopy) {
     auto source = CVQByteSource::OpenFile(std::string(localPath));
     if (!source)
         return false;
@@ -202,9 +205,11 @@ bool CVQParser::ParseTextFile(std::string_view address, std::string_view localPa
     CVQLinkProcessor links(doc, node, from, vq::DirectoryUrl(from), settings.classifier, m_probe);
     CVQPageEdits edits;
     const std::string path(localPath);
+    const std::string linkedFrom = isScript ? ReferringPath(doc, node, path) : path;
     if (settings.rewrite && HoldsCode(path, {"{"}))
-        links.RewriteInto(edits, isScript ? ReferringPath(doc, node, path) : path,
-                          IsJavaFile(node));
+        links.RewriteInto(edits, linkedFrom, IsJavaFile(node));
+    if (storedCopy)
+        links.ReadStoredCopy(linkedFrom);
     CVQTextFileScanner(strings).Scan(*source, links);
     bool ok = true;
     if (!edits.Empty()) {
@@ -232,7 +237,7 @@ bool CVQParser::ParseBinaryFile(std::string_view address, std::string_view local
 }
 
 bool CVQParser::ParseWml(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                         int workerIndex, CVQDoc& doc) {
+                         int workerIndex, CVQDoc& doc, bool storedCopy) {
     ShowAnalyzing(doc, workerIndex, address);
     const std::string path(localPath);
     const CVQSettingsCopy settings = CopySettings(doc, address);
@@ -240,9 +245,11 @@ bool CVQParser::ParseWml(std::string_view address, std::string_view localPath, C
     std::vector<std::string> found;
     // A VRML world, or a deck that does not load, is read as text.
     if (!CVQWmlUtil::ExtractWml(path, found, base, doc, settings.rewrite))
-        return ParseTextFile(address, localPath, node, workerIndex, doc, false);
+        return ParseTextFile(address, localPath, node, workerIndex, doc, false, storedCopy);
     // The deck was rewritten above; the links only become nodes here.
     CVQLinkProcessor links(doc, node, std::string(address), base, settings.classifier, m_probe);
+    if (storedCopy)
+        links.ReadStoredCopy(path);
     AddLinks(found, links);
     doc.TreeNotice(node, VQTreeChange::Changed);
     return true;

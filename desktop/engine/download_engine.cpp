@@ -55,14 +55,21 @@ bool CVQDownloadEngine::Start(CVQStartRequest request) {
         m_control.join();
     if (request.preview)
         request.branch = nullptr;
-    const int type = request.type ? request.type : ChooseDownloadType(request.unattended);
-    if (type == 0)
+    // Two downloads of one project would overwrite each other's files and project file.
+    if (!m_doc.LockForDownload())
         return false;
+    m_holdsLock = true;
+    const int type = request.type ? request.type : ChooseDownloadType(request.unattended);
+    if (type == 0) {
+        ReleaseLock();
+        return false;
+    }
     request.type = type;
 
     std::vector<std::string> startList;
     m_doc.Status(VQText(IDS_ENGINE_STARTING));
     if (!Prepare(request, type, startList)) {
+        ReleaseLock();
         m_doc.Status(VQText(IDS_ENGINE_STOPPED));
         return false;
     }
@@ -218,6 +225,9 @@ void CVQDownloadEngine::Control(std::vector<std::string> startList) {
         std::lock_guard lock(m_contextLock);
         m_context.reset();
     }
+    // Closing saves the project before it lets another download in.
+    if (!state.closing)
+        ReleaseLock();
     m_controlDone = true;
 }
 
@@ -238,19 +248,27 @@ void CVQDownloadEngine::RunStartAddress(int index, const std::string& address) {
         m_doc.WorkerRow(w, CVQWorkerRow{});
         run.Reserve(w);
     }
-    // Workers 0 and 1 start together, every further one a stagger later.
+    // Workers 0 and 1 start together, every further one a stagger later, so that the server is
+    // not met by all connections at once; at full speed ("NoPacing") all start together. A site
+    // that runs out of work first ends without waiting for the rest of the starts.
     run.Launch(0, address);
+    const bool stagger = !(m_doc.Options().noPacing && state.speedLevel == 10);
     for (int w = 1; w < workers; ++w) {
-        if (state.stopRequest) {
+        if (state.stopRequest || !state.keepWaiting) {
             run.Unreserve(w);
             continue;
         }
         run.Launch(w, {});
-        if (w + 1 < workers)
-            run.Sleep(m_options.workerStaggerMs);
+        if (stagger && w + 1 < workers)
+            run.StaggerPause(m_options.workerStaggerMs);
     }
     run.JoinAll();
     m_nextNode.End();
+}
+
+void CVQDownloadEngine::ReleaseLock() {
+    if (m_holdsLock.exchange(false))
+        m_doc.UnlockDownload();
 }
 
 void CVQDownloadEngine::Wake() {
@@ -292,6 +310,7 @@ void CVQDownloadEngine::StopForClose() {
     m_doc.Settings().runState = kRunStopped;
     if (!m_doc.PathName().empty())
         m_doc.Save();
+    ReleaseLock();
 }
 
 void CVQDownloadEngine::Pause(bool paused) {

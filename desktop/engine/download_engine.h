@@ -66,6 +66,8 @@ private:
     void Control(std::vector<std::string> startList);
     void RunStartAddress(int index, const std::string& address);
     void Wake();
+    // Lets the project's lock go, once, whoever ends the run.
+    void ReleaseLock();
 
     CVQDoc& m_doc;
     CVQEngineOptions m_options;
@@ -75,6 +77,7 @@ private:
 
     std::thread m_control;
     std::atomic<bool> m_controlDone{true};
+    std::atomic<bool> m_holdsLock{false}; // the run holds the project's lock
     CVQStartRequest m_request;
     std::mutex m_contextLock;
     std::unique_ptr<CVQRunContext> m_context;

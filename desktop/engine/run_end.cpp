@@ -55,6 +55,8 @@ void CVQRunEnd::Finish() {
     }
 
     const bool stopped = state.stopRequest || state.stopReason != kStopNone;
+    // A run that stored nothing (a server that cannot be reached) has not completed a copy.
+    const bool nothing = !stopped && !preview && state.filesStored == 0;
     doc.Settings().runState = stopped   ? kRunStopped
                               : preview ? kRunPreviewCompleted
                                         : kRunCompleted;
@@ -66,11 +68,13 @@ void CVQRunEnd::Finish() {
                 text += VQText(id);
             doc.Status(text);
         } else {
-            doc.Status(VQText(IDS_ENGINE_COMPLETED));
+            doc.Status(VQText(nothing ? IDS_ENGINE_NOTHING_STORED : IDS_ENGINE_COMPLETED));
         }
         m_run.SendTotals();
         if (stopped)
             doc.Log().Stopped(preview, vq::LocalTime(), reason);
+        else if (nothing)
+            doc.Log().NothingStored(vq::LocalTime());
         else
             doc.Log().Completed(preview, vq::LocalTime());
     }

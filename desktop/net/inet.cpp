@@ -15,6 +15,7 @@
 #include "desktop/net/response_check.h"
 #include "desktop/project/agent_id.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/error_text.h"
 #include "desktop/project/file_class.h"
 #include "desktop/project/link_rules.h"
 #include "desktop/project/text_format.h"
@@ -32,16 +33,6 @@ namespace {
 constexpr std::string_view kFormMarkers[] = {"?vqpost.", "?vqlogin."};
 constexpr int kMaxSmallRedirects = 10;
 constexpr std::size_t kMaxAgentText = 1039;
-
-std::string ErrorText(int code) {
-    static constexpr int kTexts[] = {
-        IDS_ERR_FILE_NOT_FOUND,    IDS_ERR_NO_FILE_NAME, IDS_ERR_NOT_DOWNLOADED,
-        IDS_ERR_UNKNOWN_EXCEPTION, IDS_ERR_OTHER_THREAD, IDS_ERR_CANNOT_SAVE,
-        IDS_ERR_PATH_NOT_FOUND,    IDS_ERR_NO_ACCESS,    IDS_ERR_CANNOT_CREATE_DIR};
-    if (code <= -1 && code >= -9)
-        return VQText(kTexts[-code - 1]);
-    return std::to_string(code);
-}
 
 // The identification the session sends: the project's, at most 1039 characters.
 std::string AgentText(const CVQPrjSettings& settings) {
@@ -366,7 +357,20 @@ std::string CVQInet::RequestUrl(const CVQPrjSettings& settings) const {
 void CVQInet::LogError(CVQDoc& project, int code, std::string_view subject) {
     m_errorCode = code;
     project.Log().Text(
-        VQFormat(IDS_LOG_ERROR, ErrorText(code).c_str(), std::string(subject).c_str()));
+        VQFormat(IDS_LOG_ERROR, vq::ErrorCodeText(code).c_str(), std::string(subject).c_str()));
+}
+
+// A failure of the network names the server it concerns: "Connection refused (h:80)",
+// "Host not found: h".
+void CVQInet::LogNetworkError(CVQDoc& project, int code, std::string_view address) {
+    m_errorCode = code;
+    std::string text = vq::ErrorCodeText(code);
+    if (vq::IsHostNameError(code))
+        text = VQFormat(IDS_NETERR_WITH_HOST, text.c_str(), m_server.c_str());
+    else if (vq::IsConnectionError(code))
+        text = VQFormat(IDS_NETERR_WITH_SERVER, text.c_str(),
+                        (m_server + ":" + std::to_string(m_port)).c_str());
+    project.Log().Text(VQFormat(IDS_LOG_ERROR, text.c_str(), std::string(address).c_str()));
 }
 
 void CVQInet::LogHttpError(CVQDoc& project, int status, std::string_view address) {
@@ -541,7 +545,7 @@ bool CVQInet::NetworkFailure(Call& call, const CVQTransferResult& result) {
     call.canRetry = true;
     m_errorCode = result.curlCode;
     if (call.reportRetryable)
-        LogError(call.project, result.curlCode, call.address);
+        LogNetworkError(call.project, result.curlCode, call.address);
     return false;
 }
 

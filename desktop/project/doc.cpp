@@ -105,8 +105,8 @@ void CVQDoc::NewProject() {
     TreeNotice(nullptr, VQTreeChange::Reloaded);
 }
 
-bool CVQDoc::Load(const std::string& path) {
-    return LoadFile(path, VQLoadMode::OfferBackup);
+bool CVQDoc::Load(const std::string& path, bool offerBackup) {
+    return LoadFile(path, offerBackup ? VQLoadMode::OfferBackup : VQLoadMode::NoBackup);
 }
 
 bool CVQDoc::LoadFile(const std::string& path, VQLoadMode mode) {
@@ -283,6 +283,44 @@ void CVQDoc::SetPathName(const std::string& path) {
     m_pathName = path;
     m_log.SetPath(LogPath());
     RebuildMapper();
+}
+
+// --- One download at a time --------------------------------------------------------------------
+
+bool CVQDoc::LockForDownload(std::string* refusal) {
+    std::unique_lock lock(m_projectLockLock);
+    if (m_projectLockCount > 0 || m_pathName.empty()) {
+        ++m_projectLockCount;
+        return true;
+    }
+    int holder = 0;
+    std::string error;
+    switch (m_projectLock.Acquire(m_pathName, holder, error)) {
+    case CVQProjectLock::VQResult::Held: {
+        lock.unlock();
+        const std::string text = holder > 0
+                                     ? VQFormat(IDS_PROJECT_LOCKED, m_pathName.c_str(), holder)
+                                     : VQFormat(IDS_PROJECT_LOCKED_BY_UNKNOWN, m_pathName.c_str());
+        if (refusal)
+            *refusal = text;
+        else
+            Message(text, VQIcon::Stop);
+        return false;
+    }
+    case CVQProjectLock::VQResult::Failed:
+        m_log.Text(VQFormat(IDS_PROJECT_NOT_LOCKED, m_pathName.c_str(), error.c_str()));
+        break;
+    case CVQProjectLock::VQResult::Acquired:
+        break;
+    }
+    ++m_projectLockCount;
+    return true;
+}
+
+void CVQDoc::UnlockDownload() {
+    std::lock_guard lock(m_projectLockLock);
+    if (m_projectLockCount > 0 && --m_projectLockCount == 0)
+        m_projectLock.Release();
 }
 
 // --- The user ----------------------------------------------------------------------------------

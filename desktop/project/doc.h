@@ -10,6 +10,7 @@
 #include "desktop/project/download_state.h"
 #include "desktop/project/prj_settings.h"
 #include "desktop/project/program_options.h"
+#include "desktop/project/project_lock.h"
 
 #include <atomic>
 #include <functional>
@@ -41,8 +42,10 @@ public:
     // --- The project and its file ---------------------------------------------------------
     // A new project: defaults, then the default template when the program options name one.
     void NewProject();
-    // Reads a project file; messages and the backup question go through the observer.
-    bool Load(const std::string& path);
+    // Reads a project file; messages and the backup question go through the observer. Without
+    // offerBackup a damaged file is only reported, for a front end that offers the backup its
+    // own way.
+    bool Load(const std::string& path, bool offerBackup = true);
     // Writes the project through a temporary copy, keeping the backup when the options say so.
     // An empty path saves to the current file name.
     bool Save(const std::string& path = {});
@@ -74,6 +77,16 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified = true) { m_modified = modified; }
     bool IsValid() const { return m_valid; }
+
+    // --- One download at a time -------------------------------------------------------------
+    // Locks the project file against a second download by another program or another open
+    // project of the same file, for as long as a download (or another change of the copy)
+    // runs. False, after a message that names the holder, when one holds it; a lock file that
+    // cannot be made is told and does not stop the work. Calls nest: the lock goes with the
+    // last UnlockDownload. A project without a file name needs no lock. With refusal the text
+    // goes there instead of a message.
+    bool LockForDownload(std::string* refusal = nullptr);
+    void UnlockDownload();
 
     // --- The user -------------------------------------------------------------------------
     void SetObserver(CVQDocObserver* observer) { m_observer = observer; }
@@ -203,4 +216,7 @@ private:
     std::string m_startDirUrl;
     std::shared_ptr<const CVQLocalPathMapper> m_mapper; // under m_startDirLock
     std::vector<std::string> m_ownFiles;                // under m_startDirLock
+    std::mutex m_projectLockLock;
+    CVQProjectLock m_projectLock; // under m_projectLockLock
+    int m_projectLockCount = 0;   // under m_projectLockLock
 };

@@ -5,6 +5,7 @@
 #include "desktop/address/contained_dir.h"
 #include "desktop/project/address_index.h"
 #include "desktop/project/file_types.h"
+#include "desktop/project/local_path_index.h"
 #include "desktop/resources/string_table.h"
 
 #include <algorithm>
@@ -155,6 +156,7 @@ CVQDocNode* CVQDocTree::AddNode(CVQDocNode* parent, const CVQNodeInit& init, CVQ
     CVQDocNode* raw = Link(std::move(node), parent, after);
     if (!raw->Address().empty())
         IndexInsert(raw);
+    PathIndexInsert(raw);
     MarkChanged();
     if (CVQTreeListener* listener = m_listener.load())
         listener->NodeAdded(*raw, after == nullptr);
@@ -202,6 +204,32 @@ void CVQDocTree::SetLocalPath(CVQDocNode* node, std::string_view path) {
         node->SetLocalPath(path);
     } catch (const std::bad_alloc&) {
     }
+    PathIndexInsert(node);
+}
+
+void CVQDocTree::PathIndexInsert(CVQDocNode* node) {
+    if (!m_pathIndex)
+        return;
+    try {
+        m_pathIndex->Insert(node);
+    } catch (const std::bad_alloc&) {
+        m_pathIndex.reset(); // built again on the next look-up
+    }
+}
+
+CVQDocNode* CVQDocTree::FindByLocalPath(std::string_view path, const CVQDocNode* except) const {
+    std::lock_guard lock(m_lock);
+    if (!m_pathIndex) {
+        try {
+            auto index = std::make_unique<CVQLocalPathIndex>();
+            for (CVQDocNode* n = m_root.get(); n; n = NextPreOrder(n, m_root.get()))
+                index->Insert(n);
+            m_pathIndex = std::move(index);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+    return m_pathIndex->Find(path, except);
 }
 
 void CVQDocTree::IndexInsert(CVQDocNode* node) {
@@ -367,6 +395,7 @@ void CVQDocTree::Unlink(CVQDocNode* node) {
 
 // Iterative, so that a deep chain of pages does not exhaust the stack.
 void CVQDocTree::FreeSubtree(CVQDocNode* node, std::vector<CVQStoredFile>* files) {
+    m_pathIndex.reset(); // it holds no removal; built again on the next look-up
     CVQDocNode* n = node;
     while (n) {
         if (CVQDocNode* child = n->firstChild) {
@@ -521,6 +550,7 @@ void CVQDocTree::TakeFrom(CVQDocTree& other) {
     std::scoped_lock locks(m_lock, other.m_lock);
     FreeAll();
     other.DropIndex();
+    other.m_pathIndex.reset();
     m_root = std::move(other.m_root);
     NotifyReshaped();
     m_count = other.m_count.load();

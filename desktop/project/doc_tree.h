@@ -14,6 +14,7 @@
 #include <vector>
 
 class CVQAddressIndex;
+class CVQLocalPathIndex;
 
 // What a new node starts with; it is filled in before the node is linked, so that a walker never
 // sees it half made.
@@ -86,6 +87,10 @@ public:
     // The node standing for an address (cut at "#"): through the address index when there is
     // one, else by walking the tree; either way the same-address test decides.
     CVQDocNode* FindByAddress(std::string_view address) const;
+    // A node other than except whose local path is path (compared exactly, as the file system
+    // does). The index behind it is built on the first call and kept until nodes are removed;
+    // none when it cannot be built.
+    CVQDocNode* FindByLocalPath(std::string_view path, const CVQDocNode* except = nullptr) const;
 
     // Throws the address index away and builds it again from every node with an address (at the
     // start of every download). False when it could not be built; lookups then walk the tree.
@@ -149,6 +154,7 @@ private:
     void FreeAll();
     void IndexInsert(CVQDocNode* node);
     void IndexRemove(const CVQDocNode* node);
+    void PathIndexInsert(CVQDocNode* node);
     void MarkChanged();
     void NotifyReshaped();
 
@@ -162,6 +168,7 @@ private:
     CVQDocNode* m_lastChild = nullptr;
 
     std::unique_ptr<CVQAddressIndex> m_index;
+    mutable std::unique_ptr<CVQLocalPathIndex> m_pathIndex; // under m_lock
     mutable std::mutex m_indexLock;
     std::atomic<bool> m_indexLost{false};
     bool m_failIndexForTesting = false;

@@ -105,6 +105,12 @@ bool CVQDownloadLog::Completed(bool preview, const std::tm& localTime) {
                   std::string(kLineBreak));
 }
 
+bool CVQDownloadLog::NothingStored(const std::tm& localTime) {
+    const std::string when = vq::DateTimeText(localTime, true);
+    return Append(std::string(kLineBreak) + VQFormat(IDS_LOG_NOTHING_STORED, when.c_str()) +
+                  std::string(kLineBreak));
+}
+
 bool CVQDownloadLog::Stopped(bool preview, const std::tm& localTime, int stopReason) {
     static constexpr int kReasons[] = {IDS_LOG_STOP_FILES, IDS_LOG_STOP_TIME, IDS_LOG_STOP_DISK};
     const std::string when = vq::DateTimeText(localTime, true);

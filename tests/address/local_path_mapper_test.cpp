@@ -54,6 +54,7 @@ TEST(LocalPathMapper, LayoutRules) {
         {0, "http://h.com/a/b/x%01y.htm", true, kSave + "x_y.htm"},
         {0, "http://h.com/a/b/p.php", true, kSave + "p.php.htm"},
         {0, "http://h.com/a/b/p.htm#top", true, kSave + "p.htm"},
+        {0, "http://h.com/a/b/sub/#top", true, kSave + "sub/default.htm"},
         {0, "http://h.com/a/b/a /c.htm", true, kSave + "a_/c.htm"},
         {0, "http://h.com/a/b/x:y|z.gif", false, kSave + "x_y_z.gif"},
         {0, "http://h.com/a/b/c//d.gif", false, kSave + "c/_d.gif"},

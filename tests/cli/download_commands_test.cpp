@@ -74,7 +74,7 @@ TEST_F(DownloadCommands, ExitCodesSayHowTheRunEnded) {
     const std::string url = m_server.Url("/p0.htm");
     const CVQCliResult done = Run({"mirror", url, "-o", "all", "--set", "VQ_THREADS=3"});
     EXPECT_EQ(done.code, 0) << done.err;
-    EXPECT_THAT(done.out, HasSubstr("Completed... 15 files stored"));
+    EXPECT_THAT(done.out, HasSubstr("Completed... 15 files downloaded"));
     EXPECT_EQ(SettingsOf(Path("all/127.0.0.1.vqp")).runState, kRunCompleted);
     EXPECT_TRUE(fs::is_regular_file(Path("all/p14.htm")));
 
@@ -161,6 +161,7 @@ TEST_F(DownloadCommands, DesktopCommandLine) {
     const std::string marker = Path("powered-off");
     auto child = Cli({"-d", "My Site.vqp", "-e", "-Shut"});
     child->SetEnv("VELLOQUIN_SHUTDOWN_COMMAND", "touch " + marker);
+    child->UseTerminalInput(); // a user who can answer the countdown
     ASSERT_TRUE(child->Start());
     const auto end = std::chrono::steady_clock::now() + 30s;
     while (child->Stdout().find("Shuting system down in 10 seconds") == std::string::npos &&
@@ -188,8 +189,9 @@ TEST_F(DownloadCommands, TheDesktopCommandLineDialsAndHangsUpWithDisc) {
         EXPECT_EQ(child->Run(), 0) << child->Stderr();
         return child->Stdout();
     };
+    // Nobody at the terminal can answer a countdown: the hang-up follows at once.
     const std::string out = run({"-d", "site.vqp", "-disc"});
-    EXPECT_THAT(out, HasSubstr("Disconnecting in 5 seconds"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("Disconnecting in")));
     std::vector<std::string> calls = nmcli.Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls.back(), "connection down id Modem");

@@ -595,7 +595,10 @@ TEST_F(InetTest, StatusHandling) {
     EXPECT_FALSE(unreachable.ok);
     EXPECT_TRUE(unreachable.canRetry);
     EXPECT_EQ(inet.HttpStatus(), 0);
-    EXPECT_NE(Log().find(" Error ('7') - 'http://127.0.0.1:"), std::string::npos);
+    EXPECT_NE(Log().find(" Error ('Connection refused (127.0.0.1:" + std::to_string(port) +
+                         ")') - 'http://127.0.0.1:"),
+              std::string::npos)
+        << Log();
 }
 
 TEST_F(InetTest, AgentIdentification) {

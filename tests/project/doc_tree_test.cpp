@@ -276,6 +276,31 @@ TEST(DocTree, FindByAddressWithAndWithoutIndex) {
     }
 }
 
+// The way back from a stored file to its node follows later paths and new nodes, and never
+// returns a removed one.
+TEST(DocTree, FindByLocalPath) {
+    SmallTree t;
+    t.tree.SetLocalPath(t.a, "/c/a.htm");
+    t.tree.SetLocalPath(t.a2, "/c/d/a2.htm");
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/d/a2.htm"), t.a2);
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/D/a2.htm"), nullptr); // the file system tells case
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/d/a2.htm", t.a2), nullptr);
+
+    t.tree.SetLocalPath(t.a2, "/c/d/a2.html");
+    CVQDocNode* late = t.tree.AddNode(
+        t.b, CVQNodeInit{.kind = kNodeFile, .address = "http://s.com/x", .localPath = "/c/x.htm"});
+    t.tree.SetLocalPath(t.b1, "/c/a.htm"); // two addresses in one file
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/d/a2.htm"), nullptr);
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/d/a2.html"), t.a2);
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/x.htm"), late);
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/a.htm", t.a), t.b1);
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/a.htm", t.b1), t.a);
+
+    ASSERT_TRUE(t.tree.DeleteBranch(t.b, false, [](std::string_view) { return std::string(); }));
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/x.htm"), nullptr);
+    EXPECT_EQ(t.tree.FindByLocalPath("/c/a.htm", t.a), nullptr);
+}
+
 TEST(DocTree, IndexSurvivesManyInsertsAndRemovals) {
     CVQDocTree tree;
     CVQDocNode* root = tree.CreateRoot("x");

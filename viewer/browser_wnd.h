@@ -1,0 +1,70 @@
+// The browser view: the HTML control with the optional address bar and the busy animation. It keeps
+// the current address and the loading state, and feeds the history.
+#pragma once
+
+#include "viewer/html_control.h"
+
+#include <QWidget>
+
+class QLabel;
+class CVQAddrBar;
+class CVQAnimControl;
+class CVQBrowserHistory;
+class CVQViewerPlatform;
+struct CVQViewerOptions;
+
+class CVQBrowserWnd : public QWidget {
+    Q_OBJECT
+
+public:
+    CVQBrowserWnd(CVQViewerOptions& options, CVQBrowserHistory& history,
+                  const CVQViewerPlatform& platform, CVQHtmlControlFactory factory,
+                  QWidget* parent);
+
+    // Spaces become "%20", the text is cut to 2048 characters; nothing happens without a control.
+    void Navigate(const QString& address);
+    // Goes to the previous history entry; with fewer than two entries nothing happens.
+    void Back();
+    void Refresh();
+    void Stop();
+
+    // The menu's switches: each updates its option and the control.
+    void SetTextSize(int size);
+    void ToggleFitToScreen();
+    void ToggleClearType();
+    void ToggleAddressBar();
+    // Creates the control again with or without pictures and reloads the current address.
+    void ToggleHidePictures();
+
+    const QString& CurrentAddress() const { return m_current; }
+    bool IsLoading() const { return m_loading; }
+    CVQHtmlControl* Control() const { return m_control; }
+    CVQAddrBar* AddrBar() const { return m_addrBar; }
+    CVQAnimControl* Animation() const { return m_animation; }
+
+signals:
+    // The address bar's completed text, for the main window to navigate to.
+    void AddressEntered(const QString& address);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Creates the control with the options applied; none on a platform without one.
+    void CreateControl();
+    void LayOut();
+    QPoint AnimationCorner() const;
+    void OnBeforeNavigate(const QString& address);
+    void OnDocumentComplete(const QString& address);
+
+    CVQViewerOptions& m_options;
+    CVQBrowserHistory& m_history;
+    CVQHtmlControlFactory m_factory;
+    bool m_hasControl;
+    CVQHtmlControl* m_control = nullptr;
+    QLabel* m_blank = nullptr; // the note of a platform without a control
+    CVQAddrBar* m_addrBar;
+    CVQAnimControl* m_animation;
+    QString m_current;
+    bool m_loading = false;
+};

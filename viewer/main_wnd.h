@@ -1,0 +1,78 @@
+// The viewer's main window: one of the four views at a time above the soft-key bar, and the
+// commands of the soft keys, menus and accelerators.
+#pragma once
+
+#include "viewer/viewer_commands.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+class CVQAboutDlg;
+class CVQBrowserWnd;
+class CVQContentsWnd;
+class CVQProjectsWnd;
+class CVQSoftKeyBar;
+class CVQViewerApp;
+class CVQWelcomeWnd;
+class QAction;
+class QMenu;
+class QStackedWidget;
+
+class CVQMainWnd : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CVQMainWnd(CVQViewerApp& app);
+
+    // The welcome view on the first start (ShowWelcome then becomes 0), the projects view after.
+    void ShowFirstView();
+    // Opens a contents file and shows its tree in the contents view; shows the open-failure
+    // message and stays in the current view when it does not open.
+    bool OpenContentsFile(const QString& path);
+
+    void Execute(VQViewerCommand command);
+    void SetView(VQViewerView view);
+    std::optional<VQViewerView> CurrentView() const { return m_view; }
+
+    QAction* Action(VQViewerCommand command) const { return m_actions.value(command); }
+    QMenu* Menu() const { return m_menu; }
+    CVQSoftKeyBar* SoftKeys() const { return m_softKeys; }
+    CVQWelcomeWnd* Welcome() const { return m_welcome; }
+    CVQProjectsWnd* Projects() const { return m_projects; }
+    CVQContentsWnd* Contents() const { return m_contents; }
+    CVQBrowserWnd* Browser() const { return m_browser; }
+    CVQAboutDlg* About() const;
+
+private:
+    void CreateActions();
+    void LoadViewCommands(VQViewerView view);
+    void FillMenu(QMenu* menu, const std::vector<CVQMenuItem>& items);
+    void UpdateMenuState();
+    QWidget* ViewWidget(VQViewerView view) const;
+
+    void RebuildProjectsList();
+    void OpenSelectedProject();
+    void FindProject();
+    void CloseProject();
+    void DeleteProject();
+    void OpenRecord(int record);
+    void NavigateTo(const QString& address);
+    void OnAddressEntered(const QString& address);
+    void ShowAbout();
+    void ShowHelp();
+
+    CVQViewerApp& m_app;
+    QStackedWidget* m_stack;
+    CVQSoftKeyBar* m_softKeys;
+    QMenu* m_menu;
+    QMenu* m_textSizeMenu;
+    CVQWelcomeWnd* m_welcome;
+    CVQProjectsWnd* m_projects;
+    CVQContentsWnd* m_contents;
+    CVQBrowserWnd* m_browser;
+    QPointer<CVQAboutDlg> m_about;
+    QHash<VQViewerCommand, QAction*> m_actions;
+    std::optional<VQViewerView> m_view;
+};
