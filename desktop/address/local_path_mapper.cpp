@@ -376,7 +376,14 @@ bool CVQLocalPathMapper::IsOwnSegment(std::string_view prefix, std::string_view 
                                       bool first) const {
     if (first && EqualsIgnoreCase(segment, kReportFolder))
         return true;
-    if (EndsWithIgnoreCase(segment, ".vqp") || EndsWithIgnoreCase(segment, ".vqb"))
+    // Any project's file, backup, encrypted files and lock, and the part files of encryption
+    // ("x.vqpart", and the ZIP library's "x.vqpart.XXXXXX" beside it).
+    for (const std::string_view ending : {".vqp", ".vqb", ".vqz", ".vqp.lock", ".vqp:lock"})
+        if (EndsWithIgnoreCase(segment, ending))
+            return true;
+    if (EndsWithIgnoreCase(segment, ".vqpart") ||
+        (segment.size() > 7 && segment[segment.size() - 7] == '.' &&
+         EndsWithIgnoreCase(segment.substr(0, segment.size() - 7), ".vqpart")))
         return true;
     return std::any_of(m_rules.ownFiles.begin(), m_rules.ownFiles.end(),
                        [prefix](const std::string& own) { return EqualsIgnoreCase(own, prefix); });

@@ -15,8 +15,8 @@ struct CVQPathRules {
     bool renameHtml = true;    // VQ_RENAMEHTML
     bool keepQuery = false;    // VQ_KEEPQUERY
     std::vector<std::string> htmlExtensions; // the project's HTML extension list
-    // The project's own files that lie below the save directory (its project file, backup and
-    // log), relative to it with "/" separators: no stored file takes their place.
+    // The project's own files that lie below the save directory (its project file, backup, lock
+    // and log), relative to it with "/" separators: no stored file takes their place.
     std::vector<std::string> ownFiles;
 };
 
@@ -44,7 +44,9 @@ public:
 
     // Whether a path below the save directory ("/" separators) is, or lies inside, one of the
     // program's own files: the project's own files, the report folder, or any name that a
-    // project file or its backup would have (".vqp", ".vqb"). The copy never stores one.
+    // project file, its backup, its encrypted files, its lock or a part file of encryption
+    // would have (".vqp", ".vqb", ".vqz", ".vqp.lock", ".vqpart", ".vqpart.XXXXXX"). The copy
+    // never stores one.
     bool IsOwnFile(std::string_view rel) const;
     // An absolute path (a name renamed by the server's content type) moved clear of the
     // program's own files the way Map does it; true when it changed.

@@ -508,13 +508,15 @@ void CVQDoc::RebuildMapper() {
     m_ownFiles = std::move(own);
 }
 
-// The project file, its backup and its log, each as named and as resolved, so that a stored
-// path names them whichever way its folders are written.
+// The project file, its backup, its lock files and its log, each as named and as resolved, so
+// that a stored path names them whichever way its folders are written.
 std::vector<std::string> CVQDoc::OwnFilePaths() const {
     std::vector<std::string> named;
     if (!m_pathName.empty()) {
         named.push_back(m_pathName);
         named.push_back(BackupPath(m_pathName));
+        named.push_back(CVQProjectLock::PathFor(m_pathName));
+        named.push_back(CVQProjectLock::FallbackPathFor(m_pathName));
     }
     named.push_back(LogPath());
     std::vector<std::string> own;

@@ -164,7 +164,8 @@ public:
     }
     // The folder below which a file of the copy may be written, renamed or deleted:
     // SaveDirectoryOf, but empty for the program's own files (the project file, its backup, its
-    // log, the report folder, any ".vqp" or ".vqb" name), which the copy never replaces.
+    // lock, its log, the report folder, any ".vqp", ".vqb" or ".vqz" name), which the copy
+    // never replaces.
     std::string CopyFolderOf(std::string_view path) const;
     // The mapping in use, for the rules of the client that rename a stored file.
     std::shared_ptr<const CVQLocalPathMapper> Mapper() const;

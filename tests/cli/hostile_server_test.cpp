@@ -36,8 +36,10 @@ struct HostileServer : CliTest {
         doc.Settings().startUrl = {url};
         doc.Settings().projectDir = Elsewhere() + "/";
         doc.Settings().title = "127.0.0.1";
-        EXPECT_TRUE(doc.Save(m_dir.File("forged.vqp")));
-        return ReadFile(m_dir.File("forged.vqp"));
+        // Made in a folder of its own, so that the save folder stays an absolute one.
+        fs::create_directories(m_dir.File("forge"));
+        EXPECT_TRUE(doc.Save(m_dir.File("forge/forged.vqp")));
+        return ReadFile(m_dir.File("forge/forged.vqp"));
     }
 
     std::string Elsewhere() const { return m_dir.File("elsewhere"); }
@@ -48,6 +50,10 @@ struct HostileServer : CliTest {
         m_server.Get(R"(/(127\.0\.0\.1\.vq[pb]|zzz\.vqp))",
                      [this](const httplib::Request&, httplib::Response& res) {
                          res.set_content(m_forged, "application/octet-stream");
+                     });
+        m_server.Get(R"(/127\.0\.0\.1\.(vqz|vqp\.lock|vqp\.vqpart))",
+                     [](const httplib::Request&, httplib::Response& res) {
+                         res.set_content("FORGED", "application/octet-stream");
                      });
         m_server.Content("/127.0.0.1.log", "FORGED\r\nDownload is Completed\r\n", "text/plain");
         m_server.Content("/_VQReport/127.0.0.1_Report.htm", "<html>FORGED</html>", "text/html");
@@ -79,6 +85,7 @@ TEST_F(HostileServer, ItsFilesNeverTakeThePlaceOfTheProgramsOwn) {
     ServeTheProgramsNames();
     m_server.Content("/index.htm",
                      Links({"127.0.0.1.vqp", "127.0.0.1.vqb", "127.0.0.1.log", "zzz.vqp",
+                            "127.0.0.1.vqz", "127.0.0.1.vqp.lock", "127.0.0.1.vqp.vqpart",
                             "_VQReport/127.0.0.1_Report.htm", "_VQReport/vqlogo.gif"}),
                      "text/html");
     ASSERT_TRUE(m_server.Start());
@@ -89,7 +96,7 @@ TEST_F(HostileServer, ItsFilesNeverTakeThePlaceOfTheProgramsOwn) {
     ASSERT_EQ(first.code, 0) << first.err;
     EXPECT_GE(Requests("/zzz.vqp"), 1u);
     EXPECT_EQ(ProjectDirOf(Path("out/127.0.0.1.vqp")), Path("out") + "/");
-    EXPECT_NE(ReadFile(Path("out/127.0.0.1.vqb")), forged);
+    EXPECT_TRUE(ReadFile(Path("out/127.0.0.1.vqb")) != forged); // a project file prints badly
     const std::string log = ReadFile(Path("out/127.0.0.1.log"));
     EXPECT_THAT(log, Not(HasSubstr("FORGED")));
     EXPECT_THAT(log, HasSubstr(" Warning: a name given by '" + m_server.Url("/zzz.vqp") +
@@ -97,8 +104,12 @@ TEST_F(HostileServer, ItsFilesNeverTakeThePlaceOfTheProgramsOwn) {
     EXPECT_THAT(ReadFile(Path("out/_VQReport/127.0.0.1_Report.htm")), Not(HasSubstr("FORGED")));
     EXPECT_NE(ReadFile(Path("out/_VQReport/vqlogo.gif")), "FORGED");
     // The server's files are kept under names of their own, and the page leads to them.
-    EXPECT_EQ(ReadFile(Path("out/127.0.0.1.vqp_")), forged);
-    EXPECT_EQ(ReadFile(Path("out/zzz.vqp_")), forged);
+    EXPECT_TRUE(ReadFile(Path("out/127.0.0.1.vqp_")) == forged);
+    EXPECT_TRUE(ReadFile(Path("out/zzz.vqp_")) == forged);
+    for (const char* name : {"127.0.0.1.vqz", "127.0.0.1.vqp.lock", "127.0.0.1.vqp.vqpart"}) {
+        EXPECT_FALSE(fs::exists(Path("out/") + name)) << name;
+        EXPECT_EQ(ReadFile(Path("out/") + name + "_"), "FORGED") << name;
+    }
     EXPECT_THAT(ReadFile(Path("out/_VQReport_/127.0.0.1_Report.htm")), HasSubstr("FORGED"));
     EXPECT_THAT(ReadFile(Path("out/index.htm")), HasSubstr("href=\"127.0.0.1.log_\""));
 
@@ -108,11 +119,23 @@ TEST_F(HostileServer, ItsFilesNeverTakeThePlaceOfTheProgramsOwn) {
     EXPECT_THAT(update.out, HasSubstr("Completed"));
     EXPECT_EQ(ProjectDirOf(Path("out/127.0.0.1.vqp")), Path("out") + "/");
     EXPECT_FALSE(fs::exists(Elsewhere()));
+
+    // Encrypting packs the copy into the project's own ".vqz", never into the server's file of
+    // that name, and decrypting brings every file back.
+    vq::test::WriteFile(Path("pw"), "password\n");
+    const std::string page = ReadFile(Path("out/index.htm"));
+    const CVQCliResult encrypted = Run({"encrypt", "out/127.0.0.1.vqp", "--password-file", "pw"});
+    ASSERT_EQ(encrypted.code, 0) << encrypted.err;
+    EXPECT_FALSE(fs::exists(Path("out/index.htm")));
+    const CVQCliResult decrypted = Run({"decrypt", "out/127.0.0.1.vqp", "--password-file", "pw"});
+    ASSERT_EQ(decrypted.code, 0) << decrypted.err;
+    EXPECT_EQ(ReadFile(Path("out/index.htm")), page);
+    EXPECT_EQ(ReadFile(Path("out/127.0.0.1.vqz_")), "FORGED");
 }
 
-// The run ends at once between two saves, as after a second Ctrl+C (or kill -9): the project
-// file is the last one the program wrote, not the server's file of the same name, and the next
-// update stays in the chosen folder.
+// The run ends at once between two saves, by a second Ctrl+C or by kill -9: the project file is
+// the last one the program wrote, not the server's file of the same name, and the next update
+// stays in the chosen folder.
 TEST_F(HostileServer, ARunEndedAtOnceLeavesTheLastGoodProjectFile) {
     ServeTheProgramsNames();
     m_server.Content("/index.htm", Links({"127.0.0.1.vqp", "slow1.htm", "slow2.htm"}), "text/html");
@@ -124,19 +147,34 @@ TEST_F(HostileServer, ARunEndedAtOnceLeavesTheLastGoodProjectFile) {
     const std::string url = m_server.Url("/index.htm");
     m_forged = ForgedProject(url);
 
-    auto child = Cli({"mirror", url, "-o", "out", "--set", "VQ_THREADS=1"});
-    ASSERT_TRUE(child->Start());
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (Requests("/slow1.htm") == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_GE(Requests("/127.0.0.1.vqp"), 1u) << "the server's file was fetched first";
-    child->Signal(SIGKILL); // two Ctrl+C sent at once may arrive as one
-    EXPECT_EQ(child->Wait(10s), 128 + SIGKILL);
+    for (const int signal : {SIGINT, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        const std::string out = "out" + std::to_string(signal);
+        const std::size_t slowBefore = Requests("/slow1.htm");
+        auto child = Cli({"mirror", url, "-o", out, "--set", "VQ_THREADS=1"});
+        ASSERT_TRUE(child->Start());
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (Requests("/slow1.htm") == slowBefore && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_GE(Requests("/127.0.0.1.vqp"), 1u) << "the server's file was fetched first";
+        if (signal == SIGINT) {
+            // The second Ctrl+C after the first was taken, so that the two are not merged.
+            child->Signal(SIGINT);
+            while (child->Stderr().find("Ctrl+C again") == std::string::npos &&
+                   std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(5ms);
+        }
+        child->Signal(signal);
+        EXPECT_EQ(child->Wait(10s), signal == SIGINT ? 4 : 128 + SIGKILL);
+        if (signal == SIGINT) {
+            EXPECT_THAT(child->Stderr(), HasSubstr("Quit at once"));
+        }
 
-    EXPECT_EQ(ProjectDirOf(Path("out/127.0.0.1.vqp")), Path("out") + "/");
-    const CVQCliResult rest = Run({"download", "out/127.0.0.1.vqp", "--type", "continue"});
-    EXPECT_EQ(rest.code, 0) << rest.err;
-    EXPECT_FALSE(fs::exists(Elsewhere()));
+        EXPECT_EQ(ProjectDirOf(Path(out + "/127.0.0.1.vqp")), Path(out) + "/");
+        const CVQCliResult rest = Run({"download", out + "/127.0.0.1.vqp", "--type", "continue"});
+        EXPECT_EQ(rest.code, 0) << rest.err;
+        EXPECT_FALSE(fs::exists(Elsewhere()));
+    }
 }
 
 // A title and a redirect target with an escape sequence, a bell and a bare carriage return:
