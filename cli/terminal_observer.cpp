@@ -42,7 +42,8 @@ void CVQTerminalObserver::WorkerRow(int /*worker*/, const CVQWorkerRow& row) {
         return;
     std::lock_guard lock(m_lock);
     ClearLine();
-    m_out << row.status << "  " << row.address << "  " << row.sizeText << std::endl;
+    m_out << row.status << "  " << vq::PrintableText(row.address) << "  " << row.sizeText
+          << std::endl;
 }
 
 bool CVQTerminalObserver::StdoutIsTerminal() {

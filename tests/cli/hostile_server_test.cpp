@@ -194,7 +194,7 @@ TEST_F(HostileServer, ControlCharactersNeverReachTheTerminal) {
     });
     ASSERT_TRUE(raw.Start());
 
-    const CVQCliResult run = Run({"mirror", raw.Url("/index.htm"), "-o", "out"});
+    const CVQCliResult run = Run({"mirror", raw.Url("/index.htm"), "-o", "out", "--verbose"});
     EXPECT_EQ(run.code, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Error (HTTP code 404)"));
     const CVQCliResult tree = Run({"tree", "out/127.0.0.1.vqp"});
