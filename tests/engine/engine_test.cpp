@@ -331,6 +331,7 @@ TEST_F(EngineLargerSite, LimitsEndTheDownloadAsStopped) {
 TEST_F(EngineLargerSite, ThreadCountChangesTakeEffectDuringTheRun) {
     m_doc.Settings().threads = 2;
     std::atomic<int> phase{0};
+    std::atomic<int> doneAfterRaising[5] = {};
     std::atomic<int> doneAfterLowering[5] = {};
     const std::string done = VQText(IDS_ENGINE_ROW_DONE);
     m_user.onRow = [&](int worker, const CVQWorkerRow& row) {
@@ -339,9 +340,14 @@ TEST_F(EngineLargerSite, ThreadCountChangesTakeEffectDuringTheRun) {
         if (phase == 0 && worker == 0) {
             phase = 1;
             m_engine->SetThreadLimit(5);
-        } else if (phase == 1 && worker == 4) {
-            phase = 2;
-            m_engine->SetThreadLimit(1);
+        } else if (phase == 1) {
+            // Lowered once every added worker has a file behind it, however the machine's load
+            // orders their starts.
+            ++doneAfterRaising[worker];
+            if (doneAfterRaising[2] && doneAfterRaising[3] && doneAfterRaising[4]) {
+                phase = 2;
+                m_engine->SetThreadLimit(1);
+            }
         } else if (phase == 2) {
             ++doneAfterLowering[worker];
         }

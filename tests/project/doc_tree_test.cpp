@@ -1,3 +1,4 @@
+#include "desktop/address/contained_dir.h"
 #include "desktop/project/doc_tree.h"
 #include "desktop/project/file_types.h"
 #include "desktop/project/node_placement.h"
@@ -267,7 +268,8 @@ TEST(DocTree, FindByAddressWithAndWithoutIndex) {
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/d/a2.htm"), nullptr) << indexed;
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/moved.htm"), t.a2) << indexed;
 
-        ASSERT_TRUE(t.tree.DeleteBranch(t.a, false, [](std::string_view) { return false; }));
+        ASSERT_TRUE(
+            t.tree.DeleteBranch(t.a, false, [](std::string_view) { return std::string(); }));
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/moved.htm"), nullptr) << indexed;
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/d/a21.js"), nullptr) << indexed;
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/b1.css"), t.b1) << indexed;
@@ -294,7 +296,7 @@ TEST(DocTree, FindByLocalPath) {
     EXPECT_EQ(t.tree.FindByLocalPath("/c/a.htm", t.a), t.b1);
     EXPECT_EQ(t.tree.FindByLocalPath("/c/a.htm", t.b1), t.a);
 
-    ASSERT_TRUE(t.tree.DeleteBranch(t.b, false, [](std::string_view) { return false; }));
+    ASSERT_TRUE(t.tree.DeleteBranch(t.b, false, [](std::string_view) { return std::string(); }));
     EXPECT_EQ(t.tree.FindByLocalPath("/c/x.htm"), nullptr);
     EXPECT_EQ(t.tree.FindByLocalPath("/c/a.htm", t.a), nullptr);
 }
@@ -359,8 +361,9 @@ TEST(DocTree, DeleteBranchWithFiles) {
     t.tree.SetLocalPath(t.a2, save + "d/a2.htm");
     t.tree.SetLocalPath(t.a21, save + "d/e/a21.js");
     t.tree.SetLocalPath(t.a1, save + "../outside.htm"); // a damaged project points outside
-    ASSERT_TRUE(t.tree.DeleteBranch(
-        t.a, true, [&save](std::string_view path) { return vq::IsInsideDirectory(path, save); }));
+    ASSERT_TRUE(t.tree.DeleteBranch(t.a, true, [&save](std::string_view path) {
+        return vq::IsPlainlyBelow(path, save) ? save : std::string();
+    }));
     EXPECT_FALSE(fs::exists(save + "a.htm"));
     EXPECT_FALSE(fs::exists(save + "d/a2.htm"));
     EXPECT_FALSE(fs::exists(save + "d/e")); // left empty, removed
@@ -369,7 +372,7 @@ TEST(DocTree, DeleteBranchWithFiles) {
     EXPECT_TRUE(fs::exists(dir.File("outside.htm")));
     EXPECT_EQ(Titles(t.tree, false), (Strings{"root", "b.htm", "b1.css"}));
     EXPECT_EQ(t.tree.NodeCount(), 2U);
-    EXPECT_FALSE(t.tree.DeleteBranch(t.root, true, [](std::string_view) { return true; }));
+    EXPECT_FALSE(t.tree.DeleteBranch(t.root, true, [&save](std::string_view) { return save; }));
 }
 
 TEST(DocTree, DeleteBranchWithoutFilesSetsPagesAndScriptsBack) {
@@ -386,7 +389,7 @@ TEST(DocTree, DeleteBranchWithoutFilesSetsPagesAndScriptsBack) {
     t.tree.SetLocalPath(t.a1, make("a1.gif"));
     t.tree.SetLocalPath(t.a21, make("a21.js"));
     const auto before = fs::last_write_time(dir.File("a1.gif"));
-    ASSERT_TRUE(t.tree.DeleteBranch(t.a, false, [](std::string_view) { return true; }));
+    ASSERT_TRUE(t.tree.DeleteBranch(t.a, false, [&dir](std::string_view) { return dir.Path(); }));
     EXPECT_TRUE(fs::exists(dir.File("a.htm")));
     EXPECT_EQ(fs::last_write_time(dir.File("a1.gif")), before);
     for (const char* name : {"a.htm", "a21.js"}) {
@@ -404,15 +407,6 @@ TEST(DocTree, DetachRefusesABranchBeingDownloaded) {
     EXPECT_EQ(t.tree.NodeCount(), 6U);
     EXPECT_TRUE(t.tree.DetachBranch(t.b, &files, true));
     EXPECT_EQ(t.tree.NodeCount(), 4U);
-}
-
-TEST(DocTree, InsideDirectory) {
-    EXPECT_TRUE(vq::IsInsideDirectory("/s/a/b.htm", "/s/"));
-    EXPECT_TRUE(vq::IsInsideDirectory("/s/a", "/s"));
-    EXPECT_FALSE(vq::IsInsideDirectory("/s/", "/s/"));
-    EXPECT_FALSE(vq::IsInsideDirectory("/s/../etc/passwd", "/s/"));
-    EXPECT_FALSE(vq::IsInsideDirectory("/sx/a", "/s/"));
-    EXPECT_FALSE(vq::IsInsideDirectory("relative/a", "/s/"));
 }
 
 TEST(DocTree, WalksWhileWorkersAppend) {
@@ -458,8 +452,8 @@ TEST(DocTree, DeepChainIsFreedWithoutRecursion) {
     for (int i = 0; i < 200000; ++i)
         n = tree.AddPage(n);
     EXPECT_EQ(tree.NodeCount(), 200000U);
-    EXPECT_TRUE(
-        tree.DeleteBranch(tree.Root()->firstChild, false, [](std::string_view) { return false; }));
+    EXPECT_TRUE(tree.DeleteBranch(tree.Root()->firstChild, false,
+                                  [](std::string_view) { return std::string(); }));
     EXPECT_EQ(tree.NodeCount(), 0U);
 }
 
