@@ -188,7 +188,7 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
     bool ok = true;
     if (!edits.Empty()) {
         source.reset();
-        ok = edits.Apply(std::string(localPath));
+        ok = edits.Apply(doc.CopyFolderOf(localPath), std::string(localPath));
     }
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
@@ -217,7 +217,7 @@ bool CVQParser::ParseTextFile(std::string_view address, std::string_view localPa
     bool ok = true;
     if (!edits.Empty()) {
         source.reset();
-        ok = edits.Apply(path);
+        ok = edits.Apply(doc.CopyFolderOf(path), path);
     }
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
@@ -291,7 +291,7 @@ bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
     CVQTagProcessor tags(handlers, links);
     CVQPageScanner().Scan(*file->source, tags);
     file->source.reset();
-    return edits.Empty() || edits.Apply(file->path);
+    return edits.Empty() || edits.Apply(doc.CopyFolderOf(file->path), file->path);
 }
 
 bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
@@ -313,7 +313,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
                           CVQLinkRewriter::VQMode::Offline, IsJavaFile(node), edits);
     CVQTextFileScanner(strings).Scan(*file->source, links);
     file->source.reset();
-    return edits.Empty() || edits.Apply(path);
+    return edits.Empty() || edits.Apply(doc.CopyFolderOf(path), path);
 }
 
 bool CVQParser::RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript) {
@@ -330,7 +330,7 @@ bool CVQParser::RewriteWml(CVQDocNode* node, CVQDoc& doc) {
     if (!CVQWmlUtil::IsWml(path))
         return RewriteText(node, doc, VQTextKind::World);
     const std::string base = vq::DirectoryUrl(file->address);
-    return vq::ReplaceStoredFile(path, [&](const std::string& temp) {
+    return vq::ReplaceStoredFile(doc.CopyFolderOf(path), path, [&](const std::string& temp) {
         return CVQWmlUtil::RewriteWmlLinks(path, temp, base, doc);
     });
 }

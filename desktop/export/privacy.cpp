@@ -30,13 +30,16 @@ std::string Folder(const std::string& path) {
 }
 
 // Removes what a killed run left beside path: our part file and the library's temporary files
-// (the part file's name followed by a random suffix).
+// (the part file's name followed by "." and six random characters). Nothing else goes: a copy
+// beside the project may hold a server's file of a similar name.
 void RemoveLeftovers(const std::string& path) {
-    const std::string prefix = FileName(path) + std::string(kPartSuffix);
+    const std::string part = FileName(path) + std::string(kPartSuffix);
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Folder(path), ec))
-        if (entry.path().filename().string().starts_with(prefix))
+    for (const fs::directory_entry& entry : fs::directory_iterator(Folder(path), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == part || (name.size() == part.size() + 7 && name.starts_with(part + ".")))
             fs::remove(entry.path(), ec);
+    }
 }
 
 bool Rename(const std::string& from, const std::string& to) {
@@ -248,9 +251,8 @@ bool CVQPrivacy::EncryptDownloadedFiles(CVQDoc& doc, const std::string& archiveP
         stored.reserve(files.size());
         for (std::string& path : files)
             stored.push_back({std::move(path), 0});
-        vq::DeleteStoredFiles(stored, true, [&doc](std::string_view path) {
-            return doc.IsInsideSaveDirectory(path);
-        });
+        vq::DeleteStoredFiles(stored, true,
+                              [&doc](std::string_view path) { return doc.SaveDirectoryOf(path); });
     }
     return true;
 }
