@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and passes every test: first the normal build, then the
-# core's tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the download
-# engine's under ThreadSanitizer. The window programs' tests draw offscreen; those of the viewer's
-# web engine start their own display with xvfb-run and run in the normal build only (the engine
-# does not run under the sanitizers).
+# Installs what is missing, builds, and passes every test: first the normal build, then a Release
+# build without a warning, the core's tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and every test binary that starts threads under ThreadSanitizer.
+# The window programs' tests draw offscreen; those of the viewer's web engine start their own
+# display with xvfb-run and run in the normal build only (the engine does not run under the
+# sanitizers).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -12,13 +13,22 @@ scripts/install-deps
 scripts/build default
 ctest --preset default
 
+# A Release build, as a packager makes it: the optimiser finds warnings the others do not.
+scripts/build release
+
 scripts/build asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --preset asan
 
-# The download engine's workers once more under ThreadSanitizer: only its test binary is built.
-[ -f build/tsan/build.ninja ] || cmake --preset tsan >/dev/null
-cmake --build --preset tsan --target engine_tests
-TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan -R Engine
+# Once more under ThreadSanitizer, the binaries whose tests start threads: the engine's workers,
+# the client's transfers and servers, the parser beside a changing tree, the project's saves and
+# notices, and the terminal front end's runs (its program built with ThreadSanitizer too).
+threaded=(engine_tests net_tests content_tests project_tests cli_tests)
+if [ ! -f build/tsan/build.ninja ]; then
+    command -v ccache >/dev/null && export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+    cmake --preset tsan >/dev/null
+fi
+cmake --build --preset tsan --target "${threaded[@]}"
+TSAN_OPTIONS=halt_on_error=1 ctest --preset tsan -L "^($(IFS='|'; echo "${threaded[*]}"))\$"
 
 echo "All tests passed."

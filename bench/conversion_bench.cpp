@@ -114,11 +114,11 @@ int main(int argc, char** argv) {
     CVQProgramOptions options;
     CVQDoc doc(options);
     doc.SetUserPresent(false);
-    CVQPrjSettings& settings = doc.Settings();
-    settings.projectDir = save.string() + "/";
-    settings.startUrl = {kSite + "index.html"};
-    settings.updLinks = 1;
-    doc.SettingsChanged();
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.projectDir = save.string() + "/";
+        s.startUrl = {kSite + "index.html"};
+        s.updLinks = 1;
+    });
     doc.ExpandSaveDirectory(false);
     doc.SetStartDirUrl(kSite);
     CVQDocTree& tree = doc.Tree();

@@ -266,11 +266,12 @@ Figures CopyWithEngine(int port, int connections, bool noPacing, const std::stri
     CVQDoc doc(options);
     doc.NewProject();
     doc.SetUserPresent(false);
-    CVQPrjSettings& s = doc.Settings();
-    s.projectDir = folder + "/";
-    s.title = "Site";
-    s.threads = connections;
-    s.startUrl = {"http://127.0.0.1:" + std::to_string(port) + "/p0.htm"};
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.projectDir = folder + "/";
+        s.title = "Site";
+        s.threads = connections;
+        s.startUrl = {"http://127.0.0.1:" + std::to_string(port) + "/p0.htm"};
+    });
     CVQDownloadEngine engine(doc);
     const double cpu = ProcessCpuSeconds();
     const auto start = Clock::now();

@@ -81,8 +81,7 @@ int main(int argc, char** argv) {
 
     CVQProgramOptions options;
     CVQDoc doc(options);
-    doc.Settings().projectDir = (folder / "save").string() + "/";
-    doc.SettingsChanged();
+    doc.EditSettings([&](CVQPrjSettings& s) { s.projectDir = (folder / "save").string() + "/"; });
     doc.ExpandSaveDirectory(false);
     doc.SetStartDirUrl("http://www.example.com/site/");
 

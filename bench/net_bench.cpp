@@ -94,7 +94,7 @@ Timing ClientRun(CVQDoc& project, const std::string& base, const std::string& fo
     for (int i = 0; i < files; ++i) {
         std::string address =
             large ? base + "/large.bin" : base + "/small/" + std::to_string(i) + ".bin";
-        std::string local = folder + (large ? "/large.bin" : "/" + std::to_string(i) + ".bin");
+        std::string local = folder + (large ? "/large.bin" : '/' + std::to_string(i) + ".bin");
         bool canRetry = false, interrupted = false;
         int group = 0, contentClass = 0;
         if (!inet.Download(address, local, 0, project, true, canRetry, interrupted, 0, "", group,
@@ -148,8 +148,10 @@ int main() {
     CVQProgramOptions options;
     options.connType = 0;
     CVQDoc project(options);
-    project.Settings().Reset(options, dir.Path());
-    project.Settings().uMethod = 1; // always transfer: every round fetches every file
+    project.EditSettings([&](CVQPrjSettings& s) {
+        s.Reset(options, dir.Path());
+        s.uMethod = 1; // always transfer: every round fetches every file
+    });
     project.Log().SetPath(dir.File("bench.log"));
 
     // Rounds are taken in turns, and the best of each contender counts, so that a busy moment

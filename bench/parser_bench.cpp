@@ -18,8 +18,8 @@ public:
     CVQBenchProject()
         : m_dir(std::filesystem::temp_directory_path() / "vq_parser_bench"), m_doc(m_options) {
         std::filesystem::create_directories(m_dir);
-        m_doc.Settings().projectDir = (m_dir / "save").string() + "/";
-        m_doc.SettingsChanged();
+        m_doc.EditSettings(
+            [&](CVQPrjSettings& s) { s.projectDir = (m_dir / "save").string() + "/"; });
         m_doc.ExpandSaveDirectory(false);
         m_doc.SetStartDirUrl("http://www.example.com/docs/");
     }

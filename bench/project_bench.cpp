@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -115,10 +116,20 @@ void Run(std::size_t count, const std::string& folder) {
     settings.startUrl = {kSite + "section1/topic1/article-0.html"};
     settings.projectDir = "/home/user/My Downloads/Example Site/";
     const std::string path = folder + "/bench.vqp";
+    // A save in its two steps: the bytes, built while the tree is locked (workers and views
+    // wait), then the file, written with no lock held.
+    const CVQProjectFile file(path, "/home/user/My Downloads/Example Site");
     start = Clock::now();
-    const VQFileResult saved =
-        CVQProjectFile(path, "/home/user/My Downloads/Example Site").Save(settings, tree, "");
-    const double saveSeconds = Seconds(start);
+    std::string bytes;
+    {
+        std::lock_guard lock(tree.Lock());
+        bytes = file.Bytes(settings, tree);
+    }
+    const double lockedSeconds = Seconds(start);
+    start = Clock::now();
+    const VQFileResult saved = file.Write(bytes, "");
+    const double writeSeconds = Seconds(start);
+    bytes = std::string();
     std::error_code ec;
     const auto fileSize = std::filesystem::file_size(path, ec);
 
@@ -139,8 +150,8 @@ void Run(std::size_t count, const std::string& folder) {
                 static_cast<double>(lookups + lookups / 10) / findSeconds / 1e6, found, lookups);
     std::printf("walks        pre-order %.3f s, level-order %.3f s (%zu visits)\n", preSeconds,
                 levelSeconds, visited);
-    std::printf("save         %.2f s (%s, %.0f MB)\n", saveSeconds,
-                saved == VQFileResult::Ok ? "ok" : "FAILED",
+    std::printf("save         %.2f s with the tree locked, then %.2f s writing (%s, %.0f MB)\n",
+                lockedSeconds, writeSeconds, saved == VQFileResult::Ok ? "ok" : "FAILED",
                 static_cast<double>(fileSize) / 1048576.0);
     std::printf("load         %.2f s (%s, %zu nodes)\n", loadSeconds,
                 result == VQFileResult::Ok ? "ok" : "FAILED", loaded.NodeCount() + 1);

@@ -74,7 +74,7 @@ struct RunProject {
 void PrintWhereTheCopyIs(const CVQCliContext& context, CVQDoc& doc) {
     // The download has ended: nothing else touches the tree, whose look-up takes its own lock.
     std::string start;
-    const std::vector<std::string> urls = doc.Settings().DownloadUrls();
+    const std::vector<std::string> urls = doc.Settings()->DownloadUrls();
     if (const CVQDocNode* node = urls.empty() ? nullptr : doc.Tree().FindByAddress(urls[0]))
         start = node->LocalPath();
     std::error_code ec;
@@ -99,10 +99,11 @@ int ApplySettings(const CVQCliContext& context, CVQDoc& doc, const CVQSettingFla
         return context.Fail(error);
     if (lines.empty())
         return kExitCompleted;
+    CVQPrjSettings settings = *doc.Settings();
     for (const std::string& line : lines)
-        if (!vq::ApplySettingAssignment(line, doc.Settings(), error))
+        if (!vq::ApplySettingAssignment(line, settings, error))
             return context.Fail(error);
-    doc.SettingsChanged();
+    doc.SetSettings(settings);
     doc.SetModified();
     return kExitCompleted;
 }
@@ -203,7 +204,7 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
         // Mirroring into a copy made before updates it.
         if (!context.OpenProject(p.doc, existing))
             return kExitError;
-        const std::vector<std::string> urls = p.doc.Settings().DownloadUrls();
+        const std::vector<std::string> urls = p.doc.Settings()->DownloadUrls();
         if (urls.empty() || !vq::SameAddress(urls[0], url))
             return context.Fail(
                 VQFormat(IDS_CLI_OTHER_PROJECT, dir.c_str(), urls.empty() ? "" : urls[0].c_str()));
@@ -234,7 +235,7 @@ class CVQTerminalFinish : public CVQFinishActions {
 public:
     CVQTerminalFinish(CVQDoc& doc, CVQDownloadRun& run) : m_doc(doc), m_run(run) {}
     bool Countdown(int seconds, int textId) override {
-        return m_run.Countdown(seconds, VQText(textId));
+        return m_run.Countdown(seconds, VQText(textId), m_doc.Run().stopRequest);
     }
     void MarkProjectSaveWithoutQuestion() override { m_doc.SetSaveWithoutQuestion(); }
     void SaveOptions() override {}

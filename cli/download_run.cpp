@@ -16,13 +16,13 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kTick{200};
+constexpr std::chrono::milliseconds kInterruptPoll{100};
 constexpr std::chrono::seconds kProgressSaveEvery{2};
 constexpr std::chrono::seconds kProgressSaveAtMost{60};
 
@@ -35,9 +35,9 @@ std::string Number(std::uint64_t value) {
 CVQDownloadRun::CVQDownloadRun(CVQCliContext& context, CVQDoc& doc, CVQTerminalObserver& observer)
     : m_context(context), m_doc(doc), m_observer(observer) {}
 
-bool CVQDownloadRun::Countdown(int seconds, const std::string& text) {
+bool CVQDownloadRun::Countdown(int seconds, const std::string& text, const CVQStopSignal& stop) {
     // After the user's stop nothing follows the download; the next run takes it up.
-    if (m_doc.Run().stopRequest)
+    if (stop)
         return false;
     // Nobody can answer a countdown without a terminal: go ahead at once.
     if (::isatty(STDIN_FILENO) != 1)
@@ -51,7 +51,7 @@ bool CVQDownloadRun::Countdown(int seconds, const std::string& text) {
         if (const std::size_t at = line.find("%d"); at != std::string::npos)
             line.replace(at, 2, std::to_string(left));
         m_observer.ShowCountdown(line + " " + keys);
-        const VQKey key = WaitForKey(std::chrono::seconds(1), skips);
+        const VQKey key = WaitForKey(std::chrono::seconds(1), skips, stop);
         if (key == VQKey::Enter)
             break;
         goAhead = key == VQKey::None;
@@ -60,13 +60,16 @@ bool CVQDownloadRun::Countdown(int seconds, const std::string& text) {
     return goAhead;
 }
 
-CVQDownloadRun::VQKey CVQDownloadRun::WaitForKey(std::chrono::milliseconds wait, int skips) {
+// A Ctrl+C cannot wake a wait from its signal handler, nor a stop a poll of the input: both are
+// looked for every tenth of a second.
+CVQDownloadRun::VQKey CVQDownloadRun::WaitForKey(std::chrono::milliseconds wait, int skips,
+                                                 const CVQStopSignal& stop) {
     const Clock::time_point end = Clock::now() + wait;
     while (Clock::now() < end) {
-        if (CVQInterruptGuard::Skips() != skips || m_doc.Run().stopRequest)
+        if (CVQInterruptGuard::Skips() != skips || stop)
             return VQKey::Skip;
         pollfd input{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&input, 1, 100) != 1)
+        if (::poll(&input, 1, static_cast<int>(kInterruptPoll.count())) != 1)
             continue;
         char bytes[256];
         const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
@@ -84,8 +87,8 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     CVQDownloadEngine engine(m_doc);
     conversion.Install(engine);
     CVQEngineHooks& hooks = engine.Hooks();
-    hooks.countdown = [this](int seconds, const std::string& text) {
-        return Countdown(seconds, text);
+    hooks.countdown = [this](int seconds, const std::string& text, const CVQStopSignal& stop) {
+        return Countdown(seconds, text, stop);
     };
     CVQDownloadEnd end;
     end.commandLine = m_commandLine;
@@ -118,18 +121,19 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     m_observer.BeginProgress(start);
     CVQAutoSaveTimer autoSave(m_context.options, start);
     // Progress is saved every few seconds, so that a run that is killed (a second Ctrl+C,
-    // kill -9, a crash) loses little: the next run takes up what the file holds. A save blocks
-    // the workers, so a large tree is saved less often: at most a twentieth of the time.
+    // kill -9, a crash) loses little: the next run takes up what the file holds. A save holds
+    // the workers up while it builds the file, so a large tree is saved less often: at most a
+    // twentieth of the time. The progress line is drawn from the notices gathered since the
+    // last tick.
     Clock::time_point nextProgressSave = start + kProgressSaveEvery;
-    while (engine.IsRunning()) {
-        std::this_thread::sleep_for(kTick);
+    while (!engine.WaitUntilEnded(kTick)) {
         const Clock::time_point now = Clock::now();
         m_observer.Tick(now);
         if (!result.stoppedByUser && CVQInterruptGuard::Count() != interrupts) {
             result.stoppedByUser = true;
             engine.Stop();
         }
-        // The project's own save takes the tree lock and then the queue lock.
+        // The project's own save, which holds the workers up only while it builds the file.
         if (autoSave.Due(now) || now >= nextProgressSave) {
             m_doc.AutoSave();
             const Clock::duration took = Clock::now() - now;

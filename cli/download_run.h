@@ -12,6 +12,7 @@
 #include <string>
 
 class CVQDoc;
+class CVQStopSignal;
 class CVQTerminalObserver;
 struct CVQCliContext;
 
@@ -40,11 +41,11 @@ public:
     // Counts the seconds down on one redrawn line when a user can answer at the terminal: Enter
     // goes ahead at once, Ctrl+C skips (false). Without a terminal on the input it goes ahead at
     // once; after the user's stop (or during a stop) it skips at once.
-    bool Countdown(int seconds, const std::string& text);
+    bool Countdown(int seconds, const std::string& text, const CVQStopSignal& stop);
 
 private:
     enum class VQKey { None, Enter, Skip };
-    VQKey WaitForKey(std::chrono::milliseconds wait, int skips);
+    VQKey WaitForKey(std::chrono::milliseconds wait, int skips, const CVQStopSignal& stop);
     std::string Summary();
 
     CVQCliContext& m_context;

@@ -107,17 +107,20 @@ int Encrypt(const CVQCliContext& context, const CVQArchiveArgs& args, bool proje
     const std::string path = context.Absolute(args.project);
     if (!context.OpenProject(p.doc, path, &privacy))
         return kExitError;
-    CVQPrjSettings& settings = p.doc.Settings();
-    if (settings.privacyPassword.empty()) {
-        const std::optional<std::string> password = source.Get(true);
-        if (!password)
+    std::string password = p.doc.Settings()->privacyPassword;
+    if (password.empty()) {
+        const std::optional<std::string> given = source.Get(true);
+        if (!given)
             return kExitError;
-        if (password->empty())
+        if (given->empty())
             return context.Fail(VQText(IDS_NEED_PASSWORD));
-        settings.privacyPassword = *password;
+        password = *given;
     }
-    settings.encryptProjectFiles = projectFiles;
-    settings.encryptDownloadedFiles = downloadedFiles;
+    p.doc.EditSettings([&](CVQPrjSettings& s) {
+        s.privacyPassword = password;
+        s.encryptProjectFiles = projectFiles;
+        s.encryptDownloadedFiles = downloadedFiles;
+    });
     if (!p.doc.Save())
         return context.Fail(VQFormat(IDS_CLI_NOT_SAVED, path.c_str()));
     // Packed here, with progress, rather than again on closing.
@@ -149,10 +152,12 @@ int Decrypt(const CVQCliContext& context, const CVQArchiveArgs& args) {
         return kExitError;
     std::error_code ec;
     if (std::filesystem::exists(CVQPrivacy::DownloadedArchivePath(path), ec) &&
-        p.doc.Settings().encryptDownloadedFiles)
+        p.doc.Settings()->encryptDownloadedFiles)
         return kExitError; // the message said why; the archive keeps what it holds
-    p.doc.Settings().encryptProjectFiles = 0;
-    p.doc.Settings().encryptDownloadedFiles = 0;
+    p.doc.EditSettings([](CVQPrjSettings& s) {
+        s.encryptProjectFiles = 0;
+        s.encryptDownloadedFiles = 0;
+    });
     p.doc.SetModified();
     if (!p.doc.Save())
         return context.Fail(VQFormat(IDS_CLI_NOT_SAVED, path.c_str()));

@@ -174,7 +174,7 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
         return context.Fail(error);
     const std::string& url = *checked;
     doc.NewProject();
-    CVQPrjSettings& settings = doc.Settings();
+    CVQPrjSettings settings = *doc.Settings();
     if (!request.templ.empty()) {
         const std::string templ = context.Absolute(request.templ);
         if (!CVQTempl::Read(templ, settings))
@@ -199,8 +199,8 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
     if (request.dir.empty() && settings.projectDir == defaultDir)
         settings.projectDir =
             vq::DirectoryWithSlash(settings.projectDir) + vq::LegalFileName(settings.title) + "/";
+    doc.SetSettings(settings);
     doc.Tree().SetTitle(doc.Tree().Root(), settings.title);
-    doc.SettingsChanged();
 
     const std::string path = ProjectFileFor(context, request, settings.title);
     std::error_code ec;

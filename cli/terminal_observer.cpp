@@ -33,17 +33,17 @@ std::size_t TerminalWidth() {
 } // namespace
 
 CVQTerminalObserver::CVQTerminalObserver(std::ostream& out, std::ostream& err, bool terminal)
-    : m_out(out), m_err(err), m_terminal(terminal), m_done(VQText(IDS_ENGINE_ROW_DONE)),
-      m_unchanged(VQText(IDS_ROW_UNCHANGED)), m_fromCache(VQText(IDS_ROW_FROM_CACHE)) {}
+    : m_out(out), m_err(err), m_terminal(terminal) {}
 
 void CVQTerminalObserver::WorkerRow(int /*worker*/, const CVQWorkerRow& row) {
-    if (!m_verbose || row.address.empty() ||
-        (row.status != m_done && row.status != m_unchanged && row.status != m_fromCache))
+    const bool finished = row.state == VQRowState::kDone || row.state == VQRowState::kUnchanged ||
+                          row.state == VQRowState::kFromCache;
+    if (!m_verbose || !finished || row.address.empty())
         return;
     std::lock_guard lock(m_lock);
     ClearLine();
-    m_out << row.status << "  " << vq::PrintableText(row.address) << "  " << row.sizeText
-          << std::endl;
+    m_out << vq::RowStateText(row.state) << "  " << vq::PrintableText(row.address) << "  "
+          << vq::RowSizeText(row.size) << std::endl;
 }
 
 bool CVQTerminalObserver::StdoutIsTerminal() {
@@ -79,18 +79,25 @@ void CVQTerminalObserver::LogLine(const std::string& line) {
 }
 
 void CVQTerminalObserver::StatusText(const std::string& text) {
-    std::lock_guard lock(m_lock);
-    m_status = text;
+    m_changes.Status(text);
 }
 
 std::string CVQTerminalObserver::LastStatus() {
     std::lock_guard lock(m_lock);
+    TakeChanges();
     return m_status;
 }
 
 void CVQTerminalObserver::Totals(const CVQDownloadTotals& totals) {
-    std::lock_guard lock(m_lock);
-    m_totals = totals;
+    m_changes.Totals(totals);
+}
+
+void CVQTerminalObserver::TakeChanges() {
+    CVQChanges changes = m_changes.Take();
+    if (changes.status)
+        m_status = std::move(*changes.status);
+    if (changes.totals)
+        m_totals = *changes.totals;
 }
 
 void CVQTerminalObserver::ShowCountdown(const std::string& text) {
@@ -117,6 +124,7 @@ void CVQTerminalObserver::EndCountdown(const std::string& outcome) {
 
 void CVQTerminalObserver::BeginProgress(Clock::time_point now) {
     std::lock_guard lock(m_lock);
+    TakeChanges();
     m_progress = true;
     m_start = m_lastPlain = m_sampleTime = now;
     m_sampleBytes = m_totals.bytesStored;
@@ -125,6 +133,7 @@ void CVQTerminalObserver::BeginProgress(Clock::time_point now) {
 
 void CVQTerminalObserver::Tick(Clock::time_point now) {
     std::lock_guard lock(m_lock);
+    TakeChanges();
     if (!m_progress)
         return;
     if (now - m_sampleTime >= kSpeedWindow) {

@@ -2,6 +2,7 @@
 // come, and one progress line during a download.
 #pragma once
 
+#include "desktop/project/change_set.h"
 #include "desktop/project/doc_observer.h"
 
 #include <chrono>
@@ -43,7 +44,8 @@ public:
     // The engine's last status text ("Completed...", "Stopped - ...").
     std::string LastStatus();
 
-    // The progress line of a download, from its start to its summary.
+    // The progress line of a download, from its start to its summary; each tick takes the
+    // totals and the status gathered since the last one.
     void BeginProgress(Clock::time_point now);
     void Tick(Clock::time_point now);
     void EndProgress(const std::string& summary);
@@ -58,14 +60,17 @@ private:
     void ClearLine();
     void DrawLine(Clock::time_point now);
     void DrawText(std::string text);
+    // Takes what the download's threads sent; under m_lock.
+    void TakeChanges();
 
+    // Totals and status texts come from the workers; the main thread takes them at its tick.
+    CVQChangeSet m_changes;
     std::mutex m_lock;
     std::ostream& m_out;
     std::ostream& m_err;
     const bool m_terminal;
     VQAnswer m_answer = VQAnswer::No;
     bool m_verbose = false;
-    std::string m_done, m_unchanged, m_fromCache; // the row texts of a finished file
 
     CVQDownloadTotals m_totals;
     std::string m_status;

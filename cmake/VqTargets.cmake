@@ -28,7 +28,8 @@ function(vq_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# vq_add_test(name SOURCES ... DEPS ...): one GoogleTest binary, its cases registered with CTest.
+# vq_add_test(name SOURCES ... DEPS ...): one GoogleTest binary, its cases registered with CTest
+# and labelled with the binary's name (ctest -L net_tests runs that binary's cases).
 function(vq_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -36,7 +37,7 @@ function(vq_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VQ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+    PROPERTIES ENVIRONMENT "VQ_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" LABELS ${name})
 endfunction()
 
 # vq_add_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target (fuzz preset only).

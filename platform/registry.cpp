@@ -36,8 +36,7 @@ QString Key(std::string_view section, std::string_view name) {
 
 CVQRegistry::CVQRegistry() : CVQRegistry(DefaultPath()) {}
 
-CVQRegistry::CVQRegistry(const std::string& filePath)
-    : m_filePath(filePath), m_impl(std::make_unique<Impl>(filePath)) {}
+CVQRegistry::CVQRegistry(const std::string& filePath) : m_impl(std::make_unique<Impl>(filePath)) {}
 
 CVQRegistry::~CVQRegistry() = default;
 

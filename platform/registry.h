@@ -35,7 +35,6 @@ public:
     // value named kDefaultValue.
     static std::string MachinePath();
     static constexpr std::string_view kDefaultValue = "Default";
-    const std::string& FilePath() const { return m_filePath; }
 
     bool HasValue(std::string_view section, std::string_view name) const;
     // A missing value, or one that is not a whole number in int range, gives the fallback.
@@ -56,6 +55,5 @@ public:
 
 private:
     struct Impl;
-    std::string m_filePath;
     std::unique_ptr<Impl> m_impl;
 };

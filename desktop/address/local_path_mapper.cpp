@@ -13,7 +13,8 @@ namespace {
 
 constexpr std::size_t kMaxPlainPath = 240;
 constexpr std::size_t kMaxDirectory = 259;
-constexpr std::array<std::string_view, 6> kStandardHtml = {"htm", "html", "shtm", "shtml", "css", "htc"};
+constexpr std::array<std::string_view, 6> kStandardHtml = {"htm",   "html", "shtm",
+                                                           "shtml", "css",  "htc"};
 
 // Inside this file the relative part is built with "\" separators, as the naming rules are
 // written for them; it becomes "/" only when joined to the save directory.
@@ -103,7 +104,8 @@ bool IsStandardHtml(std::string_view ext) {
     return false;
 }
 
-// Step 9: separators become "\", and a blank before a separator becomes "_".
+// Separators become "\", and a blank before a separator becomes "_" (a folder name may not
+// end in a blank).
 void UnifySeparators(std::string& rel) {
     for (std::size_t i = 0; i < rel.size(); ++i) {
         if (rel[i] == '/')
@@ -113,7 +115,7 @@ void UnifySeparators(std::string& rel) {
     }
 }
 
-// Step 10: a name that ends in a directory gets the default name; the file name loses its "#".
+// A name that ends in a directory gets the default name; the file name loses its "#".
 void AddDefaultName(std::string& rel, std::string_view defaultName) {
     if (rel.empty() || rel.back() == kSep) {
         rel += defaultName;
@@ -127,13 +129,24 @@ void AddDefaultName(std::string& rel, std::string_view defaultName) {
         rel.resize(hash);
 }
 
-// Step 11 over the relative part, which always follows the save directory's separator.
+// Characters a portable file name cannot hold become "_" ("?" becomes "^"), and so does an empty
+// segment; only the relative part is cleaned, which always follows the save directory's separator.
 void ReplaceIllegalCharacters(std::string& rel) {
     char previous = kSep;
     for (char& c : rel) {
         switch (c) {
-        case '?': c = '^'; break;
-        case '"': case '*': case '<': case '>': case '|': case ':': case '/': c = '_'; break;
+        case '?':
+            c = '^';
+            break;
+        case '"':
+        case '*':
+        case '<':
+        case '>':
+        case '|':
+        case ':':
+        case '/':
+            c = '_';
+            break;
         case kSep:
             if (previous == kSep)
                 c = '_';
@@ -223,7 +236,8 @@ std::string CVQLocalPathMapper::Flatten(std::string_view text, bool& flag) const
     return out;
 }
 
-// Steps 2-7: where the address lands relative to the save directory, before any clean-up.
+// Where the address lands relative to the save directory, before any clean-up: below the starting
+// directory, above it ("UpperN"), or on another server, as the directory structure asks.
 std::string CVQLocalPathMapper::RawRelativePath(std::string_view a, std::string_view defaultName,
                                                 bool& flag) const {
     const std::string_view b = m_rules.startDirUrl;
@@ -280,7 +294,7 @@ bool CVQLocalPathMapper::IsHtmlExtension(std::string_view ext) const {
     return std::binary_search(m_htmlExtensions.begin(), m_htmlExtensions.end(), token);
 }
 
-// Step 12: non-standard HTML names (page.asp) get ".htm" so that a browser shows them.
+// Non-standard HTML names (page.asp) get ".htm" so that a browser shows them.
 void CVQLocalPathMapper::RenameHtml(std::string& rel, bool isHtml, bool& flag) const {
     if (!m_rules.renameHtml)
         return;
@@ -302,7 +316,7 @@ void CVQLocalPathMapper::RenameHtml(std::string& rel, bool isHtml, bool& flag) c
     flag = true;
 }
 
-// Step 13: a kept-out query or an over-long path gives a name hashed from the lookup key.
+// A kept-out query or an over-long path gives a name hashed from the lookup key.
 std::string CVQLocalPathMapper::HashedPath(const std::string& rel, std::string_view address) const {
     std::string_view cut = rel;
     if (const std::size_t caret = cut.rfind('^'); caret != std::string_view::npos)
@@ -342,7 +356,8 @@ CVQLocalPath CVQLocalPathMapper::Map(std::string_view address, bool treatAsDirec
     if (treatAsDirectory && a.find('?') == std::string::npos && !m_rules.startDirUrl.empty() &&
         SameIgnoringSlashes(a + "/", m_rules.startDirUrl))
         a += '/';
-    const std::string_view defaultName = isHtml ? std::string_view(m_rules.defaultName) : "default.";
+    const std::string_view defaultName =
+        isHtml ? std::string_view(m_rules.defaultName) : "default.";
 
     std::string rel = RawRelativePath(a, defaultName, flag);
     flag = PercentDecode(rel) || flag;

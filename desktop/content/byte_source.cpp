@@ -59,7 +59,6 @@ std::size_t CVQByteSource::Read(char* out, std::size_t max) {
         const char* zero = static_cast<const char*>(std::memchr(out, 0, n));
         if (!zero)
             return n;
-        m_droppedZeros = true;
         std::size_t kept = static_cast<std::size_t>(zero - out);
         for (std::size_t i = kept + 1; i < n; ++i)
             if (out[i] != 0)

@@ -20,13 +20,7 @@ public:
     // read error.
     std::size_t Read(char* out, std::size_t max);
 
-    // Whether zero bytes were dropped so far.
-    bool DroppedZeros() const { return m_droppedZeros; }
-
 protected:
     // The raw bytes; 0 at the end.
     virtual std::size_t ReadRaw(char* out, std::size_t max) = 0;
-
-private:
-    bool m_droppedZeros = false;
 };

@@ -38,7 +38,8 @@ std::vector<std::string> CVQClassFileScanner::ExtensionNeedles(const CVQPrjSetti
         for (const CVQFileExt& entry : *list) {
             if (!entry.enabled || entry.ext.empty())
                 continue;
-            std::string lower = "." + vq::ToLowerAscii(entry.ext);
+            std::string lower(1, '.');
+            lower += vq::ToLowerAscii(entry.ext);
             std::string upper = lower;
             for (char& c : upper)
                 if (c >= 'a' && c <= 'z')

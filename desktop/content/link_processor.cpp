@@ -43,7 +43,7 @@ CVQLinkProcessor::CVQLinkProcessor(CVQDoc& doc, CVQDocNode* pageNode, std::strin
       m_startDirUrl(doc.StartDirUrl()), m_classifier(classifier), m_probe(probe) {}
 
 bool CVQLinkProcessor::KeepGoing() {
-    return !m_doc.Run().stopRequest.load();
+    return !m_doc.Run().stopRequest.IsSet();
 }
 
 std::string CVQLinkProcessor::BaseOf(std::string_view link, std::string_view base,

@@ -30,8 +30,7 @@
 
 namespace {
 
-// What a reader needs of the project's settings, copied once per file: the settings dialog
-// rebuilds the extension lists under the queue lock.
+// What a reader needs of the project's settings, taken once per file from one snapshot.
 struct CVQSettingsCopy {
     CVQFileClassifier classifier;
     CVQScanOptions options;
@@ -44,8 +43,8 @@ struct CVQSettingsCopy {
 constexpr int kCodeSignLines = 1000;
 
 CVQSettingsCopy CopySettings(CVQDoc& doc, std::string_view pageAddress) {
-    const std::lock_guard lock(doc.QueueLock());
-    const CVQPrjSettings& settings = doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> held = doc.Settings();
+    const CVQPrjSettings& settings = *held;
     CVQSettingsCopy copy{CVQFileClassifier(settings), {}};
     copy.options.htmlForms = settings.htmlForms != 0;
     copy.options.htmlLogin = settings.htmlLogin != 0;
@@ -60,16 +59,20 @@ CVQSettingsCopy CopySettings(CVQDoc& doc, std::string_view pageAddress) {
 
 void ShowAnalyzing(CVQDoc& doc, int workerIndex, std::string_view address) {
     CVQWorkerRow row;
+    row.state = VQRowState::kAnalyzing;
     row.address = std::string(address);
-    row.status = VQText(IDS_ANALYZING);
     doc.WorkerRow(workerIndex, row);
 }
 
-// The address a script's (or class's) relative links start from: the page that uses it.
-std::string ReferringAddress(const CVQDocNode* node, std::string_view ownAddress) {
+// The address a script's (or class's) relative links start from: the page that uses it. The
+// parent is another worker's node, whose address changes under the tree lock.
+std::string ReferringAddress(CVQDoc& doc, const CVQDocNode* node, std::string_view ownAddress) {
     const CVQDocNode* parent = node ? node->parent.load() : nullptr;
-    if (parent && parent->kind != kNodeRoot && !parent->Address().empty())
-        return std::string(parent->Address());
+    if (parent && parent->kind != kNodeRoot) {
+        const std::lock_guard lock(doc.TreeLock());
+        if (!parent->Address().empty())
+            return std::string(parent->Address());
+    }
     return std::string(ownAddress);
 }
 
@@ -198,7 +201,7 @@ bool CVQParser::ParseTextFile(std::string_view address, std::string_view localPa
     if (!source)
         return false;
     ShowAnalyzing(doc, workerIndex, address);
-    const std::string from = isScript ? ReferringAddress(node, address) : std::string(address);
+    const std::string from = isScript ? ReferringAddress(doc, node, address) : std::string(address);
     const CVQSettingsCopy settings = CopySettings(doc, from);
     const CVQLinkTest test(settings.classifier);
     const CVQStringScanner strings(test);
@@ -222,12 +225,9 @@ bool CVQParser::ParseTextFile(std::string_view address, std::string_view localPa
 
 bool CVQParser::ParseBinaryFile(std::string_view address, std::string_view localPath,
                                 CVQDocNode* node, int workerIndex, CVQDoc& doc) {
-    const std::string from = ReferringAddress(node, address);
+    const std::string from = ReferringAddress(doc, node, address);
     const CVQSettingsCopy settings = CopySettings(doc, from);
-    const CVQClassFileScanner scanner = [&doc] {
-        const std::lock_guard lock(doc.QueueLock());
-        return CVQClassFileScanner(doc.Settings());
-    }();
+    const CVQClassFileScanner scanner(*doc.Settings());
     ShowAnalyzing(doc, workerIndex, address);
     CVQLinkProcessor links(doc, node, from, vq::DirectoryUrl(from), settings.classifier, m_probe);
     if (!scanner.Scan(std::string(localPath), links))
@@ -263,7 +263,7 @@ bool CVQParser::ParseFlash(std::string_view address, std::string_view localPath,
         return ParseBinaryFile(address, localPath, node, workerIndex, doc);
     ShowAnalyzing(doc, workerIndex, address);
     // A movie's addresses are read by the player relative to the page that shows it.
-    const std::string from = ReferringAddress(node, address);
+    const std::string from = ReferringAddress(doc, node, address);
     const CVQSettingsCopy settings = CopySettings(doc, from);
     const std::string base = vq::DirectoryUrl(from);
     const bool rewrite = settings.rewrite && settings.flashLinks;
@@ -302,7 +302,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
     if (kind != VQTextKind::World && !HoldsCode(path, {"function", "{"}))
         return true;
     const std::string from =
-        kind == VQTextKind::Script ? ReferringAddress(node, file->address) : file->address;
+        kind == VQTextKind::Script ? ReferringAddress(doc, node, file->address) : file->address;
     const CVQSettingsCopy settings = CopySettings(doc, from);
     const CVQLinkTest test(settings.classifier);
     const CVQStringScanner strings(test);
@@ -340,7 +340,7 @@ bool CVQParser::RewriteFlash(CVQDocNode* node, CVQDoc& doc) {
     if (!file)
         return false;
     file->source.reset();
-    const std::string from = ReferringAddress(node, file->address);
+    const std::string from = ReferringAddress(doc, node, file->address);
     if (!CopySettings(doc, from).flashLinks)
         return true;
     CVQSwfUtil movie;

@@ -55,7 +55,7 @@ bool CVQPrintFile::Build(CVQParser& parser, CVQDoc& doc, CVQDocNode* branch,
     if (!out)
         return false;
     bool ok = Put(out, "<HTML>\n");
-    if (doc.Settings().trPrExtBr != 0)
+    if (doc.Settings()->trPrExtBr != 0)
         ok = Put(out, "<BODY onload=\"window.print();\">\n</BODY>\n") && ok;
     ok = Put(out, "<TABLE>\n") && ok;
     const std::string copy = TemporaryFile();

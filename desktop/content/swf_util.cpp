@@ -12,7 +12,6 @@
 #include "desktop/project/file_classifier.h"
 
 #include <memory>
-#include <mutex>
 
 bool CVQSwfUtil::IsFlashFile(const std::string& path) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
@@ -46,17 +45,12 @@ bool CVQSwfUtil::ScanFlash(const std::string& path, std::vector<std::string>& li
     if (!in.Open(path, kMaxMovieBytes))
         return false;
     m_compressed = in.Compressed();
-    // The settings dialog rebuilds the extension lists under the queue lock.
-    std::unique_ptr<CVQFileClassifier> classifier;
-    std::unique_ptr<CVQSwfSearch> search;
-    std::unique_ptr<CVQLinkTest> test;
-    {
-        const std::lock_guard lock(doc.QueueLock());
-        classifier = std::make_unique<CVQFileClassifier>(doc.Settings());
-        test = std::make_unique<CVQLinkTest>(*classifier);
-        search = std::make_unique<CVQSwfSearch>(doc.Settings(), *test, rewrite);
-    }
-    CVQSwfScan scan(in, *search, [&doc] { return !doc.Run().stopRequest.load(); });
+    // One snapshot of the settings for the whole movie: the window may replace them meanwhile.
+    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
+    const CVQFileClassifier classifier(*settings);
+    const CVQLinkTest test(classifier);
+    CVQSwfSearch search(*settings, test, rewrite);
+    CVQSwfScan scan(in, search, [&doc] { return !doc.Run().stopRequest.IsSet(); });
     bool ok = true;
     if (!rewrite) {
         ok = scan.Run();

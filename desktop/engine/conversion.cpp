@@ -6,10 +6,9 @@
 #include "desktop/project/doc.h"
 
 CVQConversion::CVQConversion(CVQDoc& doc) : m_doc(doc), m_filter(doc), m_pass(m_links) {
-    // Both are asked under the queue lock, as the filters want.
     m_links.SetFilters(
         {[](const CVQDoc& d, std::string_view address) -> std::optional<bool> {
-             const VQFilterVerdict verdict = vq::MatchUrlFilters(d.Settings().urlFilter, address);
+             const VQFilterVerdict verdict = vq::MatchUrlFilters(d.Settings()->urlFilter, address);
              if (verdict == VQFilterVerdict::kNone)
                  return std::nullopt;
              return verdict == VQFilterVerdict::kInclude;

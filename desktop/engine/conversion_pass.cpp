@@ -20,10 +20,11 @@ std::string StartAddressOf(const CVQDoc& doc, const CVQDocNode* node) {
     const CVQDocNode* top = node;
     while (top && top->parent.load() && top->parent.load()->kind != kNodeRoot)
         top = top->parent.load();
-    const std::vector<std::string> urls = doc.Settings().DownloadUrls();
+    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
+    const std::vector<std::string> urls = settings->DownloadUrls();
     if (top && top->kind != kNodeRoot) {
         const std::string_view address = top->Address();
-        for (const std::string& url : doc.Settings().startUrl)
+        for (const std::string& url : settings->startUrl)
             if (vq::SameAddress(url, address))
                 return url;
     }
@@ -57,13 +58,13 @@ private:
 } // namespace
 
 bool CVQConversionPass::Prepare(CVQDoc& doc, CVQDocNode* branch) {
-    CVQPrjSettings& settings = doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
     // The directory of the last download rather than one named after today's date.
-    const bool ready = HasDirectoryMacro(settings.projectDir) &&
-                               !settings.downloadDirInUse.empty() &&
-                               !HasDirectoryMacro(settings.downloadDirInUse)
-                           ? doc.UseSaveDirectory(settings.downloadDirInUse)
-                           : doc.ExpandSaveDirectory(false);
+    const std::string& inUse = settings->downloadDirInUse;
+    const bool ready =
+        HasDirectoryMacro(settings->projectDir) && !inUse.empty() && !HasDirectoryMacro(inUse)
+            ? doc.UseSaveDirectory(inUse)
+            : doc.ExpandSaveDirectory(false);
     if (!ready)
         return false;
     const std::string start = StartAddressOf(doc, branch);
@@ -100,11 +101,10 @@ CVQConversionResult CVQConversionPass::Convert(CVQDoc& doc, int scope, CVQDocNod
         return result;
     CVQDownloadState& state = doc.Run();
     state.converting = true;
-    {
-        const std::lock_guard lock(doc.QueueLock());
-        doc.Settings().conversionScope = scope;
-    }
+    state.conversionScope = scope;
     const CVQConverterInstall install(doc, m_conversion);
+    // Nodes removed meanwhile (the window's delete) stay in memory until the walk is done.
+    tree.HoldNodes();
     // Every link asks the tree for its node: without the address index each question would
     // walk the whole tree.
     const bool ownIndex = !tree.HasIndex() && tree.RebuildIndex();
@@ -137,6 +137,7 @@ CVQConversionResult CVQConversionPass::Convert(CVQDoc& doc, int scope, CVQDocNod
         shown = percent;
     }
 
+    tree.ReleaseNodes();
     if (ownIndex)
         tree.DropIndex();
     state.converting = false;
@@ -150,18 +151,9 @@ CVQConversionResult CVQConversionPass::ConvertAfterDownload(CVQDoc& doc) {
 
 CVQConversionResult CVQConversionPass::ConvertCommand(CVQDoc& doc, int scope, CVQDocNode* branch,
                                                       CVQConversionProgress* progress) {
-    CVQPrjSettings& settings = doc.Settings();
-    int updLinks;
-    {
-        const std::lock_guard lock(doc.QueueLock());
-        updLinks = settings.updLinks;
-        if (updLinks == 0)
-            settings.updLinks = 1;
-    }
+    CVQDownloadState& state = doc.Run();
+    state.convertCommand = true;
     const CVQConversionResult result = Convert(doc, scope, branch, progress);
-    if (updLinks == 0) {
-        const std::lock_guard lock(doc.QueueLock());
-        settings.updLinks = 0;
-    }
+    state.convertCommand = false;
     return result;
 }

@@ -20,7 +20,10 @@ CVQDownloadEngine::CVQDownloadEngine(CVQDoc& doc, CVQEngineOptions options)
 }
 
 CVQDownloadEngine::~CVQDownloadEngine() {
-    StopForClose();
+    // The project outlives the engine only if no thread of the run is left: past the close wait
+    // the end is awaited for as long as it takes.
+    while (!StopForClose()) {
+    }
     if (m_doc.LinkRules() == &m_linkRules)
         m_doc.SetLinkRules(nullptr);
 }
@@ -30,7 +33,8 @@ void CVQDownloadEngine::SetConversionRule(CVQEngineLinkRules::ConversionRule rul
 }
 
 bool CVQDownloadEngine::IsRunning() const {
-    return !m_controlDone;
+    std::lock_guard lock(m_endLock);
+    return !m_ended;
 }
 
 CVQTreeCounts CVQDownloadEngine::Counts() {
@@ -38,7 +42,7 @@ CVQTreeCounts CVQDownloadEngine::Counts() {
 }
 
 int CVQDownloadEngine::ChooseDownloadType(bool unattended) {
-    const int runState = m_doc.Settings().runState;
+    const int runState = m_doc.Settings()->runState;
     if (unattended)
         return vq::UnattendedDownloadType(runState);
     const CVQDownloadTypeChoice choice = vq::DownloadTypeChoice(runState, Counts());
@@ -51,8 +55,7 @@ int CVQDownloadEngine::ChooseDownloadType(bool unattended) {
 bool CVQDownloadEngine::Start(CVQStartRequest request) {
     if (IsRunning())
         return false;
-    if (m_control.joinable())
-        m_control.join();
+    JoinControl();
     if (request.preview)
         request.branch = nullptr;
     // Two downloads of one project would overwrite each other's files and project file.
@@ -79,7 +82,12 @@ bool CVQDownloadEngine::Start(CVQStartRequest request) {
         m_context =
             std::make_unique<CVQRunContext>(m_doc, m_options, m_hooks, m_request, m_nextNode);
     }
-    m_controlDone = false;
+    {
+        std::lock_guard lock(m_endLock);
+        m_ended = false;
+    }
+    // Nodes removed during the run stay in memory until it has ended: workers stand on them.
+    m_doc.Tree().HoldNodes();
     m_control = std::thread(&CVQDownloadEngine::Control, this, std::move(startList));
     return true;
 }
@@ -87,17 +95,18 @@ bool CVQDownloadEngine::Start(CVQStartRequest request) {
 void CVQDownloadEngine::PrepareTree(const CVQStartRequest& request, int type) {
     CVQDocTree& tree = m_doc.Tree();
     CVQDocNode* branch = request.branch;
+    const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
     switch (type) {
     case kDownloadNew: {
-        bool clear = m_doc.Settings().trInit != 0 && !branch;
+        bool clear = settings->trInit != 0 && !branch;
         // After a completed preview the user decides whether its tree is kept.
-        if (clear && !request.preview && m_doc.Settings().runState == kRunPreviewCompleted &&
+        if (clear && !request.preview && settings->runState == kRunPreviewCompleted &&
             !request.unattended)
             clear = m_doc.Ask(VQText(IDS_ENGINE_INIT_TREE), false, VQAnswer::No, VQAnswer::No) ==
                     VQAnswer::Yes;
         if (clear) {
-            tree.CreateRoot(m_doc.Settings().title);
-            m_doc.TreeNotice(nullptr, VQTreeChange::Reloaded);
+            tree.CreateRoot(settings->title);
+            m_doc.TreeReloaded();
         } else {
             tree.ResetForNewDownload(branch);
         }
@@ -119,7 +128,6 @@ void CVQDownloadEngine::PrepareTree(const CVQStartRequest& request, int type) {
 
 bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
                                 std::vector<std::string>& startList) {
-    CVQPrjSettings& settings = m_doc.Settings();
     CVQDownloadState& state = m_doc.Run();
     state.downloadType = type;
     state.preview = request.preview;
@@ -135,6 +143,8 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
         state.branchNode = nullptr;
         return false;
     }
+    const std::shared_ptr<const CVQPrjSettings> held = m_doc.Settings();
+    const CVQPrjSettings& settings = *held;
     // Every backslash of a start address becomes a slash; a branch is its node's address.
     if (request.branch) {
         startList.push_back(std::string(request.branch->Address()));
@@ -150,7 +160,7 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
     m_doc.SetStartDirUrl(vq::DirectoryUrl(first));
 
     state.running = true;
-    state.stopRequest = false;
+    state.stopRequest.Clear();
     state.stopReason = kStopNone;
     state.paused = false;
     state.closing = false;
@@ -178,18 +188,18 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
     CVQInet::SetWorkOffline(false);
 
     state.speedLevel = 10;
-    settings.runState = kRunRunning;
+    m_doc.EditSettings([](CVQPrjSettings& s) { s.runState = kRunRunning; });
     if (m_doc.IsModified())
         m_doc.Save();
     m_doc.Tree().Recount();
     m_doc.RebuildAddressIndex();
-    settings.conversionScope = 1;
+    state.conversionScope = 1;
     return true;
 }
 
 void CVQDownloadEngine::Control(std::vector<std::string> startList) {
     CVQDownloadState& state = m_doc.Run();
-    CVQPrjSettings& settings = m_doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
     // Dialing waits for the line; here a stop ends the wait and the window stays free.
     if (m_hooks.dialUp) {
         std::string message;
@@ -197,12 +207,12 @@ void CVQDownloadEngine::Control(std::vector<std::string> startList) {
             m_doc.Log().Text(VQFormat(IDS_LOG_DIALER_ERROR, message.c_str()));
     }
     m_doc.Log().Started(state.preview, vq::LocalTime());
-    if (settings.report) {
+    if (settings->report) {
         CVQReportHeader header;
         header.projectPath = m_doc.PathName();
-        header.title = settings.title;
-        header.startAddresses = settings.DownloadUrls();
-        header.projectDir = settings.projectDir;
+        header.title = settings->title;
+        header.startAddresses = settings->DownloadUrls();
+        header.projectDir = settings->projectDir;
         header.started = vq::LocalTime();
         m_doc.Report().Header(header);
     }
@@ -225,10 +235,29 @@ void CVQDownloadEngine::Control(std::vector<std::string> startList) {
         std::lock_guard lock(m_contextLock);
         m_context.reset();
     }
+    // Every worker has ended: nodes removed during the run, and their files, may go now.
+    state.branchNode = nullptr;
+    m_request.branch = nullptr;
+    m_doc.Tree().ReleaseNodes();
     // Closing saves the project before it lets another download in.
     if (!state.closing)
         ReleaseLock();
-    m_controlDone = true;
+    SignalEnded();
+}
+
+void CVQDownloadEngine::SignalEnded() {
+    {
+        std::lock_guard lock(m_endLock);
+        m_ended = true;
+    }
+    m_endWake.notify_all();
+    // Whoever starts the next run or destroys the engine joins this thread first.
+    m_doc.RunEnded();
+}
+
+void CVQDownloadEngine::JoinControl() {
+    if (m_control.joinable())
+        m_control.join();
 }
 
 void CVQDownloadEngine::RunStartAddress(int index, const std::string& address) {
@@ -236,7 +265,7 @@ void CVQDownloadEngine::RunStartAddress(int index, const std::string& address) {
     CVQRunContext& run = *m_context;
     state.startIndex = index;
     // In a branch the server and directory rules keep referring to the site's start.
-    const std::vector<std::string> urls = m_doc.Settings().DownloadUrls();
+    const std::vector<std::string> urls = m_doc.Settings()->DownloadUrls();
     const std::string& from = state.branchMode && !urls.empty() ? urls.front() : address;
     const std::string startDir = vq::DirectoryUrl(from);
     m_doc.SetStartDirUrl(startDir);
@@ -280,37 +309,44 @@ void CVQDownloadEngine::Wake() {
 void CVQDownloadEngine::Stop() {
     if (!IsRunning())
         return;
+    // Told before the stop is set, so that the run's own "Stopped" comes after it.
+    m_doc.Status(VQText(IDS_ENGINE_STOPPING));
     CVQDownloadState& state = m_doc.Run();
-    state.stopRequest = true;
+    state.stopRequest.Set();
     state.paused = false;
     state.converting = false; // the pass after the download ends too
-    m_doc.Status(VQText(IDS_ENGINE_STOPPING));
     Wake();
 }
 
-void CVQDownloadEngine::StopForClose() {
+bool CVQDownloadEngine::StopForClose() {
+    return StopForClose(std::chrono::milliseconds(m_options.closeWaitMs));
+}
+
+bool CVQDownloadEngine::StopForClose(std::chrono::milliseconds wait) {
     if (!m_control.joinable())
-        return;
-    const bool wasRunning = IsRunning();
-    if (wasRunning) {
-        m_doc.Run().closing = true;
+        return true;
+    CVQDownloadState& state = m_doc.Run();
+    if (IsRunning()) {
+        state.closing = true;
         Stop();
         m_doc.BeginWait(VQText(IDS_ENGINE_STOP_WAIT));
-        const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(m_options.closeWaitMs);
-        while (!m_controlDone && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(m_options.stopPollMs));
+        const bool ended = WaitUntilEnded(wait);
         m_doc.EndWait();
+        if (!ended)
+            return false;
     }
-    // Every step of a worker ends at a stop request, so this returns at once; a worker is
-    // never killed in the middle of a lock or a file.
-    m_control.join();
-    if (!wasRunning)
-        return;
-    m_doc.Settings().runState = kRunStopped;
+    // The control thread has taken its last step (or was done before): this returns at once.
+    JoinControl();
+    // A run that ended by itself before the close keeps its end; one ended by the close (now or
+    // after an earlier wait ran out) is saved as stopped.
+    if (!state.closing)
+        return true;
+    state.closing = false;
+    m_doc.EditSettings([](CVQPrjSettings& s) { s.runState = kRunStopped; });
     if (!m_doc.PathName().empty())
         m_doc.Save();
     ReleaseLock();
+    return true;
 }
 
 void CVQDownloadEngine::Pause(bool paused) {
@@ -326,11 +362,15 @@ void CVQDownloadEngine::Skip(int worker) {
 }
 
 void CVQDownloadEngine::SetThreadLimit(int threads) {
-    m_doc.Settings().threads = threads;
+    m_doc.EditSettings([threads](CVQPrjSettings& s) { s.threads = threads; });
     m_doc.Run().threadLimit = std::clamp(threads, 1, CVQRunContext::kMaxWorkers);
 }
 
+bool CVQDownloadEngine::WaitUntilEnded(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(m_endLock);
+    return m_endWake.wait_for(lock, timeout, [this] { return m_ended; });
+}
+
 void CVQDownloadEngine::WaitUntilEnded() {
-    if (m_control.joinable())
-        m_control.join();
+    JoinControl();
 }

@@ -8,7 +8,8 @@
 #include "desktop/engine/next_node.h"
 #include "desktop/engine/tree_counts.h"
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,11 +42,16 @@ public:
     // The type a start would use (0 when the user cancels the dialog).
     int ChooseDownloadType(bool unattended);
 
-    // "Stop Download": every loop ends soon; the download ends as stopped.
+    // "Stop Download": returns at once; every wait of the run ends and every question the run
+    // asks is withdrawn, so that the download ends as stopped within a transfer's poll.
     void Stop();
-    // Closing the project or exiting: stops, waits for the download to end (at most the close
-    // wait, polling), and when one was running sets the run state to 1 and saves the project.
-    void StopForClose();
+    // Closing the project or exiting: stops as closing does and waits for the end of the run
+    // (a condition wait, at most the close wait). True once no download runs: a run that was
+    // running has its run state set to 1 and the project saved. False when the run has not
+    // ended within the wait (a thread stuck in a system call): the caller keeps the project and
+    // asks again later, the window from its own timer; nothing is killed halfway.
+    bool StopForClose();
+    bool StopForClose(std::chrono::milliseconds wait);
     // "Pause Download" and resuming.
     void Pause(bool paused);
     // "Abort File Download" for one worker's transfer.
@@ -54,7 +60,10 @@ public:
     void SetThreadLimit(int threads);
 
     bool IsRunning() const;
-    // Returns once a started download has ended completely.
+    // The end of a run as a signal: true once a started download has ended completely (its
+    // end of run done, its threads finished), false when timeout passed first.
+    bool WaitUntilEnded(std::chrono::milliseconds timeout);
+    // The same without a limit; the control thread is joined.
     void WaitUntilEnded();
 
     // The counts that decide which download commands are offered.
@@ -66,6 +75,8 @@ private:
     void Control(std::vector<std::string> startList);
     void RunStartAddress(int index, const std::string& address);
     void Wake();
+    void SignalEnded();
+    void JoinControl();
     // Lets the project's lock go, once, whoever ends the run.
     void ReleaseLock();
 
@@ -76,7 +87,10 @@ private:
     CVQEngineLinkRules m_linkRules;
 
     std::thread m_control;
-    std::atomic<bool> m_controlDone{true};
+    // The completion signal: false from a start until the control thread's last step.
+    mutable std::mutex m_endLock;
+    std::condition_variable m_endWake;
+    bool m_ended = true;
     std::atomic<bool> m_holdsLock{false}; // the run holds the project's lock
     CVQStartRequest m_request;
     std::mutex m_contextLock;

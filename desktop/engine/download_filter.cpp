@@ -25,8 +25,8 @@ bool CVQDownloadFilter::SpecialType() const {
     return IsSpecialDownload(m_doc.Run().downloadType);
 }
 
-bool CVQDownloadFilter::IsCovered(const CVQDocNode& node, std::string_view ext) const {
-    const CVQPrjSettings& s = m_doc.Settings();
+bool CVQDownloadFilter::IsCovered(const CVQPrjSettings& s, const CVQDocNode& node,
+                                  std::string_view ext) const {
     if (s.imageAlways && node.group == vq::kGroupImage)
         return true;
     if (s.nonHtmlAlways && node.group != 0 && node.group != vq::kGroupImage &&
@@ -39,7 +39,8 @@ CVQDownloadFilter::Verdict CVQDownloadFilter::Judge(const CVQDocNode& node, bool
                                                     bool preview) const {
     if (special)
         return {true};
-    const CVQPrjSettings& s = m_doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
+    const CVQPrjSettings& s = *settings;
     const auto refuse = [](int reason) { return Verdict{false, reason}; };
 
     if (preview && !s.detPrev && !node.IsHtml())
@@ -56,7 +57,7 @@ CVQDownloadFilter::Verdict CVQDownloadFilter::Judge(const CVQDocNode& node, bool
 
     // A covered node is judged by the file types alone; a style sheet counts as HTML.
     const std::string_view ext = vq::AddressExtension(node.Address());
-    if (IsCovered(node, ext)) {
+    if (IsCovered(s, node, ext)) {
         const bool typeWanted = (s.fileTypes & node.group) != 0 && node.extEnabled == 1;
         return typeWanted ? Verdict{true} : refuse(kSkipFileFilter);
     }
@@ -82,7 +83,8 @@ CVQDownloadFilter::Verdict CVQDownloadFilter::Judge(const CVQDocNode& node, bool
 int CVQDownloadFilter::LevelReason(const CVQDocNode& node, bool special) const {
     if (special)
         return 0;
-    const CVQPrjSettings& s = m_doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
+    const CVQPrjSettings& s = *settings;
     const bool offServer = IsOffServer(node);
     const bool limited = offServer ? s.limOl != 0 : s.limL != 0;
     if (!limited)
@@ -115,13 +117,14 @@ bool CVQDownloadFilter::WouldPass(const CVQDocNode& node) const {
 }
 
 bool CVQDownloadFilter::FromAnyLocation(const CVQDocNode& node) const {
-    return IsCovered(node, vq::AddressExtension(node.Address()));
+    return IsCovered(*m_doc.Settings(), node, vq::AddressExtension(node.Address()));
 }
 
 bool CVQDownloadFilter::KeepPage(const CVQDocNode& node, std::uint64_t size) const {
     if (!node.IsHtml())
         return true; // their limits were applied before the download
-    const CVQPrjSettings& s = m_doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
+    const CVQPrjSettings& s = *settings;
     if ((s.fileTypes & vq::kGroupHtml) == 0 || node.extEnabled != 1)
         return false;
     const CVQFileClass cls = vq::ClassifyExtension(s, vq::PathExtension(node.LocalPath()));

@@ -8,9 +8,10 @@
 
 class CVQDoc;
 class CVQDocNode;
+struct CVQPrjSettings;
 
-// Reads the project's settings and run state when asked, so that a changed setting counts at
-// once; the caller holds the queue lock, under which the settings dialog rebuilds the lists.
+// Reads the project's settings (a snapshot per judgement) and run state when asked, so that a
+// changed setting counts at once.
 class CVQDownloadFilter {
 public:
     explicit CVQDownloadFilter(const CVQDoc& doc) : m_doc(doc) {}
@@ -42,7 +43,7 @@ private:
     Verdict Judge(const CVQDocNode& node, bool special, bool preview) const;
     int LevelReason(const CVQDocNode& node, bool special) const;
     bool SpecialType() const;
-    bool IsCovered(const CVQDocNode& node, std::string_view ext) const;
+    bool IsCovered(const CVQPrjSettings& s, const CVQDocNode& node, std::string_view ext) const;
 
     const CVQDoc& m_doc;
     std::string m_startHost;

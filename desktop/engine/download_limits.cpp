@@ -12,7 +12,8 @@ bool LimitsSayStop(const CVQDoc& doc, std::int64_t now, int& reason) {
         return true;
     if (IsSpecialDownload(run.downloadType))
         return false;
-    const CVQPrjSettings& s = doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
+    const CVQPrjSettings& s = *settings;
     // Unchanged files and files from the cache count as stored.
     if (s.limFq && (run.filesStored >= s.maxFq || run.filesHandled >= s.maxFq)) {
         reason = kStopFileCount;

@@ -73,9 +73,7 @@ void CVQDownloadWorker::Run() {
     CVQDownloadState& state = m_doc.Run();
     const int pollMs = m_run.Options().pollMs;
     m_inet.OpenSession(m_doc, m_index == 0, &m_run.Cookies());
-    m_parser.SetContentProbe([this](const std::string& address, CVQDoc& doc, int& contentClass) {
-        return m_inet.ProbeContentKind(address, doc, contentClass);
-    });
+    m_parser.UseClient(m_inet);
     if (m_index == 0)
         Begin();
 
@@ -148,7 +146,7 @@ void CVQDownloadWorker::Begin() {
         m_node = choice.node;
         m_takenStatus = choice.previousStatus;
         m_address = std::string(m_node->Address());
-        ShowRow(m_address, VQText(state.preview ? IDS_ENGINE_SCANNING : IDS_ENGINE_DOWNLOADING), 0);
+        ShowRow(m_address, state.preview ? VQRowState::kScanning : VQRowState::kDownloading, 0);
     }
 
     // A start address with a template stands for a series: every address of it becomes a start
@@ -204,12 +202,12 @@ bool CVQDownloadWorker::TakeNext() {
 bool CVQDownloadWorker::SpeedPause() {
     const int level = std::clamp(m_doc.Run().speedLevel.load(), 1, 10);
     if (level == 10 && m_doc.Options().noPacing)
-        return !m_doc.Run().stopRequest;
+        return !m_doc.Run().stopRequest.IsSet();
     return m_run.Sleep((10 - level) * 1000 / 9 + 25);
 }
 
 bool CVQDownloadWorker::PauseBetweenFiles() {
-    const int pause = m_doc.Settings().downldPause;
+    const int pause = m_doc.Settings()->downldPause;
     if (m_firstFile || pause <= 0 || !m_lastSuccess)
         return true;
     const auto passed =
@@ -236,12 +234,11 @@ std::string CVQDownloadWorker::ParentAddress(const CVQDocNode& node) const {
     return parent ? std::string(parent->Address()) : std::string();
 }
 
-void CVQDownloadWorker::ShowRow(const std::string& address, const std::string& status,
-                                std::uint64_t size) {
+void CVQDownloadWorker::ShowRow(const std::string& address, VQRowState state, std::uint64_t size) {
     CVQWorkerRow row;
+    row.state = state;
     row.address = address;
-    row.status = status;
-    row.sizeText = size ? vq::SizeText(size) : VQText(IDS_ROW_SIZE_UNKNOWN);
+    row.size = size;
     m_doc.WorkerRow(m_index, row);
 }
 
@@ -251,17 +248,17 @@ void CVQDownloadWorker::ClearRow() {
 
 void CVQDownloadWorker::Handle() {
     CVQDownloadState& state = m_doc.Run();
-    const CVQPrjSettings& settings = m_doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
     CVQDocNode* node = m_node;
     ++state.filesHandled;
 
-    const int retries = settings.retries;
+    const int retries = settings->retries;
     const bool isHtml = !node || node->IsHtml();
     const bool treatAsDirectory = !node || node->retries < retries / 2;
     const CVQLocalPath local = m_doc.MapToLocalPath(m_address, treatAsDirectory, isHtml);
     if (local.madeHarmless)
         m_doc.Log().Text(VQFormat(IDS_LOG_NAME_REDUCED, m_address.c_str(), local.path.c_str()));
-    const std::string referrer = node ? ParentAddress(*node) : settings.refererUrl;
+    const std::string referrer = node ? ParentAddress(*node) : settings->refererUrl;
 
     if (!PauseBetweenFiles())
         return; // stopped: the node stays taken and the next run takes it up again
@@ -286,10 +283,7 @@ void CVQDownloadWorker::Handle() {
 }
 
 CVQDocNode* CVQDownloadWorker::MakeStartNode(const Attempt& attempt) {
-    const CVQFileClass cls = [this, &attempt] {
-        std::lock_guard lock(m_doc.QueueLock()); // the settings dialog rebuilds the lists under it
-        return vq::ClassifyAddress(m_doc.Settings(), attempt.address);
-    }();
+    const CVQFileClass cls = vq::ClassifyAddress(*m_doc.Settings(), attempt.address);
     int group = cls.group != 0 ? cls.group : attempt.group;
     int contentClass = attempt.contentClass;
     if (group == 0)
@@ -314,7 +308,7 @@ CVQDocNode* CVQDownloadWorker::MakeStartNode(const Attempt& attempt) {
 
 void CVQDownloadWorker::Succeeded(Attempt& attempt) {
     CVQDownloadState& state = m_doc.Run();
-    const CVQPrjSettings& settings = m_doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
     const bool preview = state.preview;
     CVQDocNode* node = m_node;
     if (!node) {
@@ -364,10 +358,10 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
         }
     }
 
-    const int rowText = disposition == kDispDone        ? IDS_ROW_UNCHANGED
-                        : disposition == kDispFromCache ? IDS_ROW_FROM_CACHE
-                                                        : IDS_ENGINE_ROW_DONE;
-    ShowRow(attempt.address, VQText(rowText), size);
+    const VQRowState row = disposition == kDispDone        ? VQRowState::kUnchanged
+                           : disposition == kDispFromCache ? VQRowState::kFromCache
+                                                           : VQRowState::kDone;
+    ShowRow(attempt.address, row, size);
 
     // New bytes: a resumed file counts only what this run added.
     const std::uint64_t before = attempt.wasIncomplete ? attempt.knownSize : 0;
@@ -383,7 +377,7 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
     if (preview) {
         if (stored)
             count();
-        if (node->IsHtml() && !settings.keepHtml)
+        if (node->IsHtml() && !settings->keepHtml)
             DiscardPage(*node);
     } else if (m_run.NextNode().Filter().KeepPage(*node, size)) {
         count();
@@ -407,7 +401,7 @@ void CVQDownloadWorker::DiscardPage(CVQDocNode& node) {
 
 void CVQDownloadWorker::RetryLater(CVQDocNode& node) {
     CVQDownloadState& state = m_doc.Run();
-    const int retries = m_doc.Settings().retries;
+    const int retries = m_doc.Settings()->retries;
     if (node.retries >= retries / 2) {
         // Further attempts go without the trailing slash, for good.
         std::string address(node.Address());
@@ -434,7 +428,7 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
     CVQDownloadState& state = m_doc.Run();
     CVQDocNode* node = m_node;
     --state.filesHandled;
-    const int retries = m_doc.Settings().retries;
+    const int retries = m_doc.Settings()->retries;
 
     if (attempt.canRetry && node && node->retries < retries) {
         ClearRow();
@@ -462,7 +456,7 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
     RecordFailure(attempt);
     // Only a file this node stored in an earlier run is outdated: a node found now (whose
     // mapped name may be another page's file) has none of its own.
-    if (node && m_inet.HttpStatus() == 404 && m_doc.Settings().delOutdated && StoredEarlier())
+    if (node && m_inet.HttpStatus() == 404 && m_doc.Settings()->delOutdated && StoredEarlier())
         DeleteOutdated(*node);
     if (node)
         m_doc.TreeNotice(node, VQTreeChange::Changed);
@@ -510,7 +504,7 @@ void CVQDownloadWorker::DeleteOutdated(CVQDocNode& node) {
 }
 
 void CVQDownloadWorker::ReportRow(const Attempt& attempt, int errorCode) {
-    if (!m_doc.Settings().report)
+    if (!m_doc.Settings()->report)
         return;
     CVQReportRow row;
     row.node = m_node;

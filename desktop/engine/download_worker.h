@@ -5,6 +5,7 @@
 #include "desktop/content/parser.h"
 #include "desktop/net/inet.h"
 #include "desktop/project/doc_node.h"
+#include "desktop/project/doc_observer.h"
 
 #include <chrono>
 #include <cstdint>
@@ -52,7 +53,7 @@ private:
     void DiscardPage(CVQDocNode& node);
     void DeleteOutdated(CVQDocNode& node);
     void ReportRow(const Attempt& attempt, int errorCode);
-    void ShowRow(const std::string& address, const std::string& status, std::uint64_t size);
+    void ShowRow(const std::string& address, VQRowState state, std::uint64_t size);
     void ClearRow();
     bool SpeedPause();
     bool PauseBetweenFiles();

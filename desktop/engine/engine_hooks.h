@@ -6,6 +6,7 @@
 #include <string>
 
 class CVQDoc;
+class CVQStopSignal;
 
 // The export of the project after a download (AutoSync). This one does nothing.
 class CVQAutoSync {
@@ -24,8 +25,12 @@ struct CVQDownloadOutcome {
     bool scheduled = false;
 };
 
-// Counts seconds down showing text (its "%d" the seconds left); false when cancelled.
-using CVQCountdown = std::function<bool(int seconds, const std::string& text)>;
+// Counts seconds down showing text (its "%d" the seconds left); false when cancelled. It must
+// return false at once when stop is set (CVQPrompt::Wait and CVQStopSignal's waits do): the
+// countdowns run on the control thread of the download, and a window that shows one posts it to
+// its own thread and waits through a CVQPrompt, so that closing the project never waits for it.
+using CVQCountdown =
+    std::function<bool(int seconds, const std::string& text, const CVQStopSignal& stop)>;
 
 // The dial-up connection around a download. This one needs none and always succeeds.
 class CVQDialUp {
@@ -40,13 +45,16 @@ public:
                                const CVQCountdown& /*countdown*/) {}
 };
 
+// The hooks run on the control thread of the download, never on the window's.
 struct CVQEngineHooks {
-    // None goes ahead at once.
+    // None goes ahead at once; a stopped run is asked nothing.
     CVQCountdown countdown;
     // The conversion pass over the new files; none converts nothing.
     std::function<void(CVQDoc& doc)> convertLinks;
     CVQAutoSync* autoSync = nullptr; // none: nothing is exported
     CVQDialUp* dialUp = nullptr;     // none: no connection is made
-    // Told when a download ended, unless the project is being closed.
+    // The end-of-download call, unless the project is being closed: the front end's follow-up
+    // (exit, shut down, hang up). It returns at once; a window runs the follow-up, with its
+    // countdowns, on its own thread.
     std::function<void(const CVQDownloadOutcome& outcome)> downloadEnded;
 };

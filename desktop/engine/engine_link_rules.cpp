@@ -6,8 +6,7 @@
 
 #include <mutex>
 
-bool CVQEngineLinkRules::AcceptFoundLink(CVQDoc& doc, CVQDocNode& node) {
-    std::lock_guard lock(doc.QueueLock());
+bool CVQEngineLinkRules::AcceptFoundLink(CVQDoc& /*doc*/, CVQDocNode& node) {
     return m_filter.Allowed(node) && m_filter.LevelCheck(node);
 }
 

@@ -14,7 +14,7 @@ public:
 
     explicit CVQEngineLinkRules(CVQDownloadFilter& filter) : m_filter(filter) {}
 
-    // Allowed and the level check, under the queue lock.
+    // Allowed and the level check.
     bool AcceptFoundLink(CVQDoc& doc, CVQDocNode& node) override;
     // The conversion pass's rule once one is set; no until then.
     bool WouldBeConverted(const CVQDoc& doc, const CVQDocNode& node) override;

@@ -18,7 +18,6 @@ struct CVQEngineOptions {
     int workerStaggerMs = 500; // between the starts of two workers
     int retryPauseMs = 500;    // before a file is tried again
     int pollMs = 500;          // idle and paused workers look again after this
-    int stopPollMs = 100;      // closing looks this often whether the download has ended
     int closeWaitMs = 10000;   // the longest closing waits for the workers
     int countdownSeconds = 5;  // before the conversion pass and the AutoSync export
 };

@@ -81,7 +81,7 @@ std::string SaveDirectoryOf(const CVQDoc& doc) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
         localtime_r(&now, &local);
-        dir = ExpandDirectoryMacros(doc.Settings().projectDir, local);
+        dir = ExpandDirectoryMacros(doc.Settings()->projectDir, local);
     }
     if (!dir.empty() && dir.back() != '/')
         dir += '/';
@@ -92,7 +92,7 @@ std::string SaveDirectoryOf(const CVQDoc& doc) {
 std::string StartDirectoryOf(const CVQDoc& doc) {
     std::string dir = doc.StartDirUrl();
     if (dir.empty()) {
-        const std::vector<std::string> urls = doc.Settings().DownloadUrls();
+        const std::vector<std::string> urls = doc.Settings()->DownloadUrls();
         if (!urls.empty() && !urls.front().empty())
             dir = vq::DirectoryUrl(urls.front());
     }
@@ -148,8 +148,8 @@ CVQErrorPageInfo CVQErrorPage::Classify(CVQDoc& doc, std::string_view browsed) {
         const std::string saveDir = SaveDirectoryOf(doc);
         if (saveDir.size() > 1 && path->starts_with(saveDir)) {
             const std::string relative = path->substr(saveDir.size());
-            info.onlineAddress = doc.Settings().dirStr == 1 ? "http://" + relative
-                                                            : StartDirectoryOf(doc) + relative;
+            info.onlineAddress = doc.Settings()->dirStr == 1 ? "http://" + relative
+                                                             : StartDirectoryOf(doc) + relative;
             node = doc.Tree().FindByAddress(info.onlineAddress);
         }
         // Names the mapping made up (a default name, a stored query, a hashed name, a file of
@@ -253,7 +253,7 @@ namespace vq {
 
 std::optional<std::string> NavigationErrorPage(CVQDoc& doc, std::string_view url,
                                                VQNavigationError error, const std::string& folder) {
-    if (doc.Settings().customErrorPage == 0 || error == VQNavigationError::Other)
+    if (doc.Settings()->customErrorPage == 0 || error == VQNavigationError::Other)
         return std::nullopt;
     const CVQErrorPageInfo info = CVQErrorPage::Classify(doc, url);
     if (info.bits == kErrNoNode)

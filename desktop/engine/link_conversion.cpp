@@ -19,10 +19,11 @@ bool IsStoredFile(const std::string& path) {
 } // namespace
 
 CVQLinkConversion::CVQRules CVQLinkConversion::ReadRules(CVQDoc& doc) {
-    // The settings dialog changes the record under the queue lock.
-    const std::lock_guard lock(doc.QueueLock());
-    const CVQPrjSettings& s = doc.Settings();
-    return {s.updLinks, s.conversionScope, s.offsite};
+    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
+    const CVQDownloadState& run = doc.Run();
+    // The "Convert Links" command converts also when the setting says not to.
+    const int updLinks = settings->updLinks == 0 && run.convertCommand ? 1 : settings->updLinks;
+    return {updLinks, run.conversionScope, settings->offsite};
 }
 
 bool CVQLinkConversion::WouldBeConverted(CVQDoc& doc, const CVQRules& rules,
@@ -38,7 +39,6 @@ bool CVQLinkConversion::WouldBeConverted(CVQDoc& doc, const CVQRules& rules,
         return false;
     if (rules.offsite != 0)
         return true;
-    const std::lock_guard lock(doc.QueueLock());
     if (m_filters.urlFilter)
         if (const std::optional<bool> included = m_filters.urlFilter(doc, address))
             return *included;

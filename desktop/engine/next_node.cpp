@@ -14,8 +14,8 @@ void CVQNextNode::Begin(int downloadType, CVQDocNode* branch, const std::string&
     m_type = downloadType;
     m_branch = branch != nullptr;
     m_filter.SetStartDirUrl(startDirUrl);
-    const VQWalkOrder order = m_doc.Settings().downloadMethod == 1 ? VQWalkOrder::kBranchByBranch
-                                                                   : VQWalkOrder::kLevelByLevel;
+    const VQWalkOrder order = m_doc.Settings()->downloadMethod == 1 ? VQWalkOrder::kBranchByBranch
+                                                                    : VQWalkOrder::kLevelByLevel;
     m_queue.Reset(order, downloadType, branch);
     m_doc.Tree().SetListener(&m_queue);
 }
@@ -26,6 +26,7 @@ void CVQNextNode::End() {
 }
 
 bool CVQNextNode::Judge(CVQDocNode& node) {
+    m_doc.QueueLock().AssertHeld();
     if (IsSpecialDownload(m_type))
         return true;
     if (m_filter.Allowed(node) && m_filter.LevelCheck(node))
@@ -48,7 +49,7 @@ CVQNextNode::Choice CVQNextNode::Take(int worker, const std::function<bool(int)>
             node->status = kStatusDownloading;
             if (IsSpecialDownload(m_type))
                 node->selection &= static_cast<std::uint16_t>(~kSelSelected);
-            else if (m_doc.Settings().down || m_branch)
+            else if (m_doc.Settings()->down || m_branch)
                 node->selection &= static_cast<std::uint16_t>(~kSelForcedIn);
             idle = false;
         } else {

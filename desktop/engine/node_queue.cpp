@@ -90,6 +90,7 @@ void CVQNodeQueue::Invalidate() {
 }
 
 void CVQNodeQueue::TreeReshaped() {
+    m_tree.Lock().AssertHeld();
     std::lock_guard lock(m_lock);
     Drop();
 }
@@ -251,6 +252,7 @@ bool CVQNodeQueue::Advance(Batch& batch) {
 }
 
 void CVQNodeQueue::NodeAdded(CVQDocNode& node, bool appended) {
+    m_tree.Lock().AssertHeld();
     std::lock_guard lock(m_lock);
     if (!m_valid)
         return; // the next choice walks the tree and finds it there
@@ -291,7 +293,8 @@ void CVQNodeQueue::NodeAdded(CVQDocNode& node, bool appended) {
 
 void CVQNodeQueue::Requeue(CVQDocNode& node) {
     std::lock_guard lock(m_lock);
-    if (!m_valid)
+    // A node removed from the tree while its worker held it is not offered again.
+    if (!m_valid || node.id == 0)
         return;
     try {
         const auto it = m_parents.find(&node);

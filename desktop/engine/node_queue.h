@@ -2,6 +2,7 @@
 // would reach first among those still to be fetched, found without walking the tree again.
 #pragma once
 
+#include "desktop/project/ranked_mutex.h"
 #include "desktop/project/tree_listener.h"
 
 #include <cstdint>
@@ -106,7 +107,7 @@ private:
     void Drop();
 
     const CVQDocTree& m_tree;
-    mutable std::mutex m_lock;
+    mutable CVQRankedMutex m_lock{VQLockRank::kNodeQueue};
     VQWalkOrder m_order = VQWalkOrder::kLevelByLevel;
     int m_type = 1;
     CVQDocNode* m_branch = nullptr;

@@ -93,7 +93,8 @@ bool CVQPageRecorder::Record(const std::string& address) {
         cleanUp();
         return false;
     }
-    CVQPrjSettings& settings = m_doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> held = m_doc.Settings();
+    const CVQPrjSettings& settings = *held;
     if (m_doc.StartDirUrl().empty() && !settings.startUrl.empty())
         m_doc.SetStartDirUrl(vq::DirectoryUrl(settings.startUrl.front()));
 
@@ -117,7 +118,7 @@ bool CVQPageRecorder::Record(const std::string& address) {
         }
         m_doc.TreeNotice(node, VQTreeChange::Added);
         if (settings.startUrl.empty() || settings.startUrl.front().empty())
-            settings.AddStartUrl(address);
+            m_doc.EditSettings([&address](CVQPrjSettings& s) { s.AddStartUrl(address); });
     }
 
     bool changed = false;
@@ -127,9 +128,7 @@ bool CVQPageRecorder::Record(const std::string& address) {
         return false;
     if (changed) {
         CVQParser parser;
-        parser.SetContentProbe([&inet](const std::string& a, CVQDoc& doc, int& contentClass) {
-            return inet.ProbeContentKind(a, doc, contentClass);
-        });
+        parser.UseClient(inet);
         const std::string path(node->LocalPath());
         parser.ParseFile(address, path, node, 0, m_doc);
         m_nesting = 0;

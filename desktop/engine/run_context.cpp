@@ -34,16 +34,14 @@ void CVQRunContext::SendTotals() {
 }
 
 bool CVQRunContext::Sleep(int ms) {
-    std::unique_lock lock(m_waitLock);
-    return !m_stopWake.wait_for(lock, std::chrono::milliseconds(ms),
-                                [this] { return m_doc.Run().stopRequest.load(); });
+    return m_doc.Run().stopRequest.Sleep(std::chrono::milliseconds(ms));
 }
 
 void CVQRunContext::WaitForWork(int ms) {
     std::unique_lock lock(m_waitLock);
     const std::uint64_t serial = m_wakeSerial;
     m_workWake.wait_for(lock, std::chrono::milliseconds(ms), [this, serial] {
-        return m_wakeSerial != serial || m_doc.Run().stopRequest.load();
+        return m_wakeSerial != serial || m_doc.Run().stopRequest.IsSet();
     });
 }
 
@@ -51,7 +49,7 @@ bool CVQRunContext::StaggerPause(int ms) {
     const CVQDownloadState& state = m_doc.Run();
     std::unique_lock lock(m_waitLock);
     return !m_workWake.wait_for(lock, std::chrono::milliseconds(ms), [&state] {
-        return state.stopRequest.load() || !state.keepWaiting.load();
+        return state.stopRequest.IsSet() || !state.keepWaiting.load();
     });
 }
 
@@ -64,10 +62,8 @@ void CVQRunContext::WakeUp() {
 }
 
 void CVQRunContext::WakeAll() {
+    // Sleeps end at the stop request itself; idle workers are woken here.
     WakeUp();
-    // Taken so that a sleeper between its test of the stop request and its wait is not missed.
-    { std::lock_guard lock(m_waitLock); }
-    m_stopWake.notify_all();
 }
 
 bool CVQRunContext::Reserve(int index) {
@@ -114,6 +110,7 @@ void CVQRunContext::Ended(int index) {
 }
 
 bool CVQRunContext::OthersBusy(int self) const {
+    m_doc.QueueLock().AssertHeld();
     std::lock_guard lock(m_slotLock);
     for (int i = 0; i < kMaxWorkers; ++i) {
         if (i == self)
@@ -122,14 +119,6 @@ bool CVQRunContext::OthersBusy(int self) const {
         if (running && !m_doc.Run().idle[static_cast<std::size_t>(i)])
             return true;
     }
-    return false;
-}
-
-bool CVQRunContext::AnyAlive() const {
-    std::lock_guard lock(m_slotLock);
-    for (VQSlot slot : m_slots)
-        if (slot == VQSlot::kReserved || slot == VQSlot::kRunning)
-            return true;
     return false;
 }
 

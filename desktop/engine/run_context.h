@@ -61,7 +61,6 @@ public:
     bool OthersBusy(int self) const;
     void Join(int index);
     void JoinAll();
-    bool AnyAlive() const;
 
 private:
     enum class VQSlot { kEmpty, kReserved, kRunning, kEnded };
@@ -74,10 +73,9 @@ private:
     CVQCookieStore m_cookies;
     std::uint64_t m_chosen = 0;
 
-    // Sleeps wait for the stop alone, idle workers for work too: a finished node does not wake
-    // every sleeping worker.
+    // Sleeps wait for the stop alone (the stop signal's own wait), idle workers for work too: a
+    // finished node does not wake every sleeping worker.
     std::mutex m_waitLock;
-    std::condition_variable m_stopWake;
     std::condition_variable m_workWake;
     std::uint64_t m_wakeSerial = 0;
 

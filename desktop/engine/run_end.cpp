@@ -25,16 +25,20 @@ int StopTextId(int reason) {
 
 bool CVQRunEnd::ShouldConvert() const {
     const CVQDoc& doc = m_run.Doc();
-    const CVQPrjSettings& s = doc.Settings();
     // Converting during the download leaves the links to files fetched after their page; the
     // pages holding them are marked, and the pass converts them.
-    const bool flagged = doc.LinksNeedConversion() && !doc.Run().preview && s.updLinks != 0;
+    const bool flagged =
+        doc.LinksNeedConversion() && !doc.Run().preview && doc.Settings()->updLinks != 0;
     return m_run.Request().convert || flagged;
 }
 
+// A stopped run asks nothing: the question would only be withdrawn.
 bool CVQRunEnd::Countdown(int textId) const {
+    const CVQStopSignal& stop = m_run.Doc().Run().stopRequest;
+    if (stop.IsSet())
+        return false;
     const auto& countdown = m_run.Hooks().countdown;
-    return !countdown || countdown(m_run.Options().countdownSeconds, VQText(textId));
+    return !countdown || countdown(m_run.Options().countdownSeconds, VQText(textId), stop);
 }
 
 void CVQRunEnd::Finish() {
@@ -50,16 +54,15 @@ void CVQRunEnd::Finish() {
             if (hooks.convertLinks)
                 hooks.convertLinks(doc);
         }
-        if (doc.Settings().autoSynchPr && Countdown(IDS_ENGINE_SYNC_COUNTDOWN) && hooks.autoSync)
+        if (doc.Settings()->autoSynchPr && Countdown(IDS_ENGINE_SYNC_COUNTDOWN) && hooks.autoSync)
             hooks.autoSync->Export(doc);
     }
 
     const bool stopped = state.stopRequest || state.stopReason != kStopNone;
     // A run that stored nothing (a server that cannot be reached) has not completed a copy.
     const bool nothing = !stopped && !preview && state.filesStored == 0;
-    doc.Settings().runState = stopped   ? kRunStopped
-                              : preview ? kRunPreviewCompleted
-                                        : kRunCompleted;
+    const int runState = stopped ? kRunStopped : preview ? kRunPreviewCompleted : kRunCompleted;
+    doc.EditSettings([runState](CVQPrjSettings& s) { s.runState = runState; });
     const int reason = state.stopReason;
     if (!closing) {
         if (stopped) {
@@ -81,16 +84,16 @@ void CVQRunEnd::Finish() {
 
     state.running = false;
     state.preview = false;
-    state.stoppedByUser = state.stopRequest.load();
+    state.stoppedByUser = state.stopRequest.IsSet();
     doc.Log().Summary(state.filesStored, state.bytesStored);
-    if (doc.Settings().report)
+    if (doc.Settings()->report)
         doc.Report().End();
     doc.SetModified();
 
     if (closing)
         return;
     CVQDownloadOutcome outcome;
-    outcome.runState = doc.Settings().runState;
+    outcome.runState = runState;
     outcome.stopReason = reason;
     outcome.stoppedByUser = state.stoppedByUser;
     outcome.preview = preview;

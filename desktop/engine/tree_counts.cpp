@@ -10,7 +10,7 @@ namespace vq {
 CVQTreeCounts CountTree(CVQDoc& doc) {
     CVQTreeCounts counts;
     CVQDownloadFilter filter(doc);
-    const std::vector<std::string> urls = doc.Settings().DownloadUrls();
+    const std::vector<std::string> urls = doc.Settings()->DownloadUrls();
     if (!urls.empty())
         filter.SetStartDirUrl(DirectoryUrl(urls.front()));
 

@@ -28,6 +28,7 @@ std::string PlainPath(std::string_view path) {
 namespace vq {
 
 std::vector<CVQContentsSource> ContentsSources(const CVQDocTree& tree) {
+    tree.Lock().AssertHeld();
     std::vector<CVQContentsSource> nodes;
     std::unordered_map<const CVQDocNode*, int> position;
     tree.WalkPreOrder(nullptr, [&](CVQDocNode& node) {
@@ -63,13 +64,14 @@ std::string ContentsProjectName(std::string_view projectPath) {
 }
 
 CVQContentsExport ContentsExportOf(const CVQDoc& doc) {
+    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
     CVQContentsExport how;
-    how.projectName = doc.PathName().empty()
-                          ? vq::LegalFileName(doc.Settings().title.empty() ? VQText(IDS_NEW_PROJECT)
-                                                                           : doc.Settings().title)
-                          : ContentsProjectName(doc.PathName());
-    how.projectDir = doc.Settings().projectDir;
-    how.fileTypeMask = doc.Settings().fileTypeMask;
+    how.projectName =
+        doc.PathName().empty()
+            ? vq::LegalFileName(settings->title.empty() ? VQText(IDS_NEW_PROJECT) : settings->title)
+            : ContentsProjectName(doc.PathName());
+    how.projectDir = settings->projectDir;
+    how.fileTypeMask = settings->fileTypeMask;
     how.copyDir = doc.SaveDirInUse();
     return how;
 }

@@ -88,7 +88,7 @@ private:
 void Failed(CVQDoc& doc, int textId, bool wrongPassword = false) {
     std::string text = VQText(textId);
     if (wrongPassword)
-        text += "\n" + VQText(IDS_WRONG_PASSWORD);
+        text += '\n' + VQText(IDS_WRONG_PASSWORD);
     doc.Message(text, VQIcon::Stop);
 }
 
@@ -109,8 +109,8 @@ void CVQPrivacy::Install(CVQDoc& doc) {
     doc.SetOpenedHook([this](CVQDoc& opened) {
         // The password is not kept in the project file; the one that opened it stays with it.
         if (!m_openedWith.empty())
-            opened.Settings().privacyPassword = m_openedWith;
-        if (opened.Settings().encryptDownloadedFiles)
+            opened.EditSettings([this](CVQPrjSettings& s) { s.privacyPassword = m_openedWith; });
+        if (opened.Settings()->encryptDownloadedFiles)
             DecryptDownloadedFiles(opened);
         m_openedWith.clear();
     });
@@ -128,7 +128,8 @@ bool CVQPrivacy::IsArchiveEncrypted(const CZipArchive& archive) {
 // --- Encrypting ----------------------------------------------------------------------------------
 
 bool CVQPrivacy::EncryptOnClose(CVQDoc& doc) {
-    const CVQPrjSettings& settings = doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> held = doc.Settings();
+    const CVQPrjSettings& settings = *held;
     if (!settings.encryptProjectFiles && !settings.encryptDownloadedFiles)
         return true;
     // The downloaded files first: what goes wrong there is written to the log, which then goes
@@ -144,11 +145,11 @@ bool CVQPrivacy::EncryptOnClose(CVQDoc& doc) {
 // Files are never packed without a password: an empty one would leave them readable to anyone
 // while the user takes them for encrypted. The user is asked instead.
 bool CVQPrivacy::PasswordForPacking(CVQDoc& doc) {
-    if (!doc.Settings().privacyPassword.empty())
+    if (!doc.Settings()->privacyPassword.empty())
         return true;
     const std::optional<std::string> asked = m_askPassword ? m_askPassword() : std::nullopt;
     if (asked && !asked->empty()) {
-        doc.Settings().privacyPassword = *asked;
+        doc.EditSettings([&asked](CVQPrjSettings& s) { s.privacyPassword = *asked; });
         return true;
     }
     doc.Message(VQText(IDS_NOT_ENCRYPTED_NO_PASSWORD), VQIcon::Information);
@@ -171,7 +172,7 @@ bool CVQPrivacy::EncryptProjectFile(CVQDoc& doc) {
 
     CZipArchive archive;
     bool ok = archive.Open(part, CZipArchive::kCreate);
-    archive.SetPassword(doc.Settings().privacyPassword);
+    archive.SetPassword(doc.Settings()->privacyPassword);
     ok = ok && archive.AddNewFile(path, false);
     // The log and the backup copy go in too, and are removed only when they did.
     std::vector<std::string> packed;
@@ -230,7 +231,7 @@ bool CVQPrivacy::EncryptDownloadedFiles(CVQDoc& doc, const std::string& archiveP
     bool ok =
         older ? fs::copy_file(archivePath, part, ec) && archive.Open(part, CZipArchive::kOpenUpdate)
               : archive.Open(part, CZipArchive::kCreate);
-    archive.SetPassword(doc.Settings().privacyPassword);
+    archive.SetPassword(doc.Settings()->privacyPassword);
     for (std::size_t i = 0; ok && i < files.size(); ++i)
         ok = archive.AddNewFile(files[i], true);
     if (progress)
@@ -263,7 +264,7 @@ bool CVQPrivacy::EncryptDownloadedFiles(CVQDoc& doc, const std::string& archiveP
 bool CVQPrivacy::Unlock(CVQDoc& doc, CZipArchive& archive, int cancelledText, int failedText) {
     if (!IsArchiveEncrypted(archive))
         return true;
-    for (const std::string& known : {m_openedWith, doc.Settings().privacyPassword}) {
+    for (const std::string& known : {m_openedWith, doc.Settings()->privacyPassword}) {
         archive.SetPassword(known);
         if (!known.empty() && archive.TestFile(0)) {
             m_openedWith = known;
@@ -347,15 +348,15 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
     if (!Unlock(doc, archive, IDS_DOWNLOADED_NOT_DECRYPTED, IDS_FAILED_DECRYPT_DOWNLOADED))
         return false;
     if (!m_openedWith.empty())
-        doc.Settings().privacyPassword = m_openedWith;
+        doc.EditSettings([this](CVQPrjSettings& s) { s.privacyPassword = m_openedWith; });
 
     // Only the files the project lists come back, and only inside its save directory.
     std::unordered_set<std::string> allowed;
     for (const std::string& path : vq::StoredFilePaths(doc))
-        allowed.insert("/" + vq::SafeEntryPath(path));
+        allowed.insert('/' + vq::SafeEntryPath(path));
     const std::string report = doc.ReportPath();
-    allowed.insert("/" + vq::SafeEntryPath(report));
-    allowed.insert("/" +
+    allowed.insert('/' + vq::SafeEntryPath(report));
+    allowed.insert('/' +
                    vq::SafeEntryPath(
                        (fs::path(report).parent_path() / CVQDownloadReport::kLogoName).string()));
 
@@ -366,7 +367,7 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
         if (!archive.GetFileInfo(header, i) || header.IsDirectory())
             continue;
         bool changed = false;
-        const std::string full = "/" + vq::SafeEntryPath(header.GetFileName(), &changed);
+        const std::string full = '/' + vq::SafeEntryPath(header.GetFileName(), &changed);
         if (changed)
             LogLine(doc,
                     VQFormat(IDS_LOG_ENTRY_RENAMED, header.GetFileName().c_str(), full.c_str()));

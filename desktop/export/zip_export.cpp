@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -63,7 +64,8 @@ private:
 namespace vq {
 
 CVQZipExport ZipExportOf(const CVQDoc& doc) {
-    const CVQPrjSettings& s = doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> held = doc.Settings();
+    const CVQPrjSettings& s = *held;
     return {s.copyPrDirName, s.copyPrZipPassword, s.copyProject != 0, s.copyDownload != 0};
 }
 

@@ -22,7 +22,6 @@ void CVQDownloadSink::UsePreparedCheck(const CVQResponseVerdict& verdict,
                                        std::optional<std::int64_t> lastModified) {
     m_prepared = true;
     m_accepted = true;
-    m_checked = true;
     m_verdict = verdict;
     m_size = size.value_or(0);
     m_lastModified = lastModified;
@@ -52,20 +51,21 @@ VQBodyAction CVQDownloadSink::OnResponse(const CVQResponseHeaders& headers) {
     facts.lastModified = headers.LastModified();
     facts.contentType = headers.Value("Content-Type");
     facts.contentDisposition = headers.Value("Content-Disposition");
+    const std::shared_ptr<const CVQPrjSettings> settings = m_project.Settings();
     m_verdict = vq::CheckResponse(
-        facts, vq::CheckContextOf(m_project, m_knownSize, m_resumeRequested), m_localPath);
-    m_checked = true;
+        facts, vq::CheckContextOf(m_project, *settings, m_knownSize, m_resumeRequested),
+        m_localPath);
     m_size = facts.size.value_or(0);
     m_lastModified = facts.lastModified;
     if (m_verdict.note == CVQResponseVerdict::kUnchanged)
-        ShowRow(IDS_ROW_UNCHANGED);
+        ShowRow(VQRowState::kUnchanged);
     if (m_verdict.disposition != kDispTransferred)
         return VQBodyAction::kIgnore;
     return OpenFile();
 }
 
 VQBodyAction CVQDownloadSink::OpenFile() {
-    ShowRow(IDS_ROW_DOWNLOADING);
+    ShowRow(VQRowState::kDownloading);
     const std::string& path = m_verdict.localPath;
     // Only below the copy's folder, and never through a link planted in it.
     if (const std::optional<int> error =
@@ -97,19 +97,13 @@ bool CVQDownloadSink::OnBody(const char* data, std::size_t length) {
         m_writeFailed = true;
         m_diskFull = m_file.DiskFull();
         // A full disk fails every other file too: the whole project stops.
-        m_project.Run().stopRequest = true;
+        m_project.Run().stopRequest.Set();
         return false;
     }
     m_received += length;
-    if (m_size != 0) {
-        const int percent =
-            static_cast<int>(std::min<std::uint64_t>(m_received * 100 / m_size, 100));
-        if (percent != m_shownPercent) {
-            m_shownPercent = percent;
-            m_percentText = VQFormat(IDS_PROGRESS_PERCENT, percent);
-        }
-    }
-    m_project.Progress(m_worker, m_percentText, length);
+    if (m_size != 0)
+        m_percent = static_cast<int>(std::min<std::uint64_t>(m_received * 100 / m_size, 100));
+    m_project.Progress(m_worker, m_percent, length);
     return true;
 }
 
@@ -133,20 +127,21 @@ bool CVQDownloadSink::CloseFile() {
     return m_file.Close();
 }
 
-void CVQDownloadSink::ShowRow(int statusId, const std::string& progress) {
+void CVQDownloadSink::ShowRow(VQRowState state) {
     CVQWorkerRow row;
+    row.state = state;
     row.address = m_address;
-    row.sizeText = vq::RowSizeText(m_size);
-    row.status = VQText(statusId);
-    row.progress = progress;
+    row.size = m_size;
+    row.percent = m_percent;
     m_project.WorkerRow(m_worker, row);
 }
 
 namespace vq {
 
-CVQCheckContext CheckContextOf(const CVQDoc& project, std::uint64_t knownSize, bool resumed) {
+CVQCheckContext CheckContextOf(const CVQDoc& project, const CVQPrjSettings& settings,
+                               std::uint64_t knownSize, bool resumed) {
     const CVQDownloadState& run = project.Run();
-    CVQCheckContext context{project.Settings()};
+    CVQCheckContext context{settings};
     context.downloadType = run.downloadType;
     context.preview = run.preview;
     context.bytesStored = run.bytesStored;
@@ -154,10 +149,6 @@ CVQCheckContext CheckContextOf(const CVQDoc& project, std::uint64_t knownSize, b
     context.resumed = resumed;
     context.mapper = project.Mapper();
     return context;
-}
-
-std::string RowSizeText(std::uint64_t size) {
-    return size == 0 ? VQText(IDS_ROW_SIZE_UNKNOWN) : SizeText(size);
 }
 
 } // namespace vq

@@ -5,6 +5,7 @@
 #include "desktop/net/file_writer.h"
 #include "desktop/net/response_check.h"
 #include "desktop/net/transfer.h"
+#include "desktop/project/doc_observer.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,12 +35,10 @@ public:
     bool StatusAccepted() const { return m_accepted; }
     // A 206 whose range does not begin where the local file ends.
     bool RangeMismatch() const { return m_rangeMismatch; }
-    bool Checked() const { return m_checked; }
     const CVQResponseVerdict& Verdict() const { return m_verdict; }
     // The local file could not be made: the code and the path or directory to log.
     std::optional<int> OpenError() const { return m_openError; }
     const std::string& OpenErrorSubject() const { return m_openErrorSubject; }
-    bool FileOpened() const { return m_fileOpened; }
     bool WriteFailed() const { return m_writeFailed; }
     bool DiskFull() const { return m_diskFull; }
     // The whole file's size when known (0 otherwise) and the bytes the local file now holds.
@@ -51,7 +50,7 @@ public:
 
 private:
     VQBodyAction OpenFile();
-    void ShowRow(int statusId, const std::string& progress = {});
+    void ShowRow(VQRowState state);
 
     CVQDoc& m_project;
     int m_worker;
@@ -64,7 +63,6 @@ private:
     CVQResponseHeaders m_headers;
     bool m_accepted = false;
     bool m_rangeMismatch = false;
-    bool m_checked = false;
     CVQResponseVerdict m_verdict;
     std::optional<int> m_openError;
     std::string m_openErrorSubject;
@@ -75,16 +73,14 @@ private:
     std::uint64_t m_size = 0;
     std::uint64_t m_received = 0;
     std::optional<std::int64_t> m_lastModified;
-    int m_shownPercent = -1;
-    std::string m_percentText; // formatted again only when the percentage changes
+    int m_percent = -1; // of the transfer, -1 while the size is not known
 };
 
 namespace vq {
 
-// What the response check needs of the project's running download.
-CVQCheckContext CheckContextOf(const CVQDoc& project, std::uint64_t knownSize, bool resumed);
-
-// The size as a worker's row shows it: "unknown" for 0.
-std::string RowSizeText(std::uint64_t size);
+// What the response check needs of the project's running download; settings is a snapshot the
+// caller holds for as long as the context is used.
+CVQCheckContext CheckContextOf(const CVQDoc& project, const CVQPrjSettings& settings,
+                               std::uint64_t knownSize, bool resumed);
 
 } // namespace vq

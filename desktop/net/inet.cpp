@@ -51,8 +51,8 @@ std::string AgentText(const CVQPrjSettings& settings) {
 CVQTransferSetup SessionSetup(const CVQDoc& project, CVQCookieStore* cookies) {
     const CVQProgramOptions& options = project.Options();
     CVQTransferSetup setup;
-    setup.agent = AgentText(project.Settings());
-    setup.timeoutSeconds = project.Settings().timeout;
+    setup.agent = AgentText(*project.Settings());
+    setup.timeoutSeconds = project.Settings()->timeout;
     setup.cookies = cookies;
     if (options.connType == 2) {
         setup.proxyMode = CVQTransferSetup::kEnvironment;
@@ -91,8 +91,11 @@ bool IsTransferAddress(std::string_view address) {
 // that a page from the network names is never followed, however it is linked.
 bool CopiesLocalFiles(const CVQDoc& project) {
     std::string start = project.StartDirUrl();
-    if (start.empty() && !project.Settings().startUrl.empty())
-        start = project.Settings().startUrl.front();
+    if (start.empty()) {
+        const std::shared_ptr<const CVQPrjSettings> settings = project.Settings();
+        if (!settings->startUrl.empty())
+            start = settings->startUrl.front();
+    }
     return vq::ProtocolBits(start) == vq::kProtoFile;
 }
 
@@ -243,7 +246,7 @@ bool AcceptRedirectTarget(CVQDoc& project, CVQDocNode* node, const std::string& 
     }
     if (!rules)
         return true;
-    const CVQFileClass cls = vq::ClassifyAddress(project.Settings(), target);
+    const CVQFileClass cls = vq::ClassifyAddress(*project.Settings(), target);
     CVQDocNode temporary(cls.group == vq::kGroupHtml ? kNodePage : kNodeFile, {}, target, {});
     temporary.group = static_cast<std::uint16_t>(cls.group);
     temporary.extEnabled = static_cast<std::uint8_t>(cls.extEnabled);
@@ -284,10 +287,6 @@ bool CVQInet::OpenSession(CVQDoc& project, bool /*raiseConnectionLimits*/,
 
 void CVQInet::CloseSession(bool /*restoreConnectionLimits*/) {
     m_transfer.Close();
-}
-
-bool CVQInet::HasSession() const {
-    return m_transfer.IsOpen();
 }
 
 bool CVQInet::ParseAddress(std::string_view address) {
@@ -425,7 +424,7 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
         LogError(project, kErrNotDownloaded, address);
         return false;
     }
-    if (project.Settings().uMethod == 2) {
+    if (project.Settings()->uMethod == 2) {
         if (const std::optional<std::uint64_t> length = vq::FileLength(localPath)) {
             m_size = *length;
             m_disposition = kDispDone;
@@ -433,9 +432,8 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
         }
     }
     CVQWorkerRow row;
+    row.state = VQRowState::kOpening;
     row.address = address;
-    row.sizeText = vq::RowSizeText(0);
-    row.status = VQText(IDS_ROW_OPENING);
     project.WorkerRow(workerIndex, row);
     return m_service == kServiceFtp ? DownloadFtp(call) : DownloadHttp(call);
 }
@@ -443,7 +441,7 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
 bool CVQInet::DownloadHttp(Call& call) {
     CVQDoc& project = call.project;
     CVQTransferRequest request;
-    request.url = RequestUrl(project.Settings());
+    request.url = RequestUrl(*project.Settings());
     request.headers.push_back("Accept: */*");
     if (!project.Options().useCache) {
         // Past any cache on the way: the file is wanted from its server.
@@ -451,7 +449,7 @@ bool CVQInet::DownloadHttp(Call& call) {
         request.headers.push_back("Pragma: no-cache");
     }
     request.referrer = call.referrer;
-    AddCredentials(project.Settings(), request);
+    AddCredentials(*project.Settings(), request);
     if (call.isForm) {
         request.method = CVQTransferRequest::kPost;
         request.postBody = call.formBody;
@@ -503,7 +501,10 @@ bool CVQInet::ApplyCheck(Call& call, const CVQResponseVerdict& verdict) {
             VQFormat(IDS_LOG_NAME_REDUCED, call.address.c_str(), verdict.serverFileName.c_str()));
     if (verdict.renamed) {
         call.localPath = verdict.localPath;
-        std::atomic_ref<int>(project.Settings().renamedFiles).store(1, std::memory_order_relaxed);
+        // Saved with the project: the conversion looks for a renamed file under the name the
+        // node keeps.
+        if (!project.Settings()->renamedFiles)
+            project.EditSettings([](CVQPrjSettings& s) { s.renamedFiles = 1; });
     }
     m_disposition = verdict.disposition;
     m_skipReason = verdict.skipReason;
@@ -531,7 +532,7 @@ bool CVQInet::EndedByRequest(Call& call, bool stopped) {
 // whole project stops.
 bool CVQInet::WriteFailed(Call& call, bool diskFull) {
     CVQDoc& project = call.project;
-    project.Run().stopRequest = true;
+    project.Run().stopRequest.Set();
     project.Log().Text(diskFull ? VQText(IDS_LOG_DISK_FULL)
                                 : VQFormat(IDS_LOG_WRITE_ERROR, call.localPath.c_str()));
     call.interrupted = true;
@@ -658,7 +659,8 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
 
 bool CVQInet::DownloadFtp(Call& call) {
     CVQDoc& project = call.project;
-    const CVQPrjSettings& settings = project.Settings();
+    const std::shared_ptr<const CVQPrjSettings> held = project.Settings();
+    const CVQPrjSettings& settings = *held;
     if (HasCredentials(settings))
         m_objectPath = WithoutUserSegment(m_objectPath, settings.userId);
     const std::string url = RequestUrl(settings);
@@ -679,7 +681,8 @@ bool CVQInet::DownloadFtp(Call& call) {
         facts.lastModified = known.infoFileTime;
     }
     const CVQResponseVerdict verdict = vq::CheckResponse(
-        facts, vq::CheckContextOf(project, call.knownSize, call.resumeRequested), call.localPath);
+        facts, vq::CheckContextOf(project, settings, call.knownSize, call.resumeRequested),
+        call.localPath);
     m_size = facts.size.value_or(0);
     m_lastModified = facts.lastModified;
     if (!ApplyCheck(call, verdict))
@@ -710,7 +713,7 @@ bool CVQInet::WriteFtpListing(Call& call, const std::string& url) {
     CVQTransferRequest request;
     request.url = url;
     request.ftpMachineListing = true;
-    AddCredentials(project.Settings(), request);
+    AddCredentials(*project.Settings(), request);
     using Form = CVQFtpListingReader::VQForm;
     std::optional<CVQFtpListingPage> page;
     page.emplace(project, call.address, call.localPath, Form::Mlsd);
@@ -749,7 +752,7 @@ bool CVQInet::CopyLocalAddress(Call& call) {
     }
     const auto finish = [&](std::uint64_t length) {
         m_size = length;
-        call.group = vq::ClassifyAddress(project.Settings(), call.address).group;
+        call.group = vq::ClassifyAddress(*project.Settings(), call.address).group;
         call.contentClass = kClassOrdinary;
         return true;
     };
@@ -809,9 +812,9 @@ CVQTransferResult CVQInet::SmallRequest(const std::string& address, CVQDoc& proj
             return result;
         }
         CVQTransferRequest request;
-        request.url = RequestUrl(project.Settings());
+        request.url = RequestUrl(*project.Settings());
         request.headers.push_back("Accept: */*");
-        AddCredentials(project.Settings(), request);
+        AddCredentials(*project.Settings(), request);
         CVQRedirectCatcher catcher(handler, project.Options().redirect);
         result = transfer->Perform(request, catcher);
         m_httpStatus = result.status;
@@ -830,15 +833,15 @@ int CVQInet::ProbeContentKind(const std::string& address, CVQDoc& project, int& 
     SmallRequest(address, project, headers);
     if (!headers.Answered())
         return 0;
-    const CVQPrjSettings& settings = project.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = project.Settings();
     if (const std::optional<std::string> type = headers.Headers().Value("Content-Type")) {
-        const CVQContentKind kind = vq::KindFromContentType(settings, *type);
+        const CVQContentKind kind = vq::KindFromContentType(*settings, *type);
         contentClass = kind.contentClass;
         return kind.group;
     }
     if (const std::optional<std::string> disposition =
             headers.Headers().Value("Content-Disposition"))
-        return vq::KindFromDisposition(settings, *disposition).group;
+        return vq::KindFromDisposition(*settings, *disposition).group;
     return 0;
 }
 
@@ -891,11 +894,11 @@ bool CVQInet::Post(const std::string& address, CVQDoc& project,
     if (!UseSession(project, temporary, transfer))
         return false;
     CVQTransferRequest request;
-    request.url = RequestUrl(project.Settings());
+    request.url = RequestUrl(*project.Settings());
     request.method = CVQTransferRequest::kPost;
     request.headers = headers;
     request.postBody = body;
-    AddCredentials(project.Settings(), request);
+    AddCredentials(*project.Settings(), request);
     CVQCollect collect(project, false, false);
     const CVQTransferResult result = transfer->Perform(request, collect);
     m_httpStatus = collect.Status();
@@ -912,7 +915,7 @@ bool CVQInet::FindInUrlCache(std::string_view, std::optional<std::int64_t>, std:
 }
 
 std::string CVQInet::ContentTypeForFile(const CVQDoc& project, std::string_view fileName) {
-    return vq::ContentTypeForFile(project.Settings(), fileName);
+    return vq::ContentTypeForFile(*project.Settings(), fileName);
 }
 
 bool CVQInet::IsConnected() {

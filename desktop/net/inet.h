@@ -39,7 +39,6 @@ public:
                      CVQCookieStore* cookies = nullptr);
     // Destruction closes the session too.
     void CloseSession(bool restoreConnectionLimits);
-    bool HasSession() const;
 
     // Fetches address into localPath. True when the file is in place (transferred completely,
     // unchanged, an FTP listing written, a file: copy made) or when a redirect led to an address
@@ -73,10 +72,8 @@ public:
     // Splits an address into service, server, port and object path (path and query); only FTP,
     // HTTP, HTTPS and file: addresses are taken.
     bool ParseAddress(std::string_view address);
-    Service AddressService() const { return m_service; }
     const std::string& Server() const { return m_server; }
     std::uint16_t Port() const { return m_port; }
-    const std::string& ObjectPath() const { return m_objectPath; }
 
     // After a Download: the size (the stored file's length after a transfer; the percentage
     // received after an incomplete one), the server's modification time (seconds since 1970,

@@ -68,7 +68,7 @@ bool CVQRas::Dial(std::string_view entry, CVQDoc& doc) {
             if (vq::EqualsIgnoreCase(p.name, entry))
                 profile = p;
     doc.Status(VQText(IDS_RAS_CONNECTING));
-    const auto stopped = [&doc] { return doc.Run().stopRequest.load(); };
+    const auto stopped = [&doc] { return doc.Run().stopRequest.IsSet(); };
     if (!CVQNetworkManager::Up(profile, m_options.rasUserId, m_options.rasUserPsw, stopped,
                                error)) {
         Fail(stopped() ? VQText(IDS_RAS_CANCELLED) : error);
@@ -91,7 +91,7 @@ bool CVQRas::HangUp(std::string_view entry, CVQDoc& doc) {
     if (!ok)
         Fail(error);
     if (!doc.Run().running)
-        doc.Status(VQText(doc.Settings().runState == kRunStopped ? IDS_ENGINE_STOPPED
+        doc.Status(VQText(doc.Settings()->runState == kRunStopped ? IDS_ENGINE_STOPPED
                                                                  : IDS_ENGINE_COMPLETED));
     return ok;
 }

@@ -99,7 +99,3 @@ CVQDocNode* CVQAddressIndex::Find(std::string_view address) const {
             return m_nodes[i];
     return nullptr;
 }
-
-std::size_t CVQAddressIndex::MemoryBytes() const {
-    return m_nodes.capacity() * sizeof(CVQDocNode*) + m_hashes.capacity() * sizeof(std::uint32_t);
-}

@@ -22,7 +22,6 @@ public:
     CVQDocNode* Find(std::string_view address) const;
 
     std::size_t Size() const { return m_count; }
-    std::size_t MemoryBytes() const;
 
     // Hash of the lookup key (cut at "#", one trailing slash off, lower case) without building it.
     static std::uint32_t KeyHash(std::string_view address);

@@ -74,35 +74,57 @@ CVQDoc::CVQDoc(const CVQProgramOptions& options) : m_options(options) {
         if (m_observer)
             m_observer->LogCleared();
     });
-    m_settings.Reset(m_options);
-    m_tree.CreateRoot(m_settings.title);
+    auto settings = std::make_shared<CVQPrjSettings>();
+    settings->Reset(m_options);
+    m_settings = std::move(settings);
+    m_tree.CreateRoot(m_settings->title);
     m_modified = false;
     RebuildMapper();
 }
 
 CVQDoc::~CVQDoc() = default;
 
+// --- Settings -----------------------------------------------------------------------------------
+
+std::shared_ptr<const CVQPrjSettings> CVQDoc::Settings() const {
+    std::lock_guard lock(m_settingsLock);
+    return m_settings;
+}
+
+void CVQDoc::EditSettings(const std::function<void(CVQPrjSettings&)>& edit) {
+    {
+        std::lock_guard editing(m_settingsEditLock);
+        auto copy = std::make_shared<CVQPrjSettings>(*Settings());
+        edit(*copy);
+        std::lock_guard lock(m_settingsLock);
+        m_settings = std::move(copy);
+    }
+    RebuildMapper();
+}
+
+void CVQDoc::SetSettings(const CVQPrjSettings& settings) {
+    EditSettings([&settings](CVQPrjSettings& s) { s = settings; });
+}
+
 // --- The project and its file ------------------------------------------------------------------
 
 void CVQDoc::NewProject() {
-    m_settings.Reset(m_options);
+    CVQPrjSettings settings;
+    settings.Reset(m_options);
     if (m_options.useTemplFile && !m_options.templFile.empty()) {
-        if (!CVQTempl::Read(m_options.templFile, m_settings))
+        if (!CVQTempl::Read(m_options.templFile, settings))
             Message(VQFormat(IDS_CANNOT_OPEN_FILE, m_options.templFile.c_str()), VQIcon::Stop);
     }
-    m_tree.CreateRoot(m_settings.title);
+    SetSettings(settings);
+    m_tree.CreateRoot(settings.title);
     m_pathName.clear();
     m_valid = true;
     m_saveWithoutQuestion = false;
     m_linksNeedConversion = false;
-    {
-        std::lock_guard lock(m_saveDirLock);
-        m_saveDirInUse = vq::DirectoryWithSlash(m_settings.projectDir);
-    }
+    SetSaveDirInUse(vq::DirectoryWithSlash(settings.projectDir));
     m_log.SetPath(LogPath());
     m_modified = false;
-    RebuildMapper();
-    TreeNotice(nullptr, VQTreeChange::Reloaded);
+    TreeReloaded();
 }
 
 bool CVQDoc::Load(const std::string& path, bool offerBackup) {
@@ -167,24 +189,19 @@ bool CVQDoc::OfferBackup(const std::string& path, bool askFirst) {
 }
 
 void CVQDoc::Install(CVQPrjSettings& settings, CVQDocTree& tree, const std::string& path) {
-    m_settings = std::move(settings);
+    SetSaveDirInUse(vq::DirectoryWithSlash(
+        settings.downloadDirInUse.empty() ? settings.projectDir : settings.downloadDirInUse));
+    SetSettings(settings);
     m_tree.TakeFrom(tree);
     m_pathName = path;
     m_valid = true;
     m_saveWithoutQuestion = false;
     m_linksNeedConversion = false;
-    {
-        std::lock_guard lock(m_saveDirLock);
-        m_saveDirInUse = vq::DirectoryWithSlash(m_settings.downloadDirInUse.empty()
-                                                    ? m_settings.projectDir
-                                                    : m_settings.downloadDirInUse);
-    }
     m_log.SetPath(LogPath());
     m_modified = false;
-    RebuildMapper();
     if (m_observer)
         m_observer->AddToRecentFiles(path);
-    TreeNotice(nullptr, VQTreeChange::Reloaded);
+    TreeReloaded();
 }
 
 bool CVQDoc::LoadBackup(const std::string& path) {
@@ -206,27 +223,19 @@ bool CVQDoc::Save(const std::string& path) {
     if (target.empty()) {
         // Save As: the title as a file name in the expanded save directory, for the user to change.
         ExpandSaveDirectory(true);
-        const std::string name =
-            m_settings.title.empty() ? VQText(IDS_NEW_PROJECT) : m_settings.title;
+        const std::string title = Settings()->title;
+        const std::string name = title.empty() ? VQText(IDS_NEW_PROJECT) : title;
         target = SaveDirInUse() + vq::LegalFileName(name) + ".vqp";
         if (!ChooseSavePath(target) || target.empty())
             return false;
     }
 
-    VQFileResult result;
-    {
-        std::lock_guard treeLock(m_tree.Lock());
-        std::lock_guard queueLock(m_queueLock);
-        SyncFastParse();
-        const bool wait = UserPresent() && !m_run.running && m_tree.NodeCount() > kWaitNodes;
-        if (wait && m_observer)
-            m_observer->BeginWait(VQText(IDS_SAVING_PROJECT));
-        const CVQProjectFile file(target);
-        result = file.Save(m_settings, m_tree,
-                           m_options.backupProject ? BackupPath(target) : std::string());
-        if (wait && m_observer)
-            m_observer->EndWait();
-    }
+    const bool wait = UserPresent() && !m_run.running && m_tree.NodeCount() > kWaitNodes;
+    if (wait && m_observer)
+        m_observer->BeginWait(VQText(IDS_SAVING_PROJECT));
+    const VQFileResult result = WriteProject(target);
+    if (wait && m_observer)
+        m_observer->EndWait();
     if (result == VQFileResult::DiskFull) {
         Message(VQText(IDS_DISK_FULL), VQIcon::Stop);
         return false;
@@ -245,10 +254,32 @@ bool CVQDoc::Save(const std::string& path) {
             m_log.SetPath(LogPath());
         RebuildMapper();
     }
-    m_modified = false;
     if (m_observer)
         m_observer->AddToRecentFiles(target);
     return true;
+}
+
+// The file's bytes are built under the tree lock and the queue lock (no node is added, removed
+// or taken meanwhile) and written after both are released. The changed flag is cleared with the
+// snapshot, so that a change made while the file is written keeps the project changed.
+VQFileResult CVQDoc::WriteProject(const std::string& target) {
+    std::lock_guard saving(m_saveLock);
+    const CVQProjectFile file(target);
+    std::string bytes;
+    try {
+        std::lock_guard treeLock(m_tree.Lock());
+        std::lock_guard queueLock(m_queueLock);
+        SyncFastParse();
+        bytes = file.Bytes(*Settings(), m_tree);
+        m_modified = false;
+    } catch (const std::bad_alloc&) {
+        return VQFileResult::WriteError;
+    }
+    const VQFileResult result =
+        file.Write(bytes, m_options.backupProject ? BackupPath(target) : std::string());
+    if (result != VQFileResult::Ok)
+        m_modified = true;
+    return result;
 }
 
 bool CVQDoc::AutoSave() {
@@ -367,76 +398,128 @@ bool CVQDoc::ChooseSavePath(std::string& path) {
 void CVQDoc::Status(const std::string& text) {
     if (!m_observer)
         return;
-    std::lock_guard lock(m_statusNoticeLock);
     m_observer->StatusText(text);
 }
 
 void CVQDoc::TreeNotice(const CVQDocNode* node, VQTreeChange change) {
+    if (!m_observer || !node)
+        return;
+    CVQTreeNotice notice;
+    notice.change = change;
+    notice.generation = m_tree.Generation();
+    notice.id = node->id;
+    if (notice.id == 0)
+        return; // removed meanwhile: the view has forgotten it
+    if (const CVQDocNode* parent = node->parent.load())
+        notice.parentId = parent->id;
+    CVQNodeValues& v = notice.values;
+    v.kind = node->kind;
+    v.status = node->status;
+    v.reason = node->reason;
+    v.group = node->group;
+    v.level = node->level;
+    v.size = node->size;
+    v.selection = node->selection;
+    m_observer->TreeChanged(notice);
+}
+
+void CVQDoc::TreeReloaded() {
     if (!m_observer)
         return;
-    std::lock_guard lock(m_treeNoticeLock);
-    m_observer->TreeChanged(node, change);
+    CVQTreeNotice notice;
+    notice.change = VQTreeChange::Reloaded;
+    notice.generation = m_tree.Generation();
+    m_observer->TreeChanged(notice);
 }
 
 void CVQDoc::WorkerRow(int worker, const CVQWorkerRow& row) {
     if (!m_observer)
         return;
-    std::lock_guard lock(m_workerNoticeLock);
     m_observer->WorkerRow(worker, row);
 }
 
-void CVQDoc::Progress(int worker, const std::string& percent, std::size_t bytes) {
+void CVQDoc::Progress(int worker, int percent, std::size_t bytes) {
     if (!m_observer)
         return;
-    std::lock_guard lock(m_workerNoticeLock);
     m_observer->Progress(worker, percent, bytes);
+}
+
+void CVQDoc::RunEnded() {
+    if (!m_observer)
+        return;
+    m_observer->RunEnded();
 }
 
 void CVQDoc::Totals(const CVQDownloadTotals& totals) {
     if (!m_observer)
         return;
-    std::lock_guard lock(m_statusNoticeLock);
     m_observer->Totals(totals);
 }
 
 // --- The contents tree -------------------------------------------------------------------------
 
+// The setting itself is switched off, so that it is saved so.
 void CVQDoc::SyncFastParse() {
-    if (m_tree.IndexLost())
-        m_settings.fastParse = 0;
+    if (m_tree.IndexLost() && Settings()->fastParse)
+        EditSettings([](CVQPrjSettings& s) { s.fastParse = 0; });
 }
 
 void CVQDoc::RebuildAddressIndex() {
     SyncFastParse();
-    if (!m_settings.fastParse) {
+    if (!Settings()->fastParse) {
         m_tree.DropIndex();
         return;
     }
     if (!m_tree.RebuildIndex())
-        m_settings.fastParse = 0;
+        EditSettings([](CVQPrjSettings& s) { s.fastParse = 0; });
 }
 
 bool CVQDoc::DeleteBranch(CVQDocNode* node, bool deleteFiles) {
     if (!node)
         return false;
-    CVQDocNode* parent = node->parent;
-    std::vector<CVQStoredFile> files;
-    if (!m_tree.DetachBranch(node, &files, m_run.running))
+    std::uint32_t id = 0;
+    std::uint32_t parentId = 0;
+    {
+        std::lock_guard lock(m_tree.Lock());
+        id = node->id;
+        parentId = node->parent.load() ? node->parent.load()->id.load() : 0;
+    }
+    const auto filesWork = [this, deleteFiles](const std::vector<CVQStoredFile>& files) {
+        vq::DeleteStoredFiles(files, deleteFiles,
+                              [this](std::string_view path) { return CopyFolderOf(path); });
+    };
+    if (!m_tree.DetachBranch(node, filesWork))
         return false;
-    vq::DeleteStoredFiles(files, deleteFiles,
-                          [this](std::string_view path) { return CopyFolderOf(path); });
-    TreeNotice(parent, VQTreeChange::Removed);
+    RemovedNotice(id, parentId);
     return true;
 }
 
 bool CVQDoc::DeleteNodeKeepChildren(CVQDocNode* node) {
     if (!node)
         return false;
-    CVQDocNode* parent = node->parent;
-    if (!m_tree.DeleteNodeKeepChildren(node, m_run.running))
+    std::uint32_t id = 0;
+    std::uint32_t parentId = 0;
+    {
+        std::lock_guard lock(m_tree.Lock());
+        id = node->id;
+        parentId = node->parent.load() ? node->parent.load()->id.load() : 0;
+    }
+    if (!m_tree.DeleteNodeKeepChildren(node))
         return false;
-    TreeNotice(parent, VQTreeChange::Removed);
+    // Its children moved up: the parent's children changed as a whole.
+    RemovedNotice(id, parentId);
     return true;
+}
+
+void CVQDoc::RemovedNotice(std::uint32_t id, std::uint32_t parentId) {
+    if (!m_observer)
+        return;
+    CVQTreeNotice notice;
+    notice.change = VQTreeChange::Removed;
+    notice.generation = m_tree.Generation();
+    notice.id = id;
+    notice.parentId = parentId;
+    m_observer->TreeChanged(notice);
 }
 
 // --- Save directory, starting directory and the path mapping ------------------------------------
@@ -463,41 +546,36 @@ bool CVQDoc::ExpandSaveDirectory(bool expandMacros) {
     const std::string fallback =
         vq::DefaultSaveDirectory(m_options.lastFilesDir, vq::DocumentsDirectory());
     const CVQSaveDirectory dir =
-        ::ExpandSaveDirectory(m_settings.projectDir, fallback, expandMacros);
-    m_settings.downloadDirInUse = dir.inUse;
-    {
-        std::lock_guard lock(m_saveDirLock);
-        m_saveDirInUse = dir.saveDir;
-    }
-    RebuildMapper();
+        ::ExpandSaveDirectory(Settings()->projectDir, fallback, expandMacros);
+    SetSaveDirInUse(dir.saveDir);
+    EditSettings([&dir](CVQPrjSettings& s) { s.downloadDirInUse = dir.inUse; });
     return dir.created;
 }
 
 bool CVQDoc::UseSaveDirectory(std::string_view dir) {
     const CVQSaveDirectory expanded = ::ExpandSaveDirectory(dir, SaveDirInUse(), false);
-    m_settings.downloadDirInUse = expanded.inUse;
-    {
-        std::lock_guard lock(m_saveDirLock);
-        m_saveDirInUse = expanded.saveDir;
-    }
-    RebuildMapper();
+    SetSaveDirInUse(expanded.saveDir);
+    EditSettings([&expanded](CVQPrjSettings& s) { s.downloadDirInUse = expanded.inUse; });
     return expanded.created;
 }
 
-void CVQDoc::SettingsChanged() {
-    RebuildMapper();
+void CVQDoc::SetSaveDirInUse(const std::string& dir) {
+    std::lock_guard lock(m_saveDirLock);
+    m_saveDirInUse = dir;
 }
 
 void CVQDoc::RebuildMapper() {
+    const std::shared_ptr<const CVQPrjSettings> settings = Settings();
+    const CVQPrjSettings& s = *settings;
     CVQPathRules rules;
     rules.saveDir = SaveDirInUse();
     rules.startDirUrl = StartDirUrl();
-    rules.dirStructure = m_settings.dirStr;
-    rules.defaultName = m_settings.defFName;
-    rules.retainFileNames = m_settings.retainFileNames != 0;
-    rules.renameHtml = m_settings.renameHtml != 0;
-    rules.keepQuery = m_settings.keepQuery != 0;
-    if (const CVQCustomArray* html = m_settings.ExtList(vq::kGroupHtml))
+    rules.dirStructure = s.dirStr;
+    rules.defaultName = s.defFName;
+    rules.retainFileNames = s.retainFileNames != 0;
+    rules.renameHtml = s.renameHtml != 0;
+    rules.keepQuery = s.keepQuery != 0;
+    if (const CVQCustomArray* html = s.ExtList(vq::kGroupHtml))
         for (const CVQFileExt& entry : *html)
             rules.htmlExtensions.push_back(entry.ext);
     std::vector<std::string> own = OwnFilePaths();
@@ -547,19 +625,20 @@ CVQLocalPath CVQDoc::MapToLocalPath(std::string_view address, bool treatAsDirect
 // --- Log and report ----------------------------------------------------------------------------
 
 std::string CVQDoc::LogPath() const {
-    const std::string name = m_settings.title.empty() ? VQText(IDS_NEW_PROJECT) : m_settings.title;
+    const std::string title = Settings()->title;
+    const std::string name = title.empty() ? VQText(IDS_NEW_PROJECT) : title;
     return CVQDownloadLog::PathFor(m_pathName, SaveDirInUse(), name);
 }
 
 std::string CVQDoc::ReportPath() const {
-    return CVQDownloadReport::PathFor(SaveDirInUse(), m_settings.title);
+    return CVQDownloadReport::PathFor(SaveDirInUse(), Settings()->title);
 }
 
 std::string CVQDoc::SaveDirectoryOf(std::string_view path) const {
     const std::string saveDir = SaveDirInUse();
     if (!saveDir.empty() && vq::IsPlainlyBelow(path, saveDir))
         return vq::DirectoryWithSlash(saveDir);
-    const std::string fixed = FixedPartOfProjectDir(m_settings.projectDir);
+    const std::string fixed = FixedPartOfProjectDir(Settings()->projectDir);
     if (!fixed.empty() && vq::IsPlainlyBelow(path, fixed))
         return vq::DirectoryWithSlash(fixed);
     return {};

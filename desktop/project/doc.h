@@ -10,12 +10,13 @@
 #include "desktop/project/download_state.h"
 #include "desktop/project/prj_settings.h"
 #include "desktop/project/program_options.h"
+#include "desktop/project/project_file.h"
 #include "desktop/project/project_lock.h"
+#include "desktop/project/ranked_mutex.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,41 @@
 class CVQLinkConverter;
 class CVQLinkRules;
 
+// Threads and locks
+//
+// Threads. The window's thread (or the terminal front end's main thread) owns the project: it
+// opens, saves, closes, edits the settings and starts and stops downloads; questions and messages
+// come only on it. A download runs on one control thread and up to 100 worker threads, which own
+// their client and parser and share only the project; the control thread runs the end of the run
+// (conversion pass, export, log summary) and asks the user only through the engine's hooks, whose
+// waits end at once at a stop (CVQPrompt). Workers never call a window: notices carry ids and
+// values, and a view gathers them in a CVQChangeSet that it takes from its own thread at 5-10 Hz.
+//
+// What guards what. Settings: an immutable snapshot (Settings()) that readers hold while they
+// read, replaced as a whole by EditSettings. Run flags and counters: atomics of CVQDownloadState.
+// A node's status, selection, reason, size and group: atomics, written by the worker that holds
+// the node (status 1) or by the control thread. Node texts and links: the tree lock. Nodes removed
+// during a download: kept until it ends (CVQDocTree::HoldNodes), so that no worker reads freed
+// memory. No lock is held while waiting, sleeping, calling an observer (which may call the project
+// back) or writing a file that the workers do not share (the log, whose lines must not
+// interleave, is the one shared file). An observer takes notices from many threads at once: it
+// keeps them apart itself (CVQChangeSet does).
+//
+// The lock order (a thread holding a lock takes only locks further down; debug builds check it,
+// VQLockRank):
+//   save lock        CVQDoc       one save at a time, from the snapshot to the renamed file
+//   link lock        CVQDoc       the parser's look-up-then-add of one tag's links
+//   tree lock        CVQDocTree   adding, unlinking, freeing nodes; node texts; whole-tree reads
+//   queue lock       CVQDoc       the engine's choice of the next node; unlinking nodes
+//   node-queue lock  CVQNodeQueue the engine's frontier, fed under the tree or the queue lock
+//   index lock       CVQDocTree   the address index
+//   settings locks   CVQDoc       one edit at a time, then the swap of the snapshot
+//   save-dir lock    CVQDoc       the save directory in use
+//   start-dir lock   CVQDoc       the starting directory URL and the path mapping made from it
+//   lock-file lock   CVQDoc       the holders of the project's lock file (taken and let go with it)
+//   log lock         CVQDownloadLog, report lock CVQDownloadReport: one entry at a time
+// Leaf locks, under which nothing else is taken: the engine's wait and worker-slot locks
+// (CVQRunContext), its end-of-run lock, the stop signal's and a prompt's.
 class CVQDoc {
 public:
     // The program options outlive the project.
@@ -31,8 +67,17 @@ public:
     CVQDoc(const CVQDoc&) = delete;
     CVQDoc& operator=(const CVQDoc&) = delete;
 
-    CVQPrjSettings& Settings() { return m_settings; }
-    const CVQPrjSettings& Settings() const { return m_settings; }
+    // --- Settings ---------------------------------------------------------------------------
+    // The current settings record. Hold the pointer for as long as the values are read (a
+    // reference taken from a temporary pointer may outlive the record): an edit replaces the
+    // record, never changes it in place.
+    std::shared_ptr<const CVQPrjSettings> Settings() const;
+    // Copies the record, lets edit change the copy and puts it in place of the record (one edit
+    // at a time); the path mapping follows. A running download sees the new values from its next
+    // file on. edit must not edit the settings itself.
+    void EditSettings(const std::function<void(CVQPrjSettings&)>& edit);
+    void SetSettings(const CVQPrjSettings& settings);
+
     CVQDocTree& Tree() { return m_tree; }
     const CVQDocTree& Tree() const { return m_tree; }
     CVQDownloadState& Run() { return m_run; }
@@ -47,7 +92,8 @@ public:
     // own way.
     bool Load(const std::string& path, bool offerBackup = true);
     // Writes the project through a temporary copy, keeping the backup when the options say so.
-    // An empty path saves to the current file name.
+    // An empty path saves to the current file name. The tree and queue locks are held only
+    // while the file's bytes are built, not while they are written: workers and views go on.
     bool Save(const std::string& path = {});
     // Opens the backup copy as the project and, when that works, copies it over the project file.
     bool LoadBackup(const std::string& path);
@@ -55,8 +101,7 @@ public:
     // "AutoSave" option is on or when marked so); false when the user cancelled or the save
     // failed, so that the caller keeps the project open.
     bool SaveModified(bool withCancel = false);
-    // Saves a project that has a file name, holding the tree lock and then the queue lock so that
-    // it may run during a download.
+    // Saves a project that has a file name; it may run during a download.
     bool AutoSave();
     // Marks the project to be saved without a question when it closes (the finishing procedure).
     void SetSaveWithoutQuestion(bool value = true) { m_saveWithoutQuestion = value; }
@@ -100,29 +145,37 @@ public:
     void EndWait();
     VQAnswer Ask(const std::string& text, bool withCancel, VQAnswer preselected,
                  VQAnswer unattended);
-    void Status(const std::string& text);
-    void TreeNotice(const CVQDocNode* node, VQTreeChange change);
-    void WorkerRow(int worker, const CVQWorkerRow& row);
-    void Progress(int worker, const std::string& percent, std::size_t bytes);
-    void Totals(const CVQDownloadTotals& totals);
     // The download type the user picks among offered (type bits); 0 when cancelled. Unattended
     // runs take the preselected type.
     int ChooseDownloadType(int offered, int preselected);
     // A file name for a project saved for the first time; unattended runs take the proposal.
     bool ChooseSavePath(std::string& path);
 
-    // --- Locks (see the lock order: tree, then queue) -------------------------------------
-    std::mutex& TreeLock() { return m_tree.Lock(); }
-    std::mutex& QueueLock() { return m_queueLock; }
-    std::mutex& LinkLock() { return m_linkLock; }
+    // --- Notices (any thread; see CVQDocObserver) -----------------------------------------
+    void Status(const std::string& text);
+    // A node was added or changed; the caller holds the node (a worker its own, or under the
+    // tree lock). Nothing is sent for a node that was removed.
+    void TreeNotice(const CVQDocNode* node, VQTreeChange change);
+    // The whole tree was replaced.
+    void TreeReloaded();
+    void WorkerRow(int worker, const CVQWorkerRow& row);
+    void Progress(int worker, int percent, std::size_t bytes);
+    void Totals(const CVQDownloadTotals& totals);
+    void RunEnded();
+
+    // --- Locks (see the lock order above) --------------------------------------------------
+    CVQRankedMutex& TreeLock() { return m_tree.Lock(); }
+    CVQRankedMutex& QueueLock() { return m_queueLock; }
+    CVQRankedMutex& LinkLock() { return m_linkLock; }
 
     // --- The contents tree -----------------------------------------------------------------
     // At the start of a download: a fresh address index while VQ_FASTPARSE is on. When it
     // cannot be built VQ_FASTPARSE is switched off (and saved so); lookups then walk the tree.
     void RebuildAddressIndex();
-    // Removes a branch (never the root) with or without its stored files; the file work happens
-    // after the locks are released and touches only files inside the project's save directory.
-    // Refused while a running download holds a node of the branch.
+    // Removes a branch (never the root) with or without its stored files; the file work touches
+    // only files inside the project's save directory and happens with no lock held. During a
+    // download the branch leaves the tree at once, and its nodes and files go when the download
+    // has ended (a worker may still be fetching or reading one of them).
     bool DeleteBranch(CVQDocNode* node, bool deleteFiles);
     // Removes only the node; its children take its place.
     bool DeleteNodeKeepChildren(CVQDocNode* node);
@@ -141,8 +194,6 @@ public:
     // project's links-need-conversion flag.
     CVQLocalPath MapToLocalPath(std::string_view address, bool treatAsDirectory, bool isHtml,
                                 bool* outFlag = nullptr) const;
-    // Call after the settings changed (the mapping caches the project's rules).
-    void SettingsChanged();
 
     bool LinksNeedConversion() const { return m_linksNeedConversion; }
     void SetLinksNeedConversion(bool value = true) const { m_linksNeedConversion = value; }
@@ -182,12 +233,15 @@ private:
     bool LoadFile(const std::string& path, VQLoadMode mode);
     bool OfferBackup(const std::string& path, bool askFirst);
     void Install(CVQPrjSettings& settings, CVQDocTree& tree, const std::string& path);
+    VQFileResult WriteProject(const std::string& target);
+    void RemovedNotice(std::uint32_t id, std::uint32_t parentId);
     void RebuildMapper();
     std::vector<std::string> OwnFilePaths() const;
     void SyncFastParse();
+    void SetSaveDirInUse(const std::string& dir);
 
     const CVQProgramOptions& m_options;
-    CVQPrjSettings m_settings;
+    std::shared_ptr<const CVQPrjSettings> m_settings; // under m_settingsLock
     CVQDocTree m_tree;
     CVQDownloadState m_run;
     CVQDownloadLog m_log;
@@ -205,19 +259,18 @@ private:
     CVQOpenedHook m_opened;
     mutable std::atomic<bool> m_linksNeedConversion{false};
 
-    std::mutex m_queueLock;
-    std::mutex m_linkLock;
-    mutable std::mutex m_saveDirLock;
-    mutable std::mutex m_startDirLock;
-    // One lock per kind of notice, so that notices of one kind never interleave.
-    std::mutex m_treeNoticeLock;
-    std::mutex m_workerNoticeLock;
-    std::mutex m_statusNoticeLock;
+    CVQRankedMutex m_saveLock{VQLockRank::kSave};
+    CVQRankedMutex m_linkLock{VQLockRank::kLink};
+    CVQRankedMutex m_queueLock{VQLockRank::kQueue};
+    CVQRankedMutex m_settingsEditLock{VQLockRank::kSettingsEdit};
+    mutable CVQRankedMutex m_settingsLock{VQLockRank::kSettings};
+    mutable CVQRankedMutex m_saveDirLock{VQLockRank::kSaveDir};
+    mutable CVQRankedMutex m_startDirLock{VQLockRank::kStartDir};
     std::string m_saveDirInUse;
     std::string m_startDirUrl;
     std::shared_ptr<const CVQLocalPathMapper> m_mapper; // under m_startDirLock
     std::vector<std::string> m_ownFiles;                // under m_startDirLock
-    std::mutex m_projectLockLock;
+    CVQRankedMutex m_projectLockLock{VQLockRank::kProjectLock};
     CVQProjectLock m_projectLock; // under m_projectLockLock
     int m_projectLockCount = 0;   // under m_projectLockLock
 };

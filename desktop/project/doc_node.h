@@ -46,11 +46,11 @@ constexpr int kOtherServerPosition = -1073741824; // -0x40000000: on another ser
 class CVQDocTree;
 
 // Links are atomics so that the engine's node search may walk the tree while a parser appends
-// under the tree lock: a node is complete before it is linked, and nodes are never freed while a
-// download runs. Fields a worker changes while others read them (status, selection, reason,
-// retries, size, group, kind, content class) are atomics too. The texts change only under the tree
-// lock (CVQDocTree's setters); other threads than the worker holding a node read them under that
-// lock. The layout keeps a node at 88 bytes.
+// under the tree lock: a node is complete before it is linked, and nodes removed while a download
+// runs are freed only after it (CVQDocTree::HoldNodes). Fields a worker changes while others read
+// them (status, selection, reason, retries, size, group, kind, content class) are atomics too. The
+// texts change only under the tree lock (CVQDocTree's setters); other threads than the worker
+// holding a node read them under that lock. The layout keeps a node at 88 bytes.
 class CVQDocNode {
 public:
     explicit CVQDocNode(int nodeKind = 0) : kind(static_cast<std::uint8_t>(nodeKind)) {}
@@ -77,8 +77,8 @@ public:
     std::atomic<std::uint32_t> size{0};
     // For status 5 the skip reason; for status 3 the error number, -1 = incomplete download.
     std::atomic<int> reason{0};
-    // The node's pre-order number, filled only to write and read the project file.
-    std::uint32_t index = 0;
+    // The node's id in its tree (see CVQDocTree::NodeById); 0 while it is not linked in one.
+    std::atomic<std::uint32_t> id{0};
     std::atomic<int> status{kStatusToAnalyze};
     // The server's answer sets group, kind and content class again after the download, while
     // the parsers of other workers look at the node.

@@ -16,8 +16,6 @@ static_assert(sizeof(CVQDocNode) <= 88, "a node must stay small: a million of th
 
 namespace {
 
-constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
-
 CVQDocNode* LastSibling(CVQDocNode* node) {
     while (CVQDocNode* next = node->next)
         node = next;
@@ -34,7 +32,7 @@ template <typename Change> void ForBranch(CVQDocNode* root, CVQDocNode* branch, 
 // The tree lock and, when the project gave one, the queue lock after it.
 class RemovalLocks {
 public:
-    RemovalLocks(std::mutex& tree, std::mutex* queue) : m_tree(tree), m_queue(queue) {
+    RemovalLocks(CVQRankedMutex& tree, CVQRankedMutex* queue) : m_tree(tree), m_queue(queue) {
         m_tree.lock();
         if (m_queue)
             m_queue->lock();
@@ -48,23 +46,24 @@ public:
     RemovalLocks& operator=(const RemovalLocks&) = delete;
 
 private:
-    std::mutex& m_tree;
-    std::mutex* m_queue;
+    CVQRankedMutex& m_tree;
+    CVQRankedMutex* m_queue;
 };
-
-bool BranchIsDownloading(CVQDocNode* branch) {
-    for (CVQDocNode* n = branch; n; n = CVQDocTree::NextPreOrder(n, branch))
-        if (n->status == kStatusDownloading)
-            return true;
-    return false;
-}
 
 } // namespace
 
 CVQDocTree::CVQDocTree() = default;
 
 CVQDocTree::~CVQDocTree() {
-    Clear();
+    std::vector<CVQParked> freed;
+    {
+        std::lock_guard lock(m_lock);
+        m_holds = 0;
+        FreeAll(freed);
+        freed.insert(freed.end(), m_parked.begin(), m_parked.end());
+        m_parked.clear();
+    }
+    FreeParked(freed);
 }
 
 void CVQDocTree::MarkChanged() {
@@ -77,34 +76,71 @@ void CVQDocTree::NotifyReshaped() {
         listener->TreeReshaped();
 }
 
-void CVQDocTree::FreeAll() {
+void CVQDocTree::FreeAll(std::vector<CVQParked>& freed) {
+    m_lock.AssertHeld();
+    m_pathIndex.reset();
     {
         std::lock_guard indexLock(m_indexLock);
         m_index.reset();
     }
-    if (m_root)
-        FreeSubtree(m_root.release(), nullptr);
+    if (m_root) {
+        CVQDocNode* root = m_root.release();
+        Retire(root);
+        Dispose(root, {}, freed);
+    }
+    m_byId.clear();
     m_count = 0;
     m_lastParent = m_lastChild = nullptr;
+    ++m_generation;
     NotifyReshaped();
 }
 
+void CVQDocTree::GiveId(CVQDocNode* node) {
+    if (m_byId.empty())
+        m_byId.push_back(nullptr); // id 0 is none
+    node->id = static_cast<std::uint32_t>(m_byId.size());
+    m_byId.push_back(node);
+}
+
+CVQDocNode* CVQDocTree::NodeById(std::uint32_t id) const {
+    m_lock.AssertHeld();
+    return id < m_byId.size() ? m_byId[id] : nullptr;
+}
+
+std::uint32_t CVQDocTree::IdLimit() const {
+    m_lock.AssertHeld();
+    return static_cast<std::uint32_t>(m_byId.size());
+}
+
 CVQDocNode* CVQDocTree::CreateRoot(std::string_view title) {
-    std::lock_guard lock(m_lock);
-    FreeAll();
-    m_root = std::make_unique<CVQDocNode>(kNodeRoot);
-    m_root->SetTitle(title.empty() ? std::string_view(VQText(IDS_NEW_PROJECT)) : title);
-    return m_root.get();
+    std::vector<CVQParked> freed;
+    CVQDocNode* root = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        FreeAll(freed);
+        m_root = std::make_unique<CVQDocNode>(kNodeRoot);
+        m_root->SetTitle(title.empty() ? std::string_view(VQText(IDS_NEW_PROJECT)) : title);
+        GiveId(m_root.get());
+        root = m_root.get();
+    }
+    FreeParked(freed);
+    return root;
 }
 
 void CVQDocTree::Clear() {
-    std::lock_guard lock(m_lock);
-    FreeAll();
+    std::vector<CVQParked> freed;
+    {
+        std::lock_guard lock(m_lock);
+        FreeAll(freed);
+    }
+    FreeParked(freed);
 }
 
 CVQDocNode* CVQDocTree::Link(std::unique_ptr<CVQDocNode> node, CVQDocNode* parent,
                              CVQDocNode* after) {
+    m_lock.AssertHeld();
     CVQDocNode* raw = node.release();
+    GiveId(raw);
     raw->parent = parent;
     if (after) {
         CVQDocNode* next = after->next;
@@ -135,7 +171,8 @@ CVQDocNode* CVQDocTree::AddNode(CVQDocNode* parent, const CVQNodeInit& init, CVQ
     if (!parent || (after && after->parent.load() != parent))
         return nullptr;
     std::lock_guard lock(m_lock);
-    if (m_count >= kMaxNodes)
+    // A parent that was removed (a worker still reads its page) takes no children.
+    if (m_count >= kMaxNodes || parent->id == 0 || (after && after->id == 0))
         return nullptr;
     std::unique_ptr<CVQDocNode> node;
     try {
@@ -143,6 +180,9 @@ CVQDocNode* CVQDocTree::AddNode(CVQDocNode* parent, const CVQNodeInit& init, CVQ
         node->SetAddress(init.address);
         node->SetTitle(init.title);
         node->SetLocalPath(init.localPath);
+        // Room for the id first: once the node is linked nothing may fail.
+        if (m_byId.size() == m_byId.capacity())
+            m_byId.reserve(std::max<std::size_t>(64, m_byId.size() * 2));
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -233,6 +273,9 @@ CVQDocNode* CVQDocTree::FindByLocalPath(std::string_view path, const CVQDocNode*
 }
 
 void CVQDocTree::IndexInsert(CVQDocNode* node) {
+    // A removed node is no longer found by its address.
+    if (node->id == 0)
+        return;
     std::lock_guard indexLock(m_indexLock);
     if (!m_index)
         return;
@@ -379,6 +422,8 @@ void CVQDocTree::ToggleSelection(CVQDocNode* node) {
     node->selection ^= kSelSelected;
 }
 
+// The node leaves its siblings; its own links stay as they were, so that a walk that stands in
+// a removed branch (while nodes are held) climbs back to where the branch was.
 void CVQDocTree::Unlink(CVQDocNode* node) {
     CVQDocNode* prev = node->prev;
     CVQDocNode* next = node->next;
@@ -388,14 +433,25 @@ void CVQDocTree::Unlink(CVQDocNode* node) {
         parent->firstChild = next;
     if (next)
         next->prev = prev;
-    node->prev = nullptr;
-    node->next = nullptr;
     m_lastParent = m_lastChild = nullptr;
+}
+
+void CVQDocTree::Retire(CVQDocNode* node) {
+    m_lock.AssertHeld();
+    m_pathIndex.reset(); // it holds no removal; built again on the next look-up
+    for (CVQDocNode* n = node; n; n = NextPreOrder(n, node)) {
+        IndexRemove(n);
+        const std::uint32_t id = n->id;
+        if (id < m_byId.size())
+            m_byId[id] = nullptr;
+        n->id = 0;
+        if (n->kind != kNodeRoot && m_count > 0)
+            --m_count;
+    }
 }
 
 // Iterative, so that a deep chain of pages does not exhaust the stack.
 void CVQDocTree::FreeSubtree(CVQDocNode* node, std::vector<CVQStoredFile>* files) {
-    m_pathIndex.reset(); // it holds no removal; built again on the next look-up
     CVQDocNode* n = node;
     while (n) {
         if (CVQDocNode* child = n->firstChild) {
@@ -411,92 +467,130 @@ void CVQDocTree::FreeSubtree(CVQDocNode* node, std::vector<CVQStoredFile>* files
             } catch (const std::bad_alloc&) {
             }
         }
-        IndexRemove(n);
         delete n;
-        if (m_count > 0)
-            --m_count;
         n = next ? next : parent;
     }
 }
 
-bool CVQDocTree::DetachBranch(CVQDocNode* node, std::vector<CVQStoredFile>* files,
-                              bool refuseDownloading) {
-    RemovalLocks locks(m_lock, m_queueLock);
-    if (!node || node == m_root.get() || !node->parent)
-        return false;
-    if (refuseDownloading && BranchIsDownloading(node))
-        return false;
-    Unlink(node);
-    FreeSubtree(node, files);
-    MarkChanged();
-    NotifyReshaped();
-    return true;
+void CVQDocTree::Dispose(CVQDocNode* node, CVQFilesWork filesWork, std::vector<CVQParked>& freed) {
+    if (m_holds > 0)
+        m_parked.push_back({node, std::move(filesWork)});
+    else
+        freed.push_back({node, std::move(filesWork)});
 }
 
-bool CVQDocTree::DeleteBranch(CVQDocNode* node, bool deleteFiles,
-                              const std::function<std::string(std::string_view path)>& folderOf) {
-    std::vector<CVQStoredFile> files;
-    if (!DetachBranch(node, &files))
-        return false;
-    vq::DeleteStoredFiles(files, deleteFiles, folderOf);
-    return true;
-}
-
-bool CVQDocTree::DeleteNodeKeepChildren(CVQDocNode* node, bool refuseDownloading) {
-    RemovalLocks locks(m_lock, m_queueLock);
-    if (!node || node == m_root.get() || !node->parent)
-        return false;
-    if (refuseDownloading && node->status == kStatusDownloading)
-        return false;
-    CVQDocNode* parent = node->parent;
-    CVQDocNode* first = node->firstChild;
-    if (first) {
-        CVQDocNode* last = first;
-        for (CVQDocNode* c = first; c; c = c->next) {
-            c->parent = parent;
-            last = c;
-        }
-        CVQDocNode* prev = node->prev;
-        CVQDocNode* next = node->next;
-        first->prev = prev;
-        last->next = next;
-        if (prev)
-            prev->next = first;
-        else
-            parent->firstChild = first;
-        if (next)
-            next->prev = last;
-        node->firstChild = nullptr;
-        node->prev = nullptr;
-        node->next = nullptr;
-        m_lastParent = m_lastChild = nullptr;
-    } else {
-        Unlink(node);
+void CVQDocTree::FreeParked(std::vector<CVQParked>& parked) {
+    for (CVQParked& branch : parked) {
+        std::vector<CVQStoredFile> files;
+        FreeSubtree(branch.root, branch.filesWork ? &files : nullptr);
+        if (branch.filesWork)
+            branch.filesWork(files);
     }
-    FreeSubtree(node, nullptr);
-    MarkChanged();
-    NotifyReshaped();
+    parked.clear();
+}
+
+void CVQDocTree::HoldNodes() {
+    std::lock_guard lock(m_lock);
+    ++m_holds;
+}
+
+void CVQDocTree::ReleaseNodes() {
+    std::vector<CVQParked> freed;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_holds > 0 && --m_holds == 0)
+            freed.swap(m_parked);
+    }
+    FreeParked(freed);
+}
+
+bool CVQDocTree::DetachBranch(CVQDocNode* node, CVQFilesWork filesWork) {
+    std::vector<CVQParked> freed;
+    {
+        RemovalLocks locks(m_lock, m_queueLock);
+        if (!node || node == m_root.get() || !node->parent || node->id == 0)
+            return false;
+        Unlink(node);
+        Retire(node);
+        Dispose(node, std::move(filesWork), freed);
+        MarkChanged();
+        NotifyReshaped();
+    }
+    FreeParked(freed);
     return true;
 }
 
-std::size_t CVQDocTree::NumberNodes() {
+bool CVQDocTree::DeleteNodeKeepChildren(CVQDocNode* node) {
+    std::vector<CVQParked> freed;
+    {
+        RemovalLocks locks(m_lock, m_queueLock);
+        if (!node || node == m_root.get() || !node->parent || node->id == 0)
+            return false;
+        CVQDocNode* parent = node->parent;
+        CVQDocNode* first = node->firstChild;
+        if (first) {
+            CVQDocNode* last = first;
+            for (CVQDocNode* c = first; c; c = c->next) {
+                c->parent = parent;
+                last = c;
+            }
+            CVQDocNode* prev = node->prev;
+            CVQDocNode* next = node->next;
+            first->prev = prev;
+            last->next = next;
+            if (prev)
+                prev->next = first;
+            else
+                parent->firstChild = first;
+            if (next)
+                next->prev = last;
+            node->firstChild = nullptr;
+            // A walk that stands on the node goes on with its first former child.
+            node->next = first;
+            m_lastParent = m_lastChild = nullptr;
+        } else {
+            Unlink(node);
+        }
+        Retire(node);
+        Dispose(node, {}, freed);
+        MarkChanged();
+        NotifyReshaped();
+    }
+    FreeParked(freed);
+    return true;
+}
+
+std::vector<std::uint32_t> CVQDocTree::PreOrderNumbers(std::size_t& count) const {
+    m_lock.AssertHeld();
+    std::vector<std::uint32_t> numbers(m_byId.size(), kNoIndex);
     std::uint32_t number = 0;
     for (CVQDocNode* n = m_root.get(); n; n = NextPreOrder(n, m_root.get()))
-        n->index = number++;
-    return number;
+        numbers[n->id] = number++;
+    count = number;
+    return numbers;
 }
 
 std::vector<CVQDocNode*> CVQDocTree::LinkFromFile(std::vector<std::unique_ptr<CVQDocNode>>& nodes,
+                                                  const std::vector<std::uint32_t>& own,
                                                   const std::vector<std::uint32_t>& parentIndex) {
-    std::lock_guard lock(m_lock);
-    FreeAll();
-
+    std::vector<CVQParked> freed;
     std::vector<CVQDocNode*> at(nodes.size(), nullptr);
-    if (nodes.empty())
-        return at;
-    std::vector<std::uint32_t> own(nodes.size());
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        own[i] = nodes[i]->index;
+    {
+        std::lock_guard lock(m_lock);
+        FreeAll(freed);
+        if (!nodes.empty())
+            at = LinkInFileOrder(nodes, own, parentIndex);
+        nodes.clear();
+    }
+    FreeParked(freed);
+    return at;
+}
+
+std::vector<CVQDocNode*>
+CVQDocTree::LinkInFileOrder(std::vector<std::unique_ptr<CVQDocNode>>& nodes,
+                            const std::vector<std::uint32_t>& own,
+                            const std::vector<std::uint32_t>& parentIndex) {
+    std::vector<CVQDocNode*> at(nodes.size(), nullptr);
     // Own indices are normally the file positions; the search looks there and near the current
     // position first, and builds a map only for a file where that fails.
     std::unordered_map<std::uint32_t, std::size_t> byIndex;
@@ -519,7 +613,9 @@ std::vector<CVQDocNode*> CVQDocTree::LinkFromFile(std::vector<std::unique_ptr<CV
     };
 
     std::vector<CVQDocNode*> lastChild(nodes.size(), nullptr);
+    m_byId.reserve(nodes.size() + 1);
     m_root = std::move(nodes[0]);
+    GiveId(m_root.get());
     at[0] = m_root.get();
     for (std::size_t i = 1; i < nodes.size(); ++i) {
         const std::size_t p = positionOf(parentIndex[i], i);
@@ -530,6 +626,7 @@ std::vector<CVQDocNode*> CVQDocTree::LinkFromFile(std::vector<std::unique_ptr<CV
         }
         CVQDocNode* parent = at[p];
         CVQDocNode* node = nodes[i].release();
+        GiveId(node);
         node->parent = parent;
         node->prev = lastChild[p];
         if (lastChild[p])
@@ -540,25 +637,43 @@ std::vector<CVQDocNode*> CVQDocTree::LinkFromFile(std::vector<std::unique_ptr<CV
         at[i] = node;
         ++m_count;
     }
-    nodes.clear();
     return at;
 }
 
 void CVQDocTree::TakeFrom(CVQDocTree& other) {
     if (&other == this)
         return;
-    std::scoped_lock locks(m_lock, other.m_lock);
-    FreeAll();
-    other.DropIndex();
-    other.m_pathIndex.reset();
-    m_root = std::move(other.m_root);
-    NotifyReshaped();
-    m_count = other.m_count.load();
-    other.m_count = 0;
-    other.m_lastParent = other.m_lastChild = nullptr;
+    // The other tree is taken apart under its own lock, then installed under this one: the two
+    // locks have the same place in the lock order and are never held together.
+    std::unique_ptr<CVQDocNode> root;
+    std::vector<CVQDocNode*> byId;
+    std::size_t count = 0;
+    {
+        std::lock_guard lock(other.m_lock);
+        {
+            std::lock_guard indexLock(other.m_indexLock);
+            other.m_index.reset();
+        }
+        other.m_pathIndex.reset();
+        root = std::move(other.m_root);
+        byId.swap(other.m_byId);
+        count = other.m_count.exchange(0);
+        other.m_lastParent = other.m_lastChild = nullptr;
+        ++other.m_generation;
+    }
+    std::vector<CVQParked> freed;
+    {
+        std::lock_guard lock(m_lock);
+        FreeAll(freed);
+        m_root = std::move(root);
+        m_byId.swap(byId);
+        m_count = count;
+    }
+    FreeParked(freed);
 }
 
 std::size_t CVQDocTree::Recount() {
+    std::lock_guard lock(m_lock);
     std::size_t count = 0;
     for (CVQDocNode* n = m_root.get(); n; n = NextPreOrder(n, m_root.get()))
         ++count;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "desktop/project/doc_node.h"
+#include "desktop/project/ranked_mutex.h"
 #include "desktop/project/tree_listener.h"
 
 #include <atomic>
@@ -38,6 +39,10 @@ struct CVQStoredFile {
     int group = 0;
 };
 
+// What is done with the stored files of removed nodes once the nodes are freed; it runs with no
+// lock held.
+using CVQFilesWork = std::function<void(const std::vector<CVQStoredFile>& files)>;
+
 class CVQDocTree {
 public:
     static constexpr std::size_t kMaxNodes = 100'000'000;
@@ -50,12 +55,12 @@ public:
     // The project's tree lock. The adding, setting, finding and deleting methods below take it
     // themselves; whoever reads a whole tree while others may add (an auto-save, the panel)
     // holds it around the reading.
-    std::mutex& Lock() const { return m_lock; }
+    CVQRankedMutex& Lock() const { return m_lock; }
     // Set when nodes are added or removed (the project's changed flag).
     void SetChangedFlag(std::atomic<bool>* flag) { m_changed = flag; }
     // The project's queue lock: removing nodes takes it after the tree lock, so that the engine's
-    // node search (which walks under the queue lock) never stands on a freed node.
-    void SetQueueLock(std::mutex* lock) { m_queueLock = lock; }
+    // node search (which walks under the queue lock) never sees a node half unlinked.
+    void SetQueueLock(CVQRankedMutex* lock) { m_queueLock = lock; }
     // Told of every node linked and of every change of shape; none when null.
     void SetListener(CVQTreeListener* listener) { m_listener = listener; }
 
@@ -64,6 +69,23 @@ public:
     CVQDocNode* Root() const { return m_root.get(); }
     // Nodes below the root.
     std::size_t NodeCount() const { return m_count.load(); }
+
+    // Every node has an id for the life of the tree (the root 1, then in the order nodes are
+    // made); an id is never given again, so a view that keeps ids never meets another node under
+    // one. A new tree (a new root, a project read or taken over) is a new generation, whose ids
+    // begin again.
+    std::uint32_t Generation() const { return m_generation.load(); }
+    // The node with an id, none once it was removed; the caller holds the tree lock.
+    CVQDocNode* NodeById(std::uint32_t id) const;
+    // One more than the highest id given so far (for tables indexed by id); under the tree lock.
+    std::uint32_t IdLimit() const;
+
+    // While nodes are held (a download runs, a conversion pass walks), nodes that are removed
+    // are unlinked at once but freed, with the work on their files, only when the last hold is
+    // released: a worker or a walk that still stands on one reads valid memory and cannot bring
+    // back a file that was deleted. Removed nodes have no id any more (0).
+    void HoldNodes();
+    void ReleaseNodes();
 
     // Appends a node as the last child of parent, or after the given child of parent; none beyond
     // the node limit or without a parent.
@@ -79,10 +101,8 @@ public:
     void SetAddress(CVQDocNode* node, std::string_view address);
     void SetTitle(CVQDocNode* node, std::string_view title);
     void SetLocalPath(CVQDocNode* node, std::string_view path);
-    // The others are plain fields; these exist for symmetry with the Parts' interface.
-    static void SetStatus(CVQDocNode* node, int status) { node->status = status; }
-    static void SetSelection(CVQDocNode* node, std::uint16_t flag) { node->selection = flag; }
-    static void SetReason(CVQDocNode* node, int reason) { node->reason = reason; }
+    // Status, selection and reason are plain fields of the node, written by the worker that
+    // holds it (see CVQDocNode).
 
     // The node standing for an address (cut at "#"): through the address index when there is
     // one, else by walking the tree; either way the same-address test decides.
@@ -118,25 +138,24 @@ public:
     // "Select for next Download": toggles the selected bit.
     static void ToggleSelection(CVQDocNode* node);
 
-    // Unlinks node and frees its subtree (never the root), adding the stored files of the removed
-    // nodes to files for DeleteStoredFiles. With refuseDownloading nothing is removed when a node
-    // of the branch is being downloaded (a worker holds it). False when nothing was removed.
-    bool DetachBranch(CVQDocNode* node, std::vector<CVQStoredFile>* files,
-                      bool refuseDownloading = false);
-    // DetachBranch followed by DeleteStoredFiles.
-    bool DeleteBranch(CVQDocNode* node, bool deleteFiles,
-                      const std::function<std::string(std::string_view path)>& folderOf);
-    // Removes only the node; its children take its place. False for the root or no node, or
-    // with refuseDownloading for a node being downloaded.
-    bool DeleteNodeKeepChildren(CVQDocNode* node, bool refuseDownloading = false);
+    // Removes node and its subtree (never the root); filesWork, when given, gets the stored
+    // files of the removed nodes once they are freed (see HoldNodes). False when nothing was
+    // removed.
+    bool DetachBranch(CVQDocNode* node, CVQFilesWork filesWork = {});
+    // Removes only the node; its children take its place. False for the root or no node.
+    bool DeleteNodeKeepChildren(CVQDocNode* node);
 
-    // Numbers the nodes in pre-order (root = 0) into their index fields; returns how many.
-    std::size_t NumberNodes();
+    // The pre-order number (root = 0) of every node, indexed by id (kNoIndex for ids that are
+    // gone); count gets the number of nodes. The caller holds the tree lock.
+    static constexpr std::uint32_t kNoIndex = 0xFFFFFFFF;
+    std::vector<std::uint32_t> PreOrderNumbers(std::size_t& count) const;
     // Links nodes read from a project file in file order: nodes[0] becomes the root, every other
-    // node is appended to the node whose own index is its parent's. A node whose parent cannot be
-    // found, or does not come before it, is dropped (and with it the nodes below it). Returns the
-    // node at each file position (null where one was dropped); the tree takes ownership.
+    // node is appended to the node whose own index (ownIndex, from the file) is its parent's. A
+    // node whose parent cannot be found, or does not come before it, is dropped (and with it the
+    // nodes below it). Returns the node at each file position (null where one was dropped); the
+    // tree takes ownership. Ids follow the file order.
     std::vector<CVQDocNode*> LinkFromFile(std::vector<std::unique_ptr<CVQDocNode>>& nodes,
+                                          const std::vector<std::uint32_t>& ownIndex,
                                           const std::vector<std::uint32_t>& parentIndex);
     // Takes over the whole tree of other, leaving it empty; both lose their address index.
     void TakeFrom(CVQDocTree& other);
@@ -147,11 +166,29 @@ public:
     std::size_t Recount();
 
 private:
+    // A removed subtree waiting for the last hold to end, with the work on its files.
+    struct CVQParked {
+        CVQDocNode* root;
+        CVQFilesWork filesWork;
+    };
+
     CVQDocNode* Link(std::unique_ptr<CVQDocNode> node, CVQDocNode* parent, CVQDocNode* after);
+    std::vector<CVQDocNode*> LinkInFileOrder(std::vector<std::unique_ptr<CVQDocNode>>& nodes,
+                                             const std::vector<std::uint32_t>& ownIndex,
+                                             const std::vector<std::uint32_t>& parentIndex);
+    void GiveId(CVQDocNode* node);
     void Unlink(CVQDocNode* node);
-    void FreeSubtree(CVQDocNode* node, std::vector<CVQStoredFile>* files);
-    // Frees every node and the index; the caller holds the tree lock.
-    void FreeAll();
+    // Takes the nodes of a subtree out of the tree's books (ids, index, count); under the lock.
+    void Retire(CVQDocNode* node);
+    // Frees a retired subtree, adding the stored files of its nodes to files when given.
+    static void FreeSubtree(CVQDocNode* node, std::vector<CVQStoredFile>* files);
+    // Frees a retired subtree now, or parks it while nodes are held; under the lock. What is
+    // freed now is added to freed for the file work after the lock.
+    void Dispose(CVQDocNode* node, CVQFilesWork filesWork, std::vector<CVQParked>& freed);
+    static void FreeParked(std::vector<CVQParked>& parked);
+    // Frees every node and the index and begins a new generation; the caller holds the tree
+    // lock. Parked branches wait for the last hold.
+    void FreeAll(std::vector<CVQParked>& freed);
     void IndexInsert(CVQDocNode* node);
     void IndexRemove(const CVQDocNode* node);
     void PathIndexInsert(CVQDocNode* node);
@@ -160,8 +197,12 @@ private:
 
     std::unique_ptr<CVQDocNode> m_root;
     std::atomic<std::size_t> m_count{0};
+    std::atomic<std::uint32_t> m_generation{1};
+    std::vector<CVQDocNode*> m_byId; // under m_lock; [0] stays null
+    int m_holds = 0;                 // under m_lock
+    std::vector<CVQParked> m_parked; // under m_lock
     std::atomic<bool>* m_changed = nullptr;
-    std::mutex* m_queueLock = nullptr;
+    CVQRankedMutex* m_queueLock = nullptr;
     std::atomic<CVQTreeListener*> m_listener{nullptr};
     // The last child appended, so that appending to the same page does not walk its children.
     CVQDocNode* m_lastParent = nullptr;
@@ -169,10 +210,10 @@ private:
 
     std::unique_ptr<CVQAddressIndex> m_index;
     mutable std::unique_ptr<CVQLocalPathIndex> m_pathIndex; // under m_lock
-    mutable std::mutex m_indexLock;
+    mutable CVQRankedMutex m_indexLock{VQLockRank::kAddressIndex};
     std::atomic<bool> m_indexLost{false};
     bool m_failIndexForTesting = false;
-    mutable std::mutex m_lock;
+    mutable CVQRankedMutex m_lock{VQLockRank::kTree};
 };
 
 namespace vq {

@@ -80,16 +80,20 @@ void CVQDownloadLog::SetPanelClear(std::function<void()> clear) {
 }
 
 bool CVQDownloadLog::Start(bool keepPrevious) {
-    std::lock_guard lock(m_lock);
-    if (m_clear)
-        m_clear();
-    if (m_path.empty())
-        return false;
-    const bool existed = keepPrevious && Exists(m_path);
-    File file(std::fopen(m_path.c_str(), keepPrevious ? "ab" : "wb"));
-    if (!file)
-        return false;
-    return WriteAndClose(std::move(file), existed ? "\r\n**********\r\n" : "");
+    std::function<void()> clear;
+    bool written = false;
+    {
+        std::lock_guard lock(m_lock);
+        clear = m_clear;
+        if (!m_path.empty()) {
+            const bool existed = keepPrevious && Exists(m_path);
+            File file(std::fopen(m_path.c_str(), keepPrevious ? "ab" : "wb"));
+            written = file && WriteAndClose(std::move(file), existed ? "\r\n**********\r\n" : "");
+        }
+    }
+    if (clear)
+        clear();
+    return written;
 }
 
 bool CVQDownloadLog::Started(bool preview, const std::tm& localTime) {
@@ -135,13 +139,21 @@ bool CVQDownloadLog::Text(std::string_view text) {
 }
 
 bool CVQDownloadLog::Append(const std::string& entry) {
-    std::lock_guard lock(m_lock);
-    if (m_sink)
-        m_sink(entry);
-    if (m_path.empty())
-        return false;
-    File file(std::fopen(m_path.c_str(), "ab"));
-    return file && WriteAndClose(std::move(file), entry);
+    std::function<void(const std::string&)> sink;
+    bool written = false;
+    {
+        std::lock_guard lock(m_lock);
+        sink = m_sink;
+        if (!m_path.empty()) {
+            File file(std::fopen(m_path.c_str(), "ab"));
+            written = file && WriteAndClose(std::move(file), entry);
+        }
+    }
+    // The panel learns of the entry with the lock released: a front end's observer is no
+    // place to hold up every other worker's log line.
+    if (sink)
+        sink(entry);
+    return written;
 }
 
 std::string CVQDownloadLog::LoadForPanel() const {

@@ -2,6 +2,8 @@
 // under its own lock so that lines of several workers never interleave.
 #pragma once
 
+#include "desktop/project/ranked_mutex.h"
+
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -27,7 +29,8 @@ public:
     // takes the new path; false when an existing log could not be moved.
     bool MoveTo(const std::string& newPath);
 
-    // Every written entry also goes to the panel through this sink (called under the lock).
+    // Every written entry also goes to the panel through this sink, after the entry is in the
+    // file and the log's lock released.
     void SetPanelSink(std::function<void(const std::string& entry)> sink);
     // Called by Start, which clears the panel.
     void SetPanelClear(std::function<void()> clear);
@@ -53,7 +56,7 @@ public:
 private:
     bool Append(const std::string& entry);
 
-    mutable std::mutex m_lock;
+    mutable CVQRankedMutex m_lock{VQLockRank::kLog};
     std::string m_path;
     std::function<void(const std::string&)> m_sink;
     std::function<void()> m_clear;

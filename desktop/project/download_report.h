@@ -1,6 +1,8 @@
 // The optional HTML download report: one row per file handled, filterable by tabs.
 #pragma once
 
+#include "desktop/project/ranked_mutex.h"
+
 #include <cstdint>
 #include <ctime>
 #include <mutex>
@@ -56,7 +58,7 @@ public:
 private:
     bool Append(const std::string& html);
 
-    mutable std::mutex m_lock;
+    mutable CVQRankedMutex m_lock{VQLockRank::kReport};
     std::string m_folder;
     std::string m_path;
 };

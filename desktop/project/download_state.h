@@ -1,6 +1,8 @@
 // The state of a project's running download that the engine, the client and the parser share.
 #pragma once
 
+#include "desktop/project/stop_signal.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -30,8 +32,11 @@ enum VQRunState : int {
 
 class CVQDocNode;
 
-// Flags and counters are atomics: each is read and written as one value, which is what the
-// separate per-counter locks of the engine guard.
+// What changes while a download runs, apart from the tree: the run's flags and counters. Flags
+// and counters are atomics: each is read and written as one value, which is what the separate
+// per-counter locks of the engine guard. The settings record holds none of this: it is replaced
+// as a whole when the user edits it, and only the run state (saved with it) is written at the
+// start and the end of a run.
 struct CVQDownloadState {
     static constexpr int kMaxWorkers = 100;
 
@@ -40,7 +45,9 @@ struct CVQDownloadState {
     std::atomic<bool> branchMode{false};
     std::atomic<CVQDocNode*> branchNode{nullptr};
     std::atomic<bool> running{false};
-    std::atomic<bool> stopRequest{false};
+    // Set by Stop, by closing and by a failed file write; every loop polls it and every wait of
+    // the run ends at it.
+    CVQStopSignal stopRequest;
     std::atomic<bool> paused{false};
     std::atomic<bool> keepWaiting{false};
     std::atomic<bool> closing{false};       // the stop came from closing the project
@@ -55,6 +62,10 @@ struct CVQDownloadState {
     std::array<std::atomic<bool>, kMaxWorkers> idle{};
     // Set while the conversion pass runs; a stop clears it, which ends the pass.
     std::atomic<bool> converting{false};
+    // What the conversion pass rewrites: 1 only the files of this download, 0 all files.
+    std::atomic<int> conversionScope{0};
+    // The "Convert Links" command converts also when VQ_UPDLINKS is 0 (as 1).
+    std::atomic<bool> convertCommand{false};
 
     std::atomic<std::uint64_t> filesStored{0};
     std::atomic<std::uint64_t> filesTransferred{0}; // stored files whose body came in this run

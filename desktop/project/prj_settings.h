@@ -118,11 +118,10 @@ struct CVQPrjSettings {
     int delOutdated = 1;                  // VQ_DELOUTDATED
     int checkCache = 1;                   // VQ_CHECKCACHE
     int renamedFiles = 0;                 // no key: a stored file got another extension
-    int conversionScope = 0;  // no key: 1 only new files, 0 all; not in the project file
-    int nonHtmlAlways = 0;    // VQ_NONHTMLALWAYS
-    int convertWhenDwnld = 1; // VQ_CONVERTWHENDWNLD
-    int customErrorPage = 1;  // VQ_CUSTOMERRORPAGE
-    int retainFileNames = 0;  // no key; only with "One directory"
+    int nonHtmlAlways = 0;                // VQ_NONHTMLALWAYS
+    int convertWhenDwnld = 1;             // VQ_CONVERTWHENDWNLD
+    int customErrorPage = 1;              // VQ_CUSTOMERRORPAGE
+    int retainFileNames = 0;              // no key; only with "One directory"
 
     // 7. Export, device and AutoSync.
     int autoSynchPr = 0;              // VQ_AUTOSYNCHPR

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <sys/stat.h>
@@ -62,9 +63,19 @@ bool IsValidSize(double value) {
     return std::isfinite(value) && value >= 0;
 }
 
-std::uint32_t LinkIndex(const CVQDocNode* node) {
-    return node ? node->index : kNoIndex;
-}
+// The pre-order numbers of a tree's nodes by id, for the node records' links.
+class CVQNodeNumbers {
+public:
+    explicit CVQNodeNumbers(const CVQDocTree& tree) : m_numbers(tree.PreOrderNumbers(m_count)) {}
+    std::uint32_t Of(const CVQDocNode* node) const {
+        return node && node->id < m_numbers.size() ? m_numbers[node->id] : kNoIndex;
+    }
+    std::size_t Count() const { return m_count; }
+
+private:
+    std::size_t m_count = 0;
+    std::vector<std::uint32_t> m_numbers;
+};
 
 // The extension delta of one group against its base table.
 void WriteExtensionDelta(CVQArchiveWriter& out, int groupBit, const CVQCustomArray& list) {
@@ -230,25 +241,28 @@ void WriteMainBlock(CVQArchiveWriter& out, const CVQPrjSettings& s, std::string_
     out.Dword(Pack(s.trLimitF, std::clamp(s.trMaxF, 0, kMaxTreeFilesWord)));
 }
 
-void WriteTree(CVQArchiveWriter& out, CVQDocTree& tree, std::string_view projectDir,
-               std::string_view prefix, std::size_t count) {
-    out.Dword(static_cast<std::uint32_t>(count));
+void WriteTree(CVQArchiveWriter& out, const CVQDocTree& tree, std::string_view projectDir,
+               std::string_view prefix, const CVQNodeNumbers& numbers) {
+    out.Dword(static_cast<std::uint32_t>(numbers.Count()));
     CVQDocNode* root = tree.Root();
+    std::string scratch; // one text for every node's relative forms: no allocation per node
     for (CVQDocNode* n = root; n; n = CVQDocTree::NextPreOrder(n, root)) {
         const int kind = n == root ? static_cast<int>(kNodeRoot) : static_cast<int>(n->kind);
         out.Int(kind);
         out.Text(n->Title());
         if (kind != kNodeRoot) {
-            out.Text(vq::RelativeLocalPath(n->LocalPath(), projectDir));
-            out.Text(vq::RelativeAddress(n->Address(), prefix));
+            vq::RelativeLocalPath(n->LocalPath(), projectDir, scratch);
+            out.Text(scratch);
+            vq::RelativeAddress(n->Address(), prefix, scratch);
+            out.Text(scratch);
             out.Dword(static_cast<std::uint32_t>(n->contentClass) << 16 | n->group);
             out.Int(n->status);
         }
-        out.Dword(n->index);
-        out.Dword(LinkIndex(n->prev));
-        out.Dword(LinkIndex(n->next));
-        out.Dword(LinkIndex(n->parent));
-        out.Dword(LinkIndex(n->firstChild));
+        out.Dword(numbers.Of(n));
+        out.Dword(numbers.Of(n->prev));
+        out.Dword(numbers.Of(n->next));
+        out.Dword(numbers.Of(n->parent));
+        out.Dword(numbers.Of(n->firstChild));
     }
 }
 
@@ -319,29 +333,30 @@ void WriteSettingsTail(CVQArchiveWriter& out, const CVQPrjSettings& s) {
     out.String(s.appSyncId);
 }
 
-void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, CVQDocTree& tree,
+void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, const CVQDocTree& tree,
                   std::string_view projectDir) {
     const std::string prefix =
         vq::AddressPrefix(s.startUrl.empty() ? std::string_view() : s.startUrl.front());
-    const std::size_t count = tree.NumberNodes();
+    const CVQNodeNumbers numbers(tree);
+    const std::uint32_t count = static_cast<std::uint32_t>(numbers.Count());
     CVQDocNode* root = tree.Root();
 
     out.String(CVQProjectFile::kHeader);
     WriteMainBlock(out, s, projectDir);
-    WriteTree(out, tree, projectDir, prefix, count);
+    WriteTree(out, tree, projectDir, prefix, numbers);
     WriteSettingsSecond(out, s);
 
-    out.Dword(static_cast<std::uint32_t>(count));
+    out.Dword(count);
     for (CVQDocNode* n = root; n; n = CVQDocTree::NextPreOrder(n, root)) {
-        out.Dword(n->index);
+        out.Dword(numbers.Of(n));
         out.Int(n->level);
         out.Dword(n->size);
     }
     out.String(s.agentText);
     out.String(vq::RelativeSaveDirectory(s.downloadDirInUse, projectDir));
-    out.Dword(static_cast<std::uint32_t>(count));
+    out.Dword(count);
     for (CVQDocNode* n = root; n; n = CVQDocTree::NextPreOrder(n, root)) {
-        out.Dword(n->index);
+        out.Dword(numbers.Of(n));
         out.Int(n->dirPosition);
         out.Dword(static_cast<std::uint32_t>(n->selection) << 16 | Low16(n->reason));
     }
@@ -467,6 +482,7 @@ bool ReadTree(CVQArchiveReader& in, std::string_view projectDir, std::string_vie
     if (!in.Dword(count))
         return false;
     std::vector<std::unique_ptr<CVQDocNode>> nodes;
+    std::vector<std::uint32_t> own;
     std::vector<std::uint32_t> parents;
     std::string title;
     std::string path;
@@ -497,11 +513,11 @@ bool ReadTree(CVQArchiveReader& in, std::string_view projectDir, std::string_vie
         node->status = status <= static_cast<std::uint32_t>(kStatusFiltered)
                            ? static_cast<int>(status)
                            : kStatusToAnalyze;
-        node->index = links[0];
         nodes.push_back(std::move(node));
+        own.push_back(links[0]);
         parents.push_back(links[3]);
     }
-    positions = tree.LinkFromFile(nodes, parents);
+    positions = tree.LinkFromFile(nodes, own, parents);
     return true;
 }
 
@@ -746,10 +762,16 @@ VQFileResult WriteError(int error) {
 // A new file beside target, created with the user's file mode mask applied.
 int CreateTempBeside(const std::string& target, std::string& temp) {
     const fs::path path(target);
+    // Built by appending: GCC's optimiser warns (-Wrestrict) on chains of string "+" here.
+    std::string stem = path.has_parent_path() ? path.parent_path().string() + '/' : std::string();
+    stem += '.';
+    stem += path.filename().string();
+    stem += '.';
+    stem += std::to_string(::getpid());
+    stem += '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = (path.parent_path() / ("." + path.filename().string() + "." +
-                                      std::to_string(::getpid()) + "." + std::to_string(attempt)))
-                   .string();
+        temp = stem;
+        temp += std::to_string(attempt);
         const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -797,8 +819,17 @@ VQFileResult CVQProjectFile::Read(CVQPrjSettings& settings, CVQDocTree& tree) co
     return result;
 }
 
-VQFileResult CVQProjectFile::Save(const CVQPrjSettings& settings, CVQDocTree& tree,
-                                  const std::string& backupPath) const {
+std::string CVQProjectFile::Bytes(const CVQPrjSettings& settings, const CVQDocTree& tree) const {
+    tree.Lock().AssertHeld();
+    std::string bytes;
+    // Room for a typical node record up front: a large tree then grows the text a few times.
+    bytes.reserve(4096 + tree.NodeCount() * 256);
+    CVQArchiveWriter out(&bytes);
+    WriteArchive(out, settings, tree, m_baseDir);
+    return bytes;
+}
+
+VQFileResult CVQProjectFile::Write(std::string_view bytes, const std::string& backupPath) const {
     std::error_code ec;
     std::string target = m_path;
     if (fs::is_symlink(target, ec)) {
@@ -812,14 +843,10 @@ VQFileResult CVQProjectFile::Save(const CVQPrjSettings& settings, CVQDocTree& tr
         return WriteError(errno);
 
     int error = 0;
-    try {
-        CVQArchiveWriter out(fd);
-        WriteArchive(out, settings, tree, m_baseDir);
-        if (!out.Flush())
-            error = out.Error();
-    } catch (const std::bad_alloc&) {
-        error = ENOMEM;
-    }
+    CVQArchiveWriter out(fd);
+    out.Bytes(bytes.data(), bytes.size());
+    if (!out.Flush())
+        error = out.Error();
     if (error == 0 && ::fdatasync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)
@@ -840,6 +867,18 @@ VQFileResult CVQProjectFile::Save(const CVQPrjSettings& settings, CVQDocTree& tr
     return VQFileResult::Ok;
 }
 
+VQFileResult CVQProjectFile::Save(const CVQPrjSettings& settings, const CVQDocTree& tree,
+                                  const std::string& backupPath) const {
+    std::string bytes;
+    try {
+        std::lock_guard lock(tree.Lock());
+        bytes = Bytes(settings, tree);
+    } catch (const std::bad_alloc&) {
+        return VQFileResult::WriteError;
+    }
+    return Write(bytes, backupPath);
+}
+
 bool CVQProjectFile::IsProjectFile(const std::string& path) {
     const std::string bytes = FirstBytes(path, kHeader.size() + 1);
     return bytes.size() == kHeader.size() + 1 &&
@@ -857,10 +896,11 @@ VQFileResult CVQProjectFile::ReadBytes(std::string_view bytes, std::string_view 
     return ReadArchive(in, projectDir, settings, tree);
 }
 
-std::string CVQProjectFile::WriteBytes(const CVQPrjSettings& settings, CVQDocTree& tree,
+std::string CVQProjectFile::WriteBytes(const CVQPrjSettings& settings, const CVQDocTree& tree,
                                        std::string_view projectDir) {
     std::string bytes;
     CVQArchiveWriter out(&bytes);
+    std::lock_guard lock(tree.Lock());
     WriteArchive(out, settings, tree, projectDir);
     return bytes;
 }
@@ -903,17 +943,25 @@ std::size_t LeadingParentSteps(std::string_view text, std::string_view step) {
 
 } // namespace
 
-std::string RelativeLocalPath(std::string_view path, std::string_view projectDir) {
+void RelativeLocalPath(std::string_view path, std::string_view projectDir, std::string& out) {
+    out.clear();
     if (path.empty() || !path.starts_with('/') || !projectDir.starts_with('/') ||
-        path.find("..") != std::string_view::npos)
-        return std::string(path);
+        path.find("..") != std::string_view::npos) {
+        out.assign(path);
+        return;
+    }
     const std::size_t common = CommonDirectoryPrefix(projectDir, path);
-    std::string rel;
     for (std::size_t i = CountSlashes(projectDir.substr(common)); i > 0; --i)
-        rel += "..\\";
-    std::string tail(path.substr(common));
-    std::replace(tail.begin(), tail.end(), '/', '\\');
-    return rel + tail;
+        out += "..\\";
+    const std::size_t tail = out.size();
+    out += path.substr(common);
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(tail), out.end(), '/', '\\');
+}
+
+std::string RelativeLocalPath(std::string_view path, std::string_view projectDir) {
+    std::string out;
+    RelativeLocalPath(path, projectDir, out);
+    return out;
 }
 
 std::string ResolveLocalPath(std::string_view stored, std::string_view projectDir) {
@@ -962,27 +1010,35 @@ std::string AddressPrefix(std::string_view firstStartUrl) {
     return ProtocolPrefix(firstStartUrl).empty() ? std::string() : DirectoryUrl(firstStartUrl);
 }
 
-std::string RelativeAddress(std::string_view address, std::string_view prefix) {
+void RelativeAddress(std::string_view address, std::string_view prefix, std::string& out) {
+    out.assign(address);
     if (prefix.empty() || address.find("..") != std::string_view::npos)
-        return std::string(address);
+        return;
     const std::size_t hostEnd = HostEnd(prefix);
     const std::string_view host = prefix.substr(0, hostEnd);
     if (!address.starts_with(host) || address.size() <= hostEnd || address[hostEnd] != '/')
-        return std::string(address);
+        return;
     const std::string_view prefixPath = prefix.substr(hostEnd);
     const std::string_view path = address.substr(hostEnd);
     // Only the directory part takes part: a query may hold slashes of its own.
     const std::string_view dir =
         path.substr(0, path.substr(0, path.find_first_of("?^")).rfind('/') + 1);
     const std::size_t common = CommonDirectoryPrefix(prefixPath, dir);
-    std::string rel;
-    for (std::size_t i = CountSlashes(prefixPath.substr(common)); i > 0; --i)
-        rel += "../";
-    rel += path.substr(common);
+    const std::size_t up = CountSlashes(prefixPath.substr(common));
+    const std::string_view rest = path.substr(common);
     // An empty text would read as no address, and one that begins with a protocol as absolute.
-    if (rel.empty() || !ProtocolPrefix(rel).empty())
-        return std::string(address);
-    return rel;
+    if ((up == 0 && rest.empty()) || (up == 0 && !ProtocolPrefix(rest).empty()))
+        return;
+    out.clear();
+    for (std::size_t i = up; i > 0; --i)
+        out += "../";
+    out += rest;
+}
+
+std::string RelativeAddress(std::string_view address, std::string_view prefix) {
+    std::string out;
+    RelativeAddress(address, prefix, out);
+    return out;
 }
 
 std::string ResolveAddress(std::string_view stored, std::string_view prefix) {

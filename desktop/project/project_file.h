@@ -29,10 +29,16 @@ public:
     // tree that the file does not hold, or that are cut, leave their defaults.
     VQFileResult Read(CVQPrjSettings& settings, CVQDocTree& tree) const;
 
-    // Writes to a temporary file beside the project file and puts it in place only once it is
-    // complete, so that a failure leaves the previous version untouched. With a backup path the
-    // previous version is kept there. The caller holds the tree lock.
-    VQFileResult Save(const CVQPrjSettings& settings, CVQDocTree& tree,
+    // Saving in two steps, so that the locks guarding the tree are held only while the bytes
+    // are built and not while they go to the disk:
+    // The whole file's bytes; the caller holds the tree lock. Throws std::bad_alloc.
+    std::string Bytes(const CVQPrjSettings& settings, const CVQDocTree& tree) const;
+    // Writes the bytes to a temporary file beside the project file and puts it in place only
+    // once it is complete and on the disk, so that a failure leaves the previous version
+    // untouched. With a backup path the previous version is kept there. Takes no lock.
+    VQFileResult Write(std::string_view bytes, const std::string& backupPath) const;
+    // Both steps, taking the tree lock for the first (for a tree that no other thread changes).
+    VQFileResult Save(const CVQPrjSettings& settings, const CVQDocTree& tree,
                       const std::string& backupPath) const;
 
     // Whether the file begins with the header string.
@@ -40,10 +46,11 @@ public:
     // Whether the file begins with "PK": an encrypted project.
     static bool IsEncrypted(const std::string& path);
 
-    // The same formats on bytes in memory; projectDir is absolute and ends in "/".
+    // The same formats on bytes in memory; projectDir is absolute and ends in "/". WriteBytes
+    // takes the tree lock.
     static VQFileResult ReadBytes(std::string_view bytes, std::string_view projectDir,
                                   CVQPrjSettings& settings, CVQDocTree& tree);
-    static std::string WriteBytes(const CVQPrjSettings& settings, CVQDocTree& tree,
+    static std::string WriteBytes(const CVQPrjSettings& settings, const CVQDocTree& tree,
                                   std::string_view projectDir);
 
 private:
@@ -56,6 +63,8 @@ namespace vq {
 // A local path as the node record stores it: relative to the project's directory (absolute,
 // ending in "/") with "\" separators when it contains no "..", else unchanged.
 std::string RelativeLocalPath(std::string_view path, std::string_view projectDir);
+// The same into out, whose room is kept (one text serves a whole tree).
+void RelativeLocalPath(std::string_view path, std::string_view projectDir, std::string& out);
 // The stored form read back: resolved against the project's directory, at most 1039 characters.
 std::string ResolveLocalPath(std::string_view stored, std::string_view projectDir);
 
@@ -72,6 +81,7 @@ std::string AddressPrefix(std::string_view firstStartUrl);
 // An address on the prefix's server stored relative to the prefix ("../" for each level of the
 // prefix it leaves); one with "..", on another server or not below the same host, unchanged.
 std::string RelativeAddress(std::string_view address, std::string_view prefix);
+void RelativeAddress(std::string_view address, std::string_view prefix, std::string& out);
 std::string ResolveAddress(std::string_view stored, std::string_view prefix);
 
 } // namespace vq

@@ -4,26 +4,27 @@
 
 bool CVQTempl::OpenAsNewProject(CVQDoc& doc, const std::string& path) {
     doc.NewProject();
-    if (!Read(path, doc.Settings()))
+    CVQPrjSettings settings = *doc.Settings();
+    if (!Read(path, settings))
         return doc.Load(path);
+    doc.SetSettings(settings);
     // The project exists only in memory until it is saved under this name.
     doc.SetPathName(ProjectPathFor(path));
-    if (CVQDocNode* root = doc.Tree().Root(); root && !doc.Settings().title.empty())
-        doc.Tree().SetTitle(root, doc.Settings().title);
-    doc.SettingsChanged();
+    if (CVQDocNode* root = doc.Tree().Root(); root && !settings.title.empty())
+        doc.Tree().SetTitle(root, settings.title);
     doc.SetModified(true);
-    doc.TreeNotice(doc.Tree().Root(), VQTreeChange::Reloaded);
+    // The view shows the tree as the new settings say.
+    doc.TreeReloaded();
     return true;
 }
 
 bool CVQTempl::ApplyToProject(CVQDoc& doc, const std::string& path) {
     // A template that fails halfway must not leave the project's settings half replaced.
-    CVQPrjSettings settings = doc.Settings();
+    CVQPrjSettings settings = *doc.Settings();
     if (!Read(path, settings))
         return false;
-    doc.Settings() = std::move(settings);
-    doc.SettingsChanged();
+    doc.SetSettings(settings);
     doc.SetModified(true);
-    doc.TreeNotice(doc.Tree().Root(), VQTreeChange::Reloaded);
+    doc.TreeReloaded();
     return true;
 }

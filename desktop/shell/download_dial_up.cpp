@@ -2,6 +2,7 @@
 #include "desktop/shell/download_dial_up.h"
 
 #include "desktop/net/ras.h"
+#include "desktop/project/doc.h"
 
 bool CVQDownloadDialUp::Connect(CVQDoc& doc, std::string& message) {
     if (m_ras.ConnectForDownload(doc))
@@ -15,5 +16,11 @@ void CVQDownloadDialUp::DownloadEnded(CVQDoc& doc, const CVQDownloadOutcome& out
     CVQDownloadEnd end = m_end;
     end.stopped = outcome.stoppedByUser;
     end.dialledByProgram = m_ras.DialledInThisRun();
-    m_ras.DisconnectAfterDownload(ShouldDisconnect(end), countdown, doc);
+    // The line's countdown, like the engine's own, ends at a stop request.
+    CVQRas::Countdown ask;
+    if (countdown)
+        ask = [&countdown, &doc](int seconds, const std::string& text) {
+            return countdown(seconds, text, doc.Run().stopRequest);
+        };
+    m_ras.DisconnectAfterDownload(ShouldDisconnect(end), ask, doc);
 }

@@ -72,7 +72,7 @@ TEST_F(CommandLine, FlagsForTheCommonSettings) {
     CVQDoc doc(options);
     doc.SetUserPresent(false);
     ASSERT_TRUE(doc.Load(Path("lamps.vqp")));
-    const CVQPrjSettings& s = doc.Settings();
+    const CVQPrjSettings s = *doc.Settings();
     EXPECT_EQ(std::make_pair(s.limL, s.maxL), std::make_pair(1, 2));
     EXPECT_EQ(std::make_pair(s.limFq, s.maxFq), std::make_pair(1, 10u));
     EXPECT_EQ(s.limDs, 1);
@@ -122,8 +122,8 @@ TEST_F(CommandLine, EveryNewProjectGetsAFolderOfItsOwn) {
     two.SetUserPresent(false);
     ASSERT_TRUE(one.Load(Path("one.test.vqp")));
     ASSERT_TRUE(two.Load(Path("two.test.vqp")));
-    EXPECT_TRUE(one.Settings().projectDir.ends_with("/one.test/")) << one.Settings().projectDir;
-    EXPECT_TRUE(two.Settings().projectDir.ends_with("/two.test/")) << two.Settings().projectDir;
+    EXPECT_TRUE(one.Settings()->projectDir.ends_with("/one.test/")) << one.Settings()->projectDir;
+    EXPECT_TRUE(two.Settings()->projectDir.ends_with("/two.test/")) << two.Settings()->projectDir;
 }
 
 // Every command treats a damaged project file alike: it names the backup, loads it only when

@@ -6,6 +6,7 @@
 #include "tests/support/fake_nmcli.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_gate.h"
 
 #include <atomic>
 #include <csignal>
@@ -25,12 +26,16 @@ struct DownloadCommands : CliTest {
     }
     ~DownloadCommands() override { m_server.Stop(); }
 
-    // Pages p0.htm ... p(n-1).htm: page k links to pages 2k+1 and 2k+2; each answer waits first.
-    void ServeSite(int pages, std::chrono::milliseconds delay = 0ms) {
+    // Pages p0.htm ... p(n-1).htm: page k links to pages 2k+1 and 2k+2; each answer waits first,
+    // and with a gate every page but the first waits at the gate too.
+    void ServeSite(int pages, std::chrono::milliseconds delay = 0ms,
+                   std::shared_ptr<CVQTestGate> gate = nullptr) {
         m_server.Get(R"(/p(\d+)\.htm)",
-                     [pages, delay](const httplib::Request& req, httplib::Response& res) {
+                     [pages, delay, gate](const httplib::Request& req, httplib::Response& res) {
                          std::this_thread::sleep_for(delay);
                          const int k = std::stoi(req.matches[1]);
+                         if (gate && k > 0 && !gate->Pass())
+                             return;
                          std::string body = "<html><head><title>Page " + std::to_string(k) +
                                             "</title></head><body>";
                          for (int child : {2 * k + 1, 2 * k + 2})
@@ -48,7 +53,7 @@ struct DownloadCommands : CliTest {
         EXPECT_TRUE(doc.Load(project)) << project;
         if (tree)
             tree->TakeFrom(doc.Tree());
-        return doc.Settings();
+        return *doc.Settings();
     }
 
     // The number of page requests the server has answered.
@@ -132,17 +137,25 @@ TEST_F(DownloadCommands, CtrlCStopsAndTheNextRunContinues) {
     EXPECT_LE(PageRequests(), fetched + 40 - stored + 2) << "stored pages are not fetched again";
 }
 
+// The server holds every answer after the first: the second Ctrl+C quits while transfers wait.
 TEST_F(DownloadCommands, ASecondCtrlCEndsAtOnceAndTheProjectStillOpens) {
-    ServeSite(40, 400ms);
+    const auto gate = std::make_shared<CVQTestGate>();
+    ServeSite(40, 0ms, gate);
     ASSERT_EQ(Run({"new", m_server.Url("/p0.htm"), "-o", "slow.vqp", "--dir", "slow"}).code, 0);
     auto child = Cli({"download", "slow.vqp"});
+    // Quitting at once leaves the download's threads behind by design: a ThreadSanitizer build
+    // is told not to report them.
+    child->SetEnv("TSAN_OPTIONS", "report_thread_leaks=0");
     ASSERT_TRUE(child->Start());
-    WaitForRequests(2);
+    gate->WaitArrived(2);
+    // Two SIGINTs sent together may arrive as one; SIGTERM counts as a Ctrl+C and is not merged
+    // with it.
     child->Signal(SIGINT);
-    child->Signal(SIGINT);
-    const auto begin = std::chrono::steady_clock::now();
-    EXPECT_EQ(child->Wait(5s), 4);
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, 2s);
+    child->Signal(SIGTERM);
+    EXPECT_EQ(child->Wait(), 4) << child->Stderr();
+    EXPECT_THAT(child->Stderr(), HasSubstr("Quit at once"));
+    EXPECT_EQ(gate->Passed(), 0u) << "no held answer was needed to end";
+    gate->Close();
     CVQProgramOptions options;
     CVQDoc doc(options);
     doc.SetUserPresent(false);

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -33,9 +34,11 @@ struct HostileServer : CliTest {
         CVQProgramOptions options;
         CVQDoc doc(options);
         doc.SetUserPresent(false);
-        doc.Settings().startUrl = {url};
-        doc.Settings().projectDir = Elsewhere() + "/";
-        doc.Settings().title = "127.0.0.1";
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.startUrl = {url};
+            s.projectDir = Elsewhere() + "/";
+            s.title = "127.0.0.1";
+        });
         // Made in a folder of its own, so that the save folder stays an absolute one.
         fs::create_directories(m_dir.File("forge"));
         EXPECT_TRUE(doc.Save(m_dir.File("forge/forged.vqp")));
@@ -49,7 +52,7 @@ struct HostileServer : CliTest {
     void ServeTheProgramsNames() {
         m_server.Get(R"(/(127\.0\.0\.1\.vq[pb]|zzz\.vqp))",
                      [this](const httplib::Request&, httplib::Response& res) {
-                         res.set_content(m_forged, "application/octet-stream");
+                         res.set_content(Forged(), "application/octet-stream");
                      });
         m_server.Get(R"(/127\.0\.0\.1\.(vqz|vqp\.lock|vqp\.vqpart))",
                      [](const httplib::Request&, httplib::Response& res) {
@@ -58,6 +61,16 @@ struct HostileServer : CliTest {
         m_server.Content("/127.0.0.1.log", "FORGED\r\nDownload is Completed\r\n", "text/plain");
         m_server.Content("/_VQReport/127.0.0.1_Report.htm", "<html>FORGED</html>", "text/html");
         m_server.Content("/_VQReport/vqlogo.gif", "FORGED", "image/gif");
+    }
+
+    // Set by the test's thread, read by the server's.
+    void SetForged(std::string bytes) {
+        std::lock_guard lock(m_forgedLock);
+        m_forged = std::move(bytes);
+    }
+    std::string Forged() {
+        std::lock_guard lock(m_forgedLock);
+        return m_forged;
     }
 
     static std::string Links(const std::vector<std::string>& names) {
@@ -72,13 +85,14 @@ struct HostileServer : CliTest {
         CVQDoc doc(options);
         doc.SetUserPresent(false);
         EXPECT_TRUE(doc.Load(project)) << project;
-        return doc.Settings().projectDir;
+        return doc.Settings()->projectDir;
     }
 
     std::size_t Requests(const std::string& target) const { return m_server.CountRequests(target); }
 
     CVQTestHttpServer m_server;
-    std::string m_forged;
+    std::mutex m_forgedLock;
+    std::string m_forged; // under m_forgedLock
 };
 
 TEST_F(HostileServer, ItsFilesNeverTakeThePlaceOfTheProgramsOwn) {
@@ -90,7 +104,8 @@ TEST_F(HostileServer, ItsFilesNeverTakeThePlaceOfTheProgramsOwn) {
                      "text/html");
     ASSERT_TRUE(m_server.Start());
     const std::string url = m_server.Url("/index.htm");
-    const std::string forged = m_forged = ForgedProject(url);
+    const std::string forged = ForgedProject(url);
+    SetForged(forged);
 
     const CVQCliResult first = Run({"mirror", url, "-o", "out", "--set", "VQ_REPORT=1"});
     ASSERT_EQ(first.code, 0) << first.err;
@@ -145,13 +160,16 @@ TEST_F(HostileServer, ARunEndedAtOnceLeavesTheLastGoodProjectFile) {
     });
     ASSERT_TRUE(m_server.Start());
     const std::string url = m_server.Url("/index.htm");
-    m_forged = ForgedProject(url);
+    SetForged(ForgedProject(url));
 
     for (const int signal : {SIGINT, SIGKILL}) {
         SCOPED_TRACE(signal);
         const std::string out = "out" + std::to_string(signal);
         const std::size_t slowBefore = Requests("/slow1.htm");
         auto child = Cli({"mirror", url, "-o", out, "--set", "VQ_THREADS=1"});
+        // Quitting at once leaves the download's threads behind by design: a ThreadSanitizer
+        // build is told not to report them.
+        child->SetEnv("TSAN_OPTIONS", "report_thread_leaks=0");
         ASSERT_TRUE(child->Start());
         const auto end = std::chrono::steady_clock::now() + 30s;
         while (Requests("/slow1.htm") == slowBefore && std::chrono::steady_clock::now() < end)
@@ -165,7 +183,7 @@ TEST_F(HostileServer, ARunEndedAtOnceLeavesTheLastGoodProjectFile) {
                 std::this_thread::sleep_for(5ms);
         }
         child->Signal(signal);
-        EXPECT_EQ(child->Wait(10s), signal == SIGINT ? 4 : 128 + SIGKILL);
+        EXPECT_EQ(child->Wait(10s), signal == SIGINT ? 4 : 128 + SIGKILL) << child->Stderr();
         if (signal == SIGINT) {
             EXPECT_THAT(child->Stderr(), HasSubstr("Quit at once"));
         }

@@ -26,8 +26,10 @@ struct PrivacyCommands : CliTest {
         CVQProgramOptions options;
         CVQDoc doc(options);
         doc.NewProject();
-        doc.Settings().title = "News";
-        doc.Settings().projectDir = Path("copy/");
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.title = "News";
+            s.projectDir = Path("copy/");
+        });
         doc.UseSaveDirectory(Path("copy/"));
         CVQDocTree& tree = doc.Tree();
         tree.SetTitle(tree.Root(), "News");
@@ -128,8 +130,8 @@ TEST_F(PrivacyCommands, EncryptThenOpenThenDecryptBringsBackEveryByte) {
     CVQDoc doc(options);
     doc.SetUserPresent(false);
     ASSERT_TRUE(doc.Load(project));
-    EXPECT_EQ(doc.Settings().encryptProjectFiles, 0);
-    EXPECT_EQ(doc.Settings().encryptDownloadedFiles, 0);
+    EXPECT_EQ(doc.Settings()->encryptProjectFiles, 0);
+    EXPECT_EQ(doc.Settings()->encryptDownloadedFiles, 0);
 }
 
 TEST_F(PrivacyCommands, AWrongPasswordIsSaidAndChangesNothing) {

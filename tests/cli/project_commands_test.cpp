@@ -17,8 +17,10 @@ struct ProjectCommands : CliTest {
         CVQProgramOptions options;
         CVQDoc doc(options);
         doc.NewProject();
-        doc.Settings().title = "Lamps";
-        doc.Settings().projectDir = Path("site/");
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.title = "Lamps";
+            s.projectDir = Path("site/");
+        });
         CVQDocTree& tree = doc.Tree();
         tree.SetTitle(tree.Root(), "Lamps");
         CVQNodeInit init;
@@ -52,7 +54,8 @@ TEST_F(ProjectCommands, NewTakesTheSettingsItIsGivenAndSavesTheProject) {
     CVQDoc doc(options);
     doc.SetUserPresent(false);
     ASSERT_TRUE(doc.Load(Path("Lamp shop.vqp")));
-    const CVQPrjSettings& s = doc.Settings();
+    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
+    const CVQPrjSettings& s = *settings;
     EXPECT_EQ(s.startUrl, (std::vector<std::string>{"http://lamps.test/shop/"}));
     EXPECT_EQ(s.threads, 20);
     EXPECT_EQ(s.updLinks, 2);

@@ -205,7 +205,7 @@ TEST_F(UpdateCommands, TheConversionCountdownAnswersTheTerminal) {
             CVQDoc doc(options);
             doc.SetUserPresent(false);
             ASSERT_TRUE(doc.Load(Path("copy/127.0.0.1.vqp")));
-            EXPECT_EQ(doc.Settings().runState, kRunCompleted)
+            EXPECT_EQ(doc.Settings()->runState, kRunCompleted)
                 << "a skipped conversion stops nothing";
         }
     }

@@ -4,13 +4,7 @@
 
 #include <filesystem>
 
-CVQContentProject::CVQContentProject() : doc(options) {
-    doc.Settings().projectDir = dir.Path() + "/save/";
-    doc.Settings().startUrl = {kStart};
-    doc.SettingsChanged();
-    doc.ExpandSaveDirectory(false);
-    doc.SetStartDirUrl("http://o.com/site/");
-    root = doc.Tree().CreateRoot("test");
+CVQContentProject::CVQContentProject() : CVQTestProject(kStart) {
     start = Stored(root, kStart, "<html></html>", vq::kGroupHtml);
     start->level = 0;
     start->dirPosition = 0;

@@ -3,13 +3,12 @@
 // files are stored where the project maps them.
 #pragma once
 
-#include "desktop/project/doc.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/project_fixture.h"
 
 #include <string>
 #include <string_view>
 
-class CVQContentProject {
+class CVQContentProject : public CVQTestProject {
 public:
     static constexpr const char* kStart = "http://o.com/site/index.htm";
 
@@ -24,9 +23,5 @@ public:
     // The addresses of the node's children, in order.
     std::vector<std::string> ChildAddresses(const CVQDocNode* node) const;
 
-    CVQTempDir dir;
-    CVQProgramOptions options;
-    CVQDoc doc;
-    CVQDocNode* root = nullptr;
     CVQDocNode* start = nullptr;
 };

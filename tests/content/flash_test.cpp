@@ -270,9 +270,10 @@ protected:
         return status.st_mtim.tv_sec;
     }
     void Settings(int flashLinks, int whileDownloading) {
-        p.doc.Settings().convertFlashLinks = flashLinks;
-        p.doc.Settings().convertWhenDwnld = whileDownloading;
-        p.doc.SettingsChanged();
+        p.doc.EditSettings([&](CVQPrjSettings& s) {
+            s.convertFlashLinks = flashLinks;
+            s.convertWhenDwnld = whileDownloading;
+        });
     }
 
     CVQParser parser;

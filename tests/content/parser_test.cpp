@@ -4,8 +4,9 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/link_rules.h"
 #include "tests/support/http_test_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/project_fixture.h"
 
+#include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -18,17 +19,17 @@ class CVQRecordingObserver : public CVQDocObserver {
 public:
     void ShowMessage(const std::string&, VQIcon) override {}
     VQAnswer Ask(const std::string&, bool, VQAnswer preselected) override { return preselected; }
-    void TreeChanged(const CVQDocNode* node, VQTreeChange change) override {
+    void TreeChanged(const CVQTreeNotice& notice) override {
         const std::lock_guard lock(m_lock);
-        changes.emplace_back(node, change);
+        changes.push_back(notice);
     }
     void WorkerRow(int worker, const CVQWorkerRow& row) override {
         const std::lock_guard lock(m_lock);
-        rows.emplace_back(worker, row.status);
+        rows.emplace_back(worker, row.state);
     }
 
-    std::vector<std::pair<const CVQDocNode*, VQTreeChange>> changes;
-    std::vector<std::pair<int, std::string>> rows;
+    std::vector<CVQTreeNotice> changes;
+    std::vector<std::pair<int, VQRowState>> rows;
 
 private:
     std::mutex m_lock;
@@ -40,18 +41,12 @@ public:
     bool WouldBeConverted(const CVQDoc&, const CVQDocNode&) override { return true; }
 };
 
-class ParserTest : public ::testing::Test {
+class ParserTest : public CVQProjectTest {
 protected:
     static constexpr const char* kStart = "http://o.com/site/index.htm";
 
-    ParserTest() : doc(options) {
-        doc.Settings().projectDir = dir.Path() + "/save/";
-        doc.Settings().startUrl = {kStart};
-        doc.SettingsChanged();
-        doc.ExpandSaveDirectory(false);
-        doc.SetStartDirUrl("http://o.com/site/");
+    ParserTest() : CVQProjectTest(kStart) {
         doc.SetObserver(&observer);
-        root = doc.Tree().CreateRoot("test");
         start = doc.Tree().AddPage(root);
         doc.Tree().SetAddress(start, kStart);
         start->group = vq::kGroupHtml;
@@ -87,12 +82,8 @@ protected:
         return list;
     }
 
-    CVQTempDir dir;
-    CVQProgramOptions options;
-    CVQDoc doc;
     CVQRecordingObserver observer;
     CVQParser parser;
-    CVQDocNode* root = nullptr;
     CVQDocNode* start = nullptr;
 };
 
@@ -134,10 +125,19 @@ TEST_F(ParserTest, PageLinksBecomeNodes) {
     }
     EXPECT_EQ(start->Title(), "Home (index.htm)");
     // The worker's row, and the tree told of each node and of the page.
-    EXPECT_EQ(observer.rows, (std::vector<std::pair<int, std::string>>{{3, "Analyzing..."}}));
-    EXPECT_EQ(observer.changes.size(), nodes.size() + 1);
-    EXPECT_EQ(observer.changes.back().first, start);
-    EXPECT_EQ(observer.changes.back().second, VQTreeChange::Changed);
+    EXPECT_EQ(observer.rows,
+              (std::vector<std::pair<int, VQRowState>>{{3, VQRowState::kAnalyzing}}));
+    ASSERT_EQ(observer.changes.size(), nodes.size() + 1);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const CVQTreeNotice& added = observer.changes[i];
+        EXPECT_EQ(added.change, VQTreeChange::Added);
+        EXPECT_EQ(added.id, nodes[i]->id.load());
+        EXPECT_EQ(added.parentId, start->id.load());
+        EXPECT_EQ(added.values.group, nodes[i]->group.load());
+        EXPECT_EQ(added.generation, doc.Tree().Generation());
+    }
+    EXPECT_EQ(observer.changes.back().id, start->id.load());
+    EXPECT_EQ(observer.changes.back().change, VQTreeChange::Changed);
 }
 
 TEST_F(ParserTest, KnownAddressesMakeNoSecondNode) {
@@ -299,20 +299,45 @@ TEST_F(ParserTest, ReadersByGroupAndExtension) {
 }
 
 TEST_F(ParserTest, LoginFormsAreFilledFromTheProject) {
-    doc.Settings().htmlLogin = 1;
-    doc.Settings().userId = "joe";
-    doc.Settings().password = "secret";
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.htmlLogin = 1;
+        s.userId = "joe";
+        s.password = "secret";
+    });
     ASSERT_TRUE(ParsePage(R"h(<form method=post action="login.php"><input name=user>
 <input type=password name=pass></form>)h"));
     EXPECT_EQ(ChildAddresses(start),
               Addresses{"http://o.com/site/login.php?vqlogin.user=joe&pass=secret"});
 }
 
+// Another thread changes the page's address (as a worker's retry does) while a script of the
+// page is read: the page's address is read under the tree lock (ThreadSanitizer and
+// AddressSanitizer see the difference).
+TEST_F(ParserTest, AScriptReadsItsPagesAddressWhileTheOwnerChangesIt) {
+    CVQDocNode* js = doc.Tree().AddNode(start, CVQNodeInit{.kind = kNodeFile,
+                                                           .address = "http://o.com/site/js/app.js",
+                                                           .group = vq::kGroupJava,
+                                                           .level = 1});
+    const std::string script = Store("app.js", "img.src = 'pics/p.gif';");
+    std::atomic<bool> done{false};
+    std::thread owner([&] {
+        for (int i = 0; !done; ++i)
+            doc.Tree().SetAddress(start, i % 2 ? "http://o.com/site/index.htm"
+                                               : "http://o.com/site/index.html");
+    });
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(parser.ParseFile("http://o.com/site/js/app.js", script, js, 0, doc));
+    done = true;
+    owner.join();
+    EXPECT_EQ(ChildAddresses(js), Addresses{"http://o.com/site/pics/p.gif"})
+        << "relative to the page that uses it, the same either way";
+}
+
 TEST_F(ParserTest, StopRequestEndsTheScan) {
     std::string page;
     for (int i = 0; i < 500; ++i)
         page += "<a href=p" + std::to_string(i) + ".htm>\n";
-    doc.Run().stopRequest = true;
+    doc.Run().stopRequest.Set();
     ASSERT_TRUE(ParsePage(page));
     EXPECT_LT(Children(start).size(), 100u);
 }

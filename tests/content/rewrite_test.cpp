@@ -3,7 +3,7 @@
 #include "desktop/content/print_file.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/link_converter.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <fcntl.h>
@@ -47,23 +47,19 @@ public:
     std::vector<Asked> asked;
 };
 
-class RewriteTest : public ::testing::Test {
+class RewriteTest : public CVQProjectTest {
 protected:
     static constexpr const char* kAddress = "http://o.com/site/sub/page.htm";
 
-    RewriteTest() : doc(options) {
-        doc.Settings().projectDir = dir.Path() + "/save/";
-        doc.SettingsChanged();
-        doc.ExpandSaveDirectory(false);
+    RewriteTest() {
         doc.SetLinkConverter(&converter);
-        root = doc.Tree().CreateRoot("test");
         page = AddNode(kAddress, "sub/page.htm", vq::kGroupHtml);
     }
 
     CVQDocNode* AddNode(const std::string& address, const std::string& name, int group) {
         CVQDocNode* node = doc.Tree().AddPage(root);
         doc.Tree().SetAddress(node, address);
-        doc.Tree().SetLocalPath(node, dir.File("save/" + name));
+        doc.Tree().SetLocalPath(node, Save(name));
         node->group = static_cast<std::uint16_t>(group);
         node->status = kStatusDownloaded;
         return node;
@@ -76,12 +72,8 @@ protected:
         return path;
     }
 
-    CVQTempDir dir;
-    CVQProgramOptions options;
-    CVQDoc doc;
     CVQTableConverter converter;
     CVQParser parser;
-    CVQDocNode* root = nullptr;
     CVQDocNode* page = nullptr;
 };
 
@@ -290,7 +282,7 @@ TEST_F(RewriteTest, PrintCopy) {
                                 "<img src=\"file:///abs/img/x.gif\"></p>\n");
     ASSERT_TRUE(parser.MakePrintCopy(page, doc, target, false));
     EXPECT_EQ(ReadFile(target).substr(0, 15), "<P CLASS=page>\n");
-    doc.Settings().pageBreak = 0;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.pageBreak = 0; });
     ASSERT_TRUE(parser.MakePrintCopy(page, doc, target, true));
     EXPECT_EQ(ReadFile(target).substr(0, 3), "<p>");
     EXPECT_TRUE(converter.asked.back().absolute);
@@ -328,7 +320,7 @@ TEST_F(RewriteTest, PrintFileOfABranch) {
     EXPECT_EQ(asked, 2);
 
     // Asked to stop after the first page; without the print-on-open switch.
-    doc.Settings().trPrExtBr = 0;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.trPrExtBr = 0; });
     std::filesystem::remove(printFile);
     ASSERT_TRUE(CVQPrintFile::Build(parser, doc, root, printFile, [] { return false; }));
     const std::string text = ReadFile(printFile);
@@ -339,8 +331,10 @@ TEST_F(RewriteTest, PrintFileOfABranch) {
 // Rewriting while the page is read during a download: only links to files already on disk,
 // and the page is marked for the pass for the others.
 TEST_F(RewriteTest, DuringTheDownload) {
-    doc.Settings().convertWhenDwnld = 1;
-    doc.Settings().updLinks = 1;
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.convertWhenDwnld = 1;
+        s.updLinks = 1;
+    });
     doc.SetStartDirUrl("http://o.com/site/");
     page->status = kStatusDownloading;
     converter.table = {{"here.htm", "../here.htm"},
@@ -360,7 +354,7 @@ TEST_F(RewriteTest, DuringTheDownload) {
                               "<a href=\"http://o.com/elsewhere/later.htm\">l</a>");
 
     // Without rewriting, a page is marked only for a link that conversion would change.
-    doc.Settings().convertWhenDwnld = 0;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.convertWhenDwnld = 0; });
     const std::string other = Store(page, "<a href=\"same.htm\">s</a>");
     page->selection = kSelSelected;
     doc.SetLinksNeedConversion(false);

@@ -113,8 +113,7 @@ TEST_F(WmlTest, RewritingKeepsTheDeckAsItWasBesidesItsLinks) {
 }
 
 TEST_F(WmlTest, TheParserAndTheConversionPassUseTheDeck) {
-    p.doc.Settings().convertWhenDwnld = 0;
-    p.doc.SettingsChanged();
+    p.doc.EditSettings([&](CVQPrjSettings& s) { s.convertWhenDwnld = 0; });
     CVQParser parser;
     Store(Deck(kLinks));
     ASSERT_TRUE(parser.ParseFile(kDeck, path, node, 0, p.doc));

@@ -20,9 +20,10 @@ using vq::test::WriteFile;
 class EngineContainment : public EngineTest {
 protected:
     EngineContainment() {
-        m_doc.Settings().updLinks = 2;
-        m_doc.Settings().convertWhenDwnld = 1;
-        m_doc.SettingsChanged();
+        m_doc.EditSettings([](CVQPrjSettings& s) {
+            s.updLinks = 2;
+            s.convertWhenDwnld = 1;
+        });
         m_conversion.Install(*m_engine);
     }
 
@@ -38,7 +39,7 @@ TEST_F(EngineContainment, LinksPlantedInTheCopyLeadNowhere) {
     Serve("/sub/gone.htm", "<html>gone</html>");
     Serve("/file.txt", "first", "text/plain");
     ASSERT_TRUE(m_server.Start());
-    m_doc.Settings().startUrl = {m_server.Url("/index.htm")};
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/index.htm")}; });
     Run();
     ASSERT_TRUE(fs::exists(SavePath("sub/gone.htm")));
 
@@ -101,11 +102,12 @@ TEST_F(EngineContainment, AFileAddressFromTheNetworkIsNeverCopied) {
                             "<a href=\"file://" +
                             secret + "/s.htm\">h</a></html>");
     ASSERT_TRUE(m_server.Start());
-    CVQPrjSettings& s = m_doc.Settings();
-    s.startUrl = {m_server.Url("/index.htm")};
-    s.imageAlways = 1;
-    s.nonHtmlAlways = 1;
-    s.offsite = 1;
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.startUrl = {m_server.Url("/index.htm")};
+        s.imageAlways = 1;
+        s.nonHtmlAlways = 1;
+        s.offsite = 1;
+    });
     Run();
 
     for (const auto& [path, bytes] : Files(m_doc.SaveDirInUse()))
@@ -122,8 +124,10 @@ TEST_F(EngineContainment, AFileAddressFromTheNetworkIsNeverCopied) {
     fs::create_directories(local);
     WriteFile(local + "/index.htm", "<html><a href=\"other.htm\">o</a></html>");
     WriteFile(local + "/other.htm", "<html>other</html>");
-    s.startUrl = {"file://" + local + "/index.htm"};
-    s.projectDir = m_dir.File("local copy") + "/";
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.startUrl = {"file://" + local + "/index.htm"};
+        s.projectDir = m_dir.File("local copy") + "/";
+    });
     Run();
     EXPECT_EQ(ReadFile(m_dir.File("local copy/other.htm")), "<html>other</html>") << LogText();
 }
@@ -153,8 +157,10 @@ TEST_F(EngineContainment, ControlBytesFromARedirectAreRemoved) {
                                        "<html>page</html>");
     });
     ASSERT_TRUE(raw.Start());
-    m_doc.Settings().startUrl = {raw.Url("/index.htm")};
-    m_doc.Settings().report = 1;
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.startUrl = {raw.Url("/index.htm")};
+        s.report = 1;
+    });
     Run();
 
     {

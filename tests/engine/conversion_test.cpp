@@ -3,7 +3,7 @@
 #include "desktop/engine/link_conversion.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/node_placement.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <filesystem>
@@ -71,19 +71,13 @@ private:
     std::mutex m_lock;
 };
 
-class ConversionTest : public ::testing::Test {
+class ConversionTest : public CVQProjectTest {
 protected:
     static constexpr const char* kStart = "http://o.com/site/index.htm";
 
-    ConversionTest() : doc(options), pass(conversion) {
-        doc.Settings().projectDir = dir.Path() + "/save/";
-        doc.Settings().startUrl = {kStart};
-        doc.SettingsChanged();
-        doc.ExpandSaveDirectory(false);
-        doc.SetStartDirUrl("http://o.com/site/");
+    ConversionTest() : CVQProjectTest(kStart), pass(conversion) {
         doc.SetLinkConverter(&conversion);
         doc.SetObserver(&observer);
-        root = doc.Tree().CreateRoot("test");
         index = Add(root, kStart, vq::kGroupHtml);
     }
 
@@ -122,21 +116,15 @@ protected:
         return conversion.ConvertedLink(doc, request);
     }
 
-    std::string Save(const std::string& rest) const { return dir.Path() + "/save/" + rest; }
-
-    CVQTempDir dir;
-    CVQProgramOptions options;
-    CVQDoc doc;
     CVQStatusRecorder observer;
     CVQLinkConversion conversion;
     CVQConversionPass pass;
-    CVQDocNode* root = nullptr;
     CVQDocNode* index = nullptr;
 };
 
 TEST_F(ConversionTest, ConvertedLinks) {
-    doc.Settings().updLinks = 1;
-    doc.Settings().conversionScope = kConvertAllFiles;
+    doc.Run().conversionScope = kConvertAllFiles;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 1; });
     // A file the server's answer gave another name: its node knows where it is.
     Add(index, "http://o.com/site/data.php", vq::kGroupHtml, kStatusDownloaded,
         Save("data.php.htm"));
@@ -169,16 +157,16 @@ TEST_F(ConversionTest, ConvertedLinks) {
     EXPECT_EQ(Convert("a.htm", true), std::nullopt);
     WriteFile(Save("a.htm"), "x");
     EXPECT_EQ(Convert("a.htm", true), "a.htm");
-    doc.Settings().updLinks = 2;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 2; });
     EXPECT_EQ(Convert("missing.htm", true), "missing.htm");
-    doc.Settings().updLinks = 0;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 0; });
     EXPECT_EQ(Convert("a.htm"), std::nullopt);
 }
 
 // Every converted link, read the way a browser reads a relative reference in a file: address,
 // names the stored file, however odd its name.
 TEST_F(ConversionTest, OddNamesResolveToTheStoredFile) {
-    doc.Settings().updLinks = 2;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 2; });
     CVQDocNode* sub = Add(index, "http://o.com/site/sub/p.htm", vq::kGroupHtml);
     const char* names[] = {"100%.htm",     "a b.htm",         "x#1.htm",     "q?.htm",
                            "it's (1).htm", "caf\xc3\xa9.htm", "a&amp;b.htm", "c:d.htm"};
@@ -249,9 +237,11 @@ TEST_F(ConversionTest, WouldBeConverted) {
     };
     int row = 0;
     for (const auto& c : cases) {
-        doc.Settings().conversionScope = c.scope;
-        doc.Settings().updLinks = c.updLinks;
-        doc.Settings().offsite = c.offsite;
+        doc.Run().conversionScope = c.scope;
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.updLinks = c.updLinks;
+            s.offsite = c.offsite;
+        });
         filterAnswer = c.filter;
         covered = c.covered;
         EXPECT_EQ(conversion.WouldBeConverted(doc, "http://img.com/a.gif", c.position,
@@ -275,7 +265,7 @@ TEST_F(ConversionTest, PassesOverNewFilesOnly) {
     EXPECT_EQ(ReadFile(indexPath), "<a href=\"first.htm\">1</a>");
     EXPECT_EQ(ReadFile(firstPath), "<a href=\"/site/index.htm#top\">0</a>");
     EXPECT_EQ(index->selection, kSelSelected); // visited: the mark is gone, the choice stays
-    EXPECT_EQ(doc.Settings().conversionScope, kConvertNewFiles);
+    EXPECT_EQ(doc.Run().conversionScope, kConvertNewFiles);
     EXPECT_FALSE(doc.Run().converting);
     EXPECT_TRUE(doc.IsModified());
     ASSERT_FALSE(observer.texts.empty());
@@ -300,7 +290,7 @@ TEST_F(ConversionTest, PassesOverNewFilesOnly) {
 }
 
 TEST_F(ConversionTest, FilteredImages) {
-    doc.Settings().conversionScope = kConvertNewFiles;
+    doc.Run().conversionScope = kConvertNewFiles;
     conversion.SetFilters({[](const CVQDoc&, std::string_view address) -> std::optional<bool> {
                                if (address.find("img.com") != std::string_view::npos)
                                    return false;
@@ -312,12 +302,12 @@ TEST_F(ConversionTest, FilteredImages) {
     const std::string page = "<img src=\"http://img.com/pics/a.gif\">";
     const std::string path = Store(index, page);
 
-    doc.Settings().updLinks = 1;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 1; });
     index->selection = kSelNeedsConversion;
     pass.ConvertAfterDownload(doc);
     EXPECT_EQ(ReadFile(path), page); // stays as it is on the site
 
-    doc.Settings().updLinks = 2;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 2; });
     index->selection = kSelNeedsConversion;
     pass.ConvertAfterDownload(doc);
     EXPECT_EQ(ReadFile(path), "<img src=\"img.com/pics/a.gif\">");
@@ -342,7 +332,7 @@ TEST_F(ConversionTest, ProgressCancelAndStop) {
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.visited, 3u);
     EXPECT_EQ(progress.seen, (std::vector<int>{10, 20, 30}));
-    EXPECT_EQ(doc.Settings().updLinks, 1);
+    EXPECT_EQ(doc.Settings()->updLinks, 1);
 
     // A stop clears the converting flag, which ends the pass after a download.
     observer.onStatus = [this] { doc.Run().converting = false; };
@@ -353,19 +343,21 @@ TEST_F(ConversionTest, ProgressCancelAndStop) {
     // The command converts a project that converts no links as if it converted downloaded
     // ones, and leaves the setting as it was.
     observer.onStatus = nullptr;
-    doc.Settings().updLinks = 0;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 0; });
     result = pass.ConvertCommand(doc, kConvertNewFiles, nullptr, nullptr);
     EXPECT_FALSE(result.ended);
     EXPECT_EQ(result.rewritten, 7u);
-    EXPECT_EQ(doc.Settings().updLinks, 0);
+    EXPECT_EQ(doc.Settings()->updLinks, 0);
 }
 
 TEST_F(ConversionTest, PreparesTheDirectoryAndTheStartOfABranch) {
     // A save directory named after the date: the pass works in the last download's.
-    doc.Settings().projectDir = dir.Path() + "/dated/[%d]/";
-    doc.Settings().downloadDirInUse = dir.Path() + "/save/";
-    doc.Settings().startUrl = {kStart, "http://p.com/docs/start.htm"};
-    doc.Settings().singleUrl = 0;
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.projectDir = dir.Path() + "/dated/[%d]/";
+        s.downloadDirInUse = dir.Path() + "/save/";
+        s.startUrl = {kStart, "http://p.com/docs/start.htm"};
+        s.singleUrl = 0;
+    });
     CVQDocNode* other = Add(root, "http://p.com/docs/start.htm", vq::kGroupHtml);
     CVQDocNode* page = Add(other, "http://p.com/docs/more/page.htm", vq::kGroupHtml);
     pass.Convert(doc, kConvertAllFiles, page);

@@ -35,7 +35,7 @@ void CVQRunWatcher::StatusText(const std::string& text) {
 void CVQRunWatcher::WorkerRow(int worker, const CVQWorkerRow& row) {
     {
         std::lock_guard lock(m_lock);
-        m_rows.push_back({worker, row.status, row.address});
+        m_rows.push_back({worker, row.state, row.address});
     }
     if (onRow)
         onRow(worker, row);
@@ -67,10 +67,9 @@ std::string CVQRunWatcher::LastStatus() const {
 }
 
 std::map<int, int> CVQRunWatcher::DoneByWorker() const {
-    const std::string done = VQText(IDS_ENGINE_ROW_DONE);
     std::map<int, int> count;
     for (const Row& row : Rows())
-        if (row.status == done)
+        if (row.state == VQRowState::kDone)
             ++count[row.worker];
     return count;
 }
@@ -89,10 +88,11 @@ EngineTest::EngineTest() : m_doc(m_options) {
     m_doc.SetObserver(&m_user);
     m_doc.NewProject();
     m_doc.SetUserPresent(false);
-    CVQPrjSettings& s = m_doc.Settings();
-    s.projectDir = m_dir.File("save") + "/";
-    s.title = "Site";
-    s.threads = 3;
+    m_doc.EditSettings([this](CVQPrjSettings& s) {
+        s.projectDir = m_dir.File("save") + "/";
+        s.title = "Site";
+        s.threads = 3;
+    });
     // A 16-thread pool: enough for every connection the tests open at once.
     m_server.Raw().new_task_queue = [] { return new httplib::ThreadPool(16); };
     // With a file name the log and the project stay out of the save directory.
@@ -101,6 +101,7 @@ EngineTest::EngineTest() : m_doc(m_options) {
 }
 
 EngineTest::~EngineTest() {
+    m_siteGate.Close();
     m_engine.reset();
     m_server.Stop();
 }
@@ -109,7 +110,6 @@ CVQEngineOptions EngineTest::FastOptions() {
     CVQEngineOptions options;
     options.workerStaggerMs = 10;
     options.pollMs = 20;
-    options.stopPollMs = 10;
     options.countdownSeconds = 0;
     return options;
 }
@@ -154,6 +154,10 @@ void EngineTest::ServeSite(int pages, int delayMs) {
         const auto serve = [this, delayMs, k](std::string body, std::string type) {
             return [this, delayMs, k, body = std::move(body),
                     type = std::move(type)](const httplib::Request&, httplib::Response& res) {
+                if (m_siteGated) {
+                    m_requestsWhilePaused += m_doc.Run().paused ? 1 : 0;
+                    m_siteGate.Pass();
+                }
                 const int wait = k == m_slowPage ? m_slowMs.load() : delayMs;
                 if (wait)
                     std::this_thread::sleep_for(std::chrono::milliseconds(wait));

@@ -6,6 +6,7 @@
 #include "desktop/project/doc.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_gate.h"
 
 #include <atomic>
 #include <functional>
@@ -20,7 +21,7 @@ class CVQRunWatcher : public CVQDocObserver {
 public:
     struct Row {
         int worker;
-        std::string status;
+        VQRowState state;
         std::string address;
     };
 
@@ -35,7 +36,7 @@ public:
     std::vector<std::string> Statuses() const;
     std::vector<Row> Rows() const;
     std::string LastStatus() const;
-    // Rows with the text "Done", by worker.
+    // Rows that say "Done", by worker.
     std::map<int, int> DoneByWorker() const;
     int Done() const;
 
@@ -70,7 +71,9 @@ protected:
     // A 1 MB file sent 4 KB every 50 ms (about 13 seconds); sending is set once it began.
     void ServeSlowly(const std::string& path, std::atomic<bool>& sending);
     // A site of pages p0.htm ... p(n-1).htm: page k links to pages 2k+1, 2k+2 and to its own
-    // picture k.gif; each answer waits delayMs first, page m_slowPage waits m_slowMs.
+    // picture k.gif; each answer waits delayMs first, page m_slowPage waits m_slowMs. With
+    // m_siteGated on, every answer waits at m_siteGate, and one that comes while the download is
+    // paused is counted in m_requestsWhilePaused.
     void ServeSite(int pages, int delayMs = 0);
 
     // A start without a user.
@@ -90,5 +93,8 @@ protected:
     CVQTestHttpServer m_server;
     std::atomic<int> m_slowPage{-1};
     std::atomic<int> m_slowMs{0};
+    CVQTestGate m_siteGate;
+    std::atomic<bool> m_siteGated{false};
+    std::atomic<int> m_requestsWhilePaused{0};
     std::unique_ptr<CVQDownloadEngine> m_engine;
 };

@@ -1,4 +1,5 @@
 #include "desktop/engine/page_recorder.h"
+#include "desktop/project/prompt.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 #include "tests/engine/engine_fixture.h"
@@ -34,7 +35,7 @@ struct EngineSmallSite : EngineTest {
             Serve(image, std::string("GIF89a ") + image, "image/gif");
         Serve("/img/c.png", "PNG c", "image/png");
         EXPECT_TRUE(m_server.Start());
-        m_doc.Settings().startUrl = {m_server.Url("/index.htm")};
+        m_doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/index.htm")}; });
     }
 };
 
@@ -59,7 +60,7 @@ TEST_F(EngineSmallSite, NewDownloadStoresTheSiteOnceAndCompletes) {
     });
     EXPECT_EQ(downloaded, 9);
     EXPECT_EQ(m_doc.Tree().Root()->firstChild.load()->Address(), m_server.Url("/index.htm"));
-    EXPECT_EQ(m_doc.Settings().runState, kRunCompleted);
+    EXPECT_EQ(m_doc.Settings()->runState, kRunCompleted);
     EXPECT_EQ(m_doc.Run().filesStored, 9u);
     EXPECT_EQ(m_user.LastStatus(), VQText(IDS_ENGINE_COMPLETED));
     const std::string log = LogText();
@@ -69,7 +70,7 @@ TEST_F(EngineSmallSite, NewDownloadStoresTheSiteOnceAndCompletes) {
 }
 
 TEST_F(EngineSmallSite, OneWorkerFetchesEverythingItself) {
-    m_doc.Settings().threads = 1;
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.threads = 1; });
     Run();
     const std::map<int, int> done = m_user.DoneByWorker();
     ASSERT_EQ(done.size(), 1u);
@@ -91,7 +92,7 @@ TEST_F(EngineSmallSite, OnlySelectedFilesAreFetchedAgain) {
 }
 
 TEST_F(EngineSmallSite, FilesThatFailedAreFetchedAgain) {
-    m_doc.Settings().retries = 0;
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.retries = 0; });
     std::atomic<int> failures{1};
     m_server.Raw().set_pre_routing_handler(
         [&failures](const httplib::Request& req, httplib::Response& res) {
@@ -110,7 +111,7 @@ TEST_F(EngineSmallSite, FilesThatFailedAreFetchedAgain) {
 
     // Failing once more, the file is tried again within the same special download.
     failures = 1;
-    m_doc.Settings().retries = 1;
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.retries = 1; });
     m_doc.SetUserPresent(true);
     m_user.chosenType = kDownloadFailed;
     CVQStartRequest request; // the user chooses among what the tree offers
@@ -159,7 +160,7 @@ TEST_F(EngineSmallSite, PreviewScansPagesOnly) {
     Start(preview);
     m_engine->WaitUntilEnded();
 
-    EXPECT_EQ(m_doc.Settings().runState, kRunPreviewCompleted);
+    EXPECT_EQ(m_doc.Settings()->runState, kRunPreviewCompleted);
     EXPECT_TRUE(SiteFiles(m_doc.SaveDirInUse()).empty()) << "no page stays on disk";
     for (const auto& request : m_server.Requests())
         EXPECT_TRUE(request.target.ends_with(".htm") || request.target.ends_with(".css"))
@@ -172,7 +173,7 @@ TEST_F(EngineSmallSite, PreviewScansPagesOnly) {
     EXPECT_NE(LogText().find("Preview is Completed ("), std::string::npos);
 
     // A new download after the preview asks whether its tree is to be started afresh.
-    m_doc.Settings().trInit = 1;
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.trInit = 1; });
     m_doc.SetUserPresent(true);
     m_user.answer = VQAnswer::No;
     CVQStartRequest again;
@@ -186,8 +187,10 @@ TEST_F(EngineSmallSite, PreviewScansPagesOnly) {
 }
 
 TEST_F(EngineSmallSite, DetailedPreviewFindsFilesWithoutFetchingThem) {
-    m_doc.Settings().detPrev = 1;
-    m_doc.Settings().keepHtml = 1;
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.detPrev = 1;
+        s.keepHtml = 1;
+    });
     CVQStartRequest preview = Unattended();
     preview.preview = true;
     Start(preview);
@@ -226,13 +229,13 @@ TEST_F(EngineSmallSite, AnOutdatedFileIsDeletedWhenTheServerLostIt) {
         res.status = 404;
         return httplib::Server::HandlerResponse::Handled;
     });
-    m_doc.Settings().delOutdated = 0;
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.delOutdated = 0; });
     Run();
     EXPECT_TRUE(fs::exists(b));
 }
 
 TEST_F(EngineTest, AFailingFileIsTriedThreeTimesTheLastWithoutItsSlash) {
-    m_doc.Settings().retries = 2;
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.retries = 2; });
     Serve("/index.htm", Page({"dir/"}));
     std::vector<std::pair<std::string, Clock::time_point>> tries;
     std::mutex lock;
@@ -251,7 +254,7 @@ TEST_F(EngineTest, AFailingFileIsTriedThreeTimesTheLastWithoutItsSlash) {
         return options;
     }());
     ASSERT_TRUE(m_server.Start());
-    m_doc.Settings().startUrl = {m_server.Url("/index.htm")};
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/index.htm")}; });
     Run();
     ASSERT_EQ(tries.size(), 3u);
     EXPECT_EQ(tries[0].first, "/dir/");
@@ -270,7 +273,7 @@ struct EngineLargerSite : EngineTest {
     void SetUp() override {
         ServeSite(40, 5);
         ASSERT_TRUE(m_server.Start());
-        m_doc.Settings().startUrl = {m_server.Url("/p0.htm")};
+        m_doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/p0.htm")}; });
     }
 };
 
@@ -307,15 +310,15 @@ TEST_F(EngineLargerSite, LimitsEndTheDownloadAsStopped) {
         SCOPED_TRACE(c.what);
         m_doc.Tree().CreateRoot("Site");
         fs::remove_all(m_doc.SaveDirInUse());
-        m_doc.Settings().limFq = m_doc.Settings().limDs = m_doc.Settings().limTime = 0;
-        c.setup(m_doc.Settings());
+        m_doc.EditSettings([](CVQPrjSettings& s) { s.limFq = s.limDs = s.limTime = 0; });
+        m_doc.EditSettings([&c](CVQPrjSettings& s) { c.setup(s); });
         if (c.reason == kStopTime) {
             m_slowPage = 1;
             m_slowMs = 1100;
         }
         Run();
         EXPECT_EQ(m_doc.Run().stopReason, c.reason);
-        EXPECT_EQ(m_doc.Settings().runState, kRunStopped);
+        EXPECT_EQ(m_doc.Settings()->runState, kRunStopped);
         EXPECT_EQ(m_user.LastStatus(), "Stopped" + std::string(c.text));
         const std::string log = LogText();
         EXPECT_NE(log.find(") " + std::string(c.text + 1) + "\r\n"), std::string::npos) << log;
@@ -329,26 +332,23 @@ TEST_F(EngineLargerSite, LimitsEndTheDownloadAsStopped) {
 }
 
 TEST_F(EngineLargerSite, ThreadCountChangesTakeEffectDuringTheRun) {
-    m_doc.Settings().threads = 2;
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.threads = 2; });
     std::atomic<int> phase{0};
-    std::atomic<int> doneAfterRaising[5] = {};
+    std::atomic<int> started{0}; // a bit for each of the workers 2-4 that finished a file
     std::atomic<int> doneAfterLowering[5] = {};
-    const std::string done = VQText(IDS_ENGINE_ROW_DONE);
+    // Rows come from every worker at once: each reads the phase once. The limit changes before
+    // the phase says so, so that a file counted after the lowering was taken after it too.
     m_user.onRow = [&](int worker, const CVQWorkerRow& row) {
-        if (row.status != done)
+        if (row.state != VQRowState::kDone)
             return;
-        if (phase == 0 && worker == 0) {
-            phase = 1;
+        const int now = phase.load();
+        if (now == 0 && worker == 0) {
             m_engine->SetThreadLimit(5);
-        } else if (phase == 1) {
-            // Lowered once every added worker has a file behind it, however the machine's load
-            // orders their starts.
-            ++doneAfterRaising[worker];
-            if (doneAfterRaising[2] && doneAfterRaising[3] && doneAfterRaising[4]) {
-                phase = 2;
-                m_engine->SetThreadLimit(1);
-            }
-        } else if (phase == 2) {
+            phase = 1;
+        } else if (now == 1 && worker >= 2 && (started |= 1 << worker) == 0b11100) {
+            m_engine->SetThreadLimit(1);
+            phase = 2;
+        } else if (now == 2) {
             ++doneAfterLowering[worker];
         }
     };
@@ -363,53 +363,85 @@ TEST_F(EngineLargerSite, ThreadCountChangesTakeEffectDuringTheRun) {
     EXPECT_EQ(m_doc.Run().filesStored, 80u);
 }
 
+// The settings dialog replaces lists that every worker reads while the download runs; each
+// reader holds a whole record (ThreadSanitizer checks there is no half-written one).
+TEST_F(EngineLargerSite, SettingsEditedDuringARunAreReadWhole) {
+    const std::size_t htmlExtensions = m_doc.Settings()->fileExt[0].size();
+    Start(Unattended());
+    for (int i = 0; !m_engine->WaitUntilEnded(std::chrono::milliseconds(1)); ++i) {
+        m_doc.EditSettings([i, htmlExtensions](CVQPrjSettings& s) {
+            s.urlFilter.clear();
+            s.fileExt[0].resize(htmlExtensions);
+            if (i % 2) {
+                CVQUrl other;
+                other.include = 0;
+                other.server = "other.example";
+                s.urlFilter.push_back(other);
+                CVQFileExt extension;
+                extension.ext = "xyz";
+                s.fileExt[0].push_back(extension);
+            }
+            s.retries = i % 3;
+        });
+    }
+    m_engine->WaitUntilEnded();
+    EXPECT_EQ(m_doc.Settings()->runState, kRunCompleted);
+    EXPECT_EQ(m_doc.Run().filesStored, 80u);
+}
+
 TEST_F(EngineLargerSite, AStoppedDownloadContinuesToTheSameFiles) {
     Run();
     const std::map<std::string, std::string> whole = SiteFiles(m_doc.SaveDirInUse());
     ASSERT_EQ(whole.size(), 80u);
 
-    m_doc.Settings().projectDir = m_dir.File("second") + "/";
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.projectDir = m_dir.File("second") + "/"; });
     m_doc.Tree().CreateRoot("Site");
     m_user.onRow = [this](int, const CVQWorkerRow& row) {
-        if (row.status == VQText(IDS_ENGINE_ROW_DONE) && m_user.Done() >= 25)
+        if (row.state == VQRowState::kDone && m_user.Done() >= 25)
             m_engine->Stop();
     };
     Run();
     m_user.onRow = nullptr;
-    EXPECT_EQ(m_doc.Settings().runState, kRunStopped);
+    EXPECT_EQ(m_doc.Settings()->runState, kRunStopped);
     EXPECT_TRUE(m_doc.Run().stoppedByUser);
     EXPECT_LT(SiteFiles(m_doc.SaveDirInUse()).size(), 80u);
 
     Run(kDownloadContinue);
-    EXPECT_EQ(m_doc.Settings().runState, kRunCompleted);
+    EXPECT_EQ(m_doc.Settings()->runState, kRunCompleted);
     EXPECT_EQ(SiteFiles(m_doc.SaveDirInUse()), whole);
 }
 
+// Nodes a worker has taken (status 1).
+std::size_t TakenNodes(CVQDoc& doc) {
+    std::size_t taken = 0;
+    std::lock_guard lock(doc.TreeLock());
+    doc.Tree().WalkPreOrder(nullptr, [&taken](CVQDocNode& n) {
+        taken += n.status == kStatusDownloading;
+        return true;
+    });
+    return taken;
+}
+
 TEST_F(EngineLargerSite, PausedWorkersStartNoNewFile) {
-    std::atomic<bool> paused{false};
-    m_user.onRow = [&](int, const CVQWorkerRow& row) {
-        if (!paused && row.status == VQText(IDS_ENGINE_ROW_DONE)) {
-            paused = true;
-            m_engine->Pause(true);
-        }
-    };
+    // The start page is answered; the three workers' next files are held at the gate, so that
+    // the pause comes while all three are in a transfer.
+    m_siteGated = true;
+    m_siteGate.Release(1);
     Start(Unattended());
-    WaitFor(paused);
-    // The transfers under way end (nothing new for 100 ms); after that nothing is requested.
-    std::size_t during = 0;
-    for (int i = 0; i < 50; ++i) {
-        during = m_server.Requests().size();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (m_server.Requests().size() == during)
-            break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(m_server.Requests().size(), during);
-    EXPECT_LT(during, 80u);
+    m_siteGate.WaitArrived(4);
+    m_engine->Pause(true);
     EXPECT_EQ(m_user.LastStatus(), VQText(IDS_ENGINE_PAUSED));
+    // The transfers under way end; each worker then takes its next node and waits with it for
+    // the end of the pause.
+    m_siteGate.Release(1000);
+    while (TakenNodes(m_doc) < 3 || m_user.Done() < 4)
+        std::this_thread::yield();
+    EXPECT_EQ(m_requestsWhilePaused, 0);
+    EXPECT_EQ(m_server.Requests().size(), 4u);
     EXPECT_TRUE(m_engine->IsRunning());
     m_engine->Pause(false);
     m_engine->WaitUntilEnded();
+    EXPECT_EQ(m_requestsWhilePaused, 0);
     EXPECT_EQ(m_doc.Run().filesStored, 80u);
 }
 
@@ -418,26 +450,24 @@ TEST_F(EngineTest, ClosingDuringASlowTransferEndsWithinTheWaitAndLeavesNoPartial
     ServeSlowly("/slow.zip", sending);
     Serve("/index.htm", Page({"slow.zip"}));
     ASSERT_TRUE(m_server.Start());
-    m_doc.Settings().startUrl = {m_server.Url("/index.htm")};
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/index.htm")}; });
     ASSERT_TRUE(m_doc.Save(m_dir.File("site.vqp")));
 
     Start(Unattended());
     WaitFor(sending);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
 
-    const auto start = Clock::now();
-    m_engine->StopForClose();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    // True: the run ended within the close wait, by the stop alone (the file is still coming).
+    EXPECT_TRUE(m_engine->StopForClose());
     EXPECT_FALSE(m_engine->IsRunning());
 
-    EXPECT_EQ(m_doc.Settings().runState, kRunStopped);
+    EXPECT_EQ(m_doc.Settings()->runState, kRunStopped);
     CVQDoc reopened(m_options);
     ASSERT_TRUE(reopened.Load(m_dir.File("site.vqp")));
-    EXPECT_EQ(reopened.Settings().runState, kRunStopped) << "saved as stopped";
+    EXPECT_EQ(reopened.Settings()->runState, kRunStopped) << "saved as stopped";
     EXPECT_FALSE(fs::exists(SavePath("slow.zip"))) << "no half-written file stays";
     EXPECT_EQ(Node("/slow.zip")->status, kStatusToAnalyze);
     // No lock of the project is left held.
-    for (std::mutex* lock : {&m_doc.TreeLock(), &m_doc.QueueLock(), &m_doc.LinkLock()}) {
+    for (CVQRankedMutex* lock : {&m_doc.TreeLock(), &m_doc.QueueLock(), &m_doc.LinkLock()}) {
         ASSERT_TRUE(lock->try_lock());
         lock->unlock();
     }
@@ -467,6 +497,74 @@ struct RecordingAutoSync : CVQAutoSync {
     int exports = 0;
 };
 
+// The window shows the countdown on its own thread and waits for the user; the user closes the
+// project meanwhile, on that same thread. Closing must not wait for the dialog.
+TEST_F(EngineTest, ClosingWhileTheConversionCountdownIsShownEndsAtOnce) {
+    Serve("/index.htm", Page({"a.gif"}));
+    Serve("/a.gif", "GIF89a a", "image/gif");
+    ASSERT_TRUE(m_server.Start());
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/index.htm")}; });
+    ASSERT_TRUE(m_doc.Save(m_dir.File("site.vqp")));
+    std::shared_ptr<CVQPrompt> shown;
+    std::atomic<bool> showing{false};
+    m_engine->Hooks().countdown = [&](int, const std::string&, const CVQStopSignal& stop) {
+        auto prompt = std::make_shared<CVQPrompt>();
+        shown = prompt; // handed to the window, which never answers
+        showing = true;
+        return prompt->Wait(stop);
+    };
+    bool converted = false;
+    m_engine->Hooks().convertLinks = [&](CVQDoc&) { converted = true; };
+    CVQStartRequest request = Unattended();
+    request.convert = true;
+    Start(request);
+    WaitFor(showing);
+
+    EXPECT_TRUE(m_engine->StopForClose());
+    EXPECT_FALSE(m_engine->IsRunning());
+    EXPECT_TRUE(shown->Withdrawn()) << "the window closes its dialog";
+    shown->Answer(true); // too late: counts for nothing
+    EXPECT_FALSE(converted);
+    CVQDoc reopened(m_options);
+    ASSERT_TRUE(reopened.Load(m_dir.File("site.vqp")));
+    EXPECT_EQ(reopened.Settings()->runState, kRunStopped);
+}
+
+// The window deletes a page's branch while a worker reads that page for links (the worker waits
+// for the server's answer about a link's kind). The worker goes on with memory that is still its
+// own; the branch and its file go when the download has ended.
+TEST_F(EngineTest, DeletingTheBranchOfAPageUnderParse) {
+    const auto gate = std::make_shared<CVQTestGate>();
+    Serve("/index.htm", Page({"a.htm"}));
+    Serve("/a.htm", Page({"feed.json", "pic.gif"}));
+    Serve("/pic.gif", "GIF89a pic", "image/gif");
+    m_server.Get("/feed\\.json", [gate](const httplib::Request&, httplib::Response& res) {
+        if (gate->Pass())
+            res.set_content("{}", "application/json");
+    });
+    ASSERT_TRUE(m_server.Start());
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.startUrl = {m_server.Url("/index.htm")};
+        s.threads = 1;
+    });
+    Start(Unattended());
+    gate->WaitArrived(1); // the worker is inside a.htm's links
+    CVQDocNode* page = Node("/a.htm");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, kStatusDownloaded);
+    const std::string pageFile(page->LocalPath());
+    ASSERT_TRUE(m_doc.DeleteBranch(page, true));
+    EXPECT_EQ(Node("/a.htm"), nullptr);
+    gate->Release(1);
+    m_engine->WaitUntilEnded();
+
+    EXPECT_EQ(m_doc.Settings()->runState, kRunCompleted);
+    EXPECT_EQ(Node("/pic.gif"), nullptr) << "no node below a removed page";
+    EXPECT_EQ(m_server.CountRequests("/pic.gif"), 0u);
+    EXPECT_FALSE(fs::exists(pageFile)) << "its file went when the download had ended";
+    EXPECT_EQ(m_doc.Tree().NodeCount(), 1u);
+}
+
 struct FailingDialUp : CVQDialUp {
     bool Connect(CVQDoc&, std::string& message) override {
         message = "no line";
@@ -475,14 +573,16 @@ struct FailingDialUp : CVQDialUp {
 };
 
 TEST_F(EngineSmallSite, TheEndConvertsExportsAndTellsTheFrontEnd) {
-    m_doc.Settings().convertWhenDwnld = 0;
-    m_doc.Settings().autoSynchPr = 1;
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.convertWhenDwnld = 0;
+        s.autoSynchPr = 1;
+    });
     std::vector<std::string> steps;
     std::vector<CVQDownloadOutcome> outcomes;
     RecordingAutoSync sync;
     FailingDialUp dialUp;
     CVQEngineHooks& hooks = m_engine->Hooks();
-    hooks.countdown = [&](int seconds, const std::string& text) {
+    hooks.countdown = [&](int seconds, const std::string& text, const CVQStopSignal&) {
         steps.push_back(text + " / " + std::to_string(seconds));
         return true;
     };
@@ -504,20 +604,28 @@ TEST_F(EngineSmallSite, TheEndConvertsExportsAndTellsTheFrontEnd) {
     EXPECT_FALSE(outcomes[0].stoppedByUser);
     EXPECT_TRUE(outcomes[0].unattended);
 
-    // A cancelled countdown skips its step; a user's stop is told as such.
+    // A cancelled countdown skips its step.
     steps.clear();
-    hooks.countdown = [&](int, const std::string& text) {
+    hooks.countdown = [&](int, const std::string& text, const CVQStopSignal&) {
         steps.push_back(text);
         return false;
     };
+    Start(request);
+    m_engine->WaitUntilEnded();
+    EXPECT_EQ(steps, (std::vector<std::string>{"Converting Links in %d seconds",
+                                               "Synchronizing in %d seconds"}));
+    EXPECT_EQ(sync.exports, 1);
+
+    // A run stopped by the user asks nothing more and is told as stopped.
+    steps.clear();
     m_user.onRow = [this](int, const CVQWorkerRow&) { m_engine->Stop(); };
     Start(request);
     m_engine->WaitUntilEnded();
-    EXPECT_EQ(steps.size(), 2u);
+    EXPECT_TRUE(steps.empty());
     EXPECT_EQ(sync.exports, 1);
-    ASSERT_EQ(outcomes.size(), 2u);
-    EXPECT_TRUE(outcomes[1].stoppedByUser);
-    EXPECT_EQ(outcomes[1].runState, kRunStopped);
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_TRUE(outcomes[2].stoppedByUser);
+    EXPECT_EQ(outcomes[2].runState, kRunStopped);
 }
 
 // Dialing waits for the line on the control thread: Start returns at once and a stop ends the
@@ -526,8 +634,7 @@ struct WaitingDialUp : CVQDialUp {
     bool Connect(CVQDoc& doc, std::string& message) override {
         thread = std::this_thread::get_id();
         dialing = true;
-        while (!doc.Run().stopRequest)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        doc.Run().stopRequest.Sleep(std::chrono::hours(1)); // the line waits for the stop
         message = "cancelled";
         return false;
     }
@@ -547,7 +654,9 @@ struct WaitingDialUp : CVQDialUp {
 TEST_F(EngineSmallSite, DialingWaitsOnTheControlThreadUntilAStop) {
     WaitingDialUp dialUp;
     m_engine->Hooks().dialUp = &dialUp;
-    m_engine->Hooks().countdown = [](int, const std::string&) { return true; };
+    m_engine->Hooks().countdown = [](int, const std::string&, const CVQStopSignal&) {
+        return true;
+    };
     Start(Unattended());
     while (!dialUp.dialing)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -556,7 +665,7 @@ TEST_F(EngineSmallSite, DialingWaitsOnTheControlThreadUntilAStop) {
     m_engine->WaitUntilEnded();
     EXPECT_TRUE(m_server.Requests().empty()) << "nothing fetched before the line is up";
     EXPECT_NE(LogText().find("Dialer Error: cancelled\r\n"), std::string::npos);
-    EXPECT_EQ(m_doc.Settings().runState, kRunStopped);
+    EXPECT_EQ(m_doc.Settings()->runState, kRunStopped);
     EXPECT_EQ(dialUp.ends, 1);
     EXPECT_TRUE(dialUp.stoppedByUser);
     EXPECT_TRUE(dialUp.countdownGiven);
@@ -599,7 +708,7 @@ TEST_F(EngineTest, TheClientJudgesRedirectTargetsByTheEnginesRules) {
     m_server.Get("/here\\.htm", [this](const httplib::Request&, httplib::Response& res) {
         res.set_redirect(m_server.Url("/kept.htm"), 301);
     });
-    m_doc.Settings().startUrl = {m_server.Url("/index.htm")};
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/index.htm")}; });
     Run();
     int refused = 0;
     m_doc.Tree().WalkPreOrder(nullptr, [&](CVQDocNode& n) {
@@ -625,10 +734,11 @@ TEST_F(EngineTest, EveryStartAddressOfTheListIsCopiedInTurn) {
     Serve("/b/start.htm", Page({"two.gif", "../a/one.gif"}));
     Serve("/b/two.gif", "GIF two", "image/gif");
     ASSERT_TRUE(m_server.Start());
-    CVQPrjSettings& s = m_doc.Settings();
-    s.singleUrl = 0;
-    s.down = 1; // each start address's own directory only
-    s.startUrl = {m_server.Url("/a/start.htm"), m_server.Url("/b\\start.htm")};
+    m_doc.EditSettings([this](CVQPrjSettings& s) {
+        s.singleUrl = 0;
+        s.down = 1; // each start address's own directory only
+        s.startUrl = {m_server.Url("/a/start.htm"), m_server.Url("/b\\start.htm")};
+    });
     Run();
     const CVQDocNode* first = m_doc.Tree().Root()->firstChild;
     ASSERT_TRUE(first && first->next.load());
@@ -644,13 +754,15 @@ TEST_F(EngineTest, AbortingAFileGivesUpThatFileOnly) {
     Serve("/index.htm", Page({"slow.zip", "after.gif"}));
     Serve("/after.gif", "GIF after", "image/gif");
     ASSERT_TRUE(m_server.Start());
-    m_doc.Settings().startUrl = {m_server.Url("/index.htm")};
-    m_doc.Settings().threads = 1;
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.startUrl = {m_server.Url("/index.htm")};
+        s.threads = 1;
+    });
     Start(Unattended());
     WaitFor(sending);
     m_engine->Skip(0);
     m_engine->WaitUntilEnded();
-    EXPECT_EQ(m_doc.Settings().runState, kRunCompleted);
+    EXPECT_EQ(m_doc.Settings()->runState, kRunCompleted);
     EXPECT_EQ(Node("/slow.zip")->status, kStatusError);
     EXPECT_EQ(Node("/after.gif")->status, kStatusDownloaded);
 }

@@ -1,7 +1,7 @@
 #include "desktop/engine/error_page.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/node_placement.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"
 
 #include <cstdlib>
@@ -12,16 +12,9 @@ using vq::test::ReadFile;
 
 namespace {
 
-class ErrorPageTest : public ::testing::Test {
+class ErrorPageTest : public CVQProjectTest {
 protected:
-    ErrorPageTest() : doc(options) {
-        doc.Settings().projectDir = dir.Path() + "/save/";
-        doc.Settings().startUrl = {"http://o.com/site/index.htm"};
-        doc.SettingsChanged();
-        doc.ExpandSaveDirectory(false);
-        doc.SetStartDirUrl("http://o.com/site/");
-        root = doc.Tree().CreateRoot("test");
-    }
+    ErrorPageTest() : CVQProjectTest("http://o.com/site/index.htm") {}
 
     CVQDocNode* Add(const std::string& address, int status, int reason = 0, int level = 1) {
         CVQNodeInit init;
@@ -35,13 +28,6 @@ protected:
         node->reason = reason;
         return node;
     }
-
-    std::string Save(const std::string& rest) const { return dir.Path() + "/save/" + rest; }
-
-    CVQTempDir dir;
-    CVQProgramOptions options;
-    CVQDoc doc;
-    CVQDocNode* root = nullptr;
 };
 
 TEST_F(ErrorPageTest, ClassifiesByTheNodesStatusAndReason) {
@@ -114,7 +100,7 @@ TEST_F(ErrorPageTest, LocalPathsAndTheLevelAdvice) {
               "'Levels Limits / Offsite Links' to 2.</li>");
 
     // Based on URLs: the path below the save directory is the address.
-    doc.Settings().dirStr = 1;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.dirStr = 1; });
     info = CVQErrorPage::Classify(doc, "file://" + Save("q.com/a%20b.htm"));
     EXPECT_EQ(info.onlineAddress, "http://q.com/a b.htm");
     EXPECT_EQ(info.bits, kErrOnline | kErrNoNode);
@@ -180,11 +166,11 @@ TEST_F(ErrorPageTest, WhenTheBrowserAsksForOne) {
     EXPECT_TRUE(vq::NavigationErrorPage(doc, url, VQNavigationError::CannotConnect, folder));
     EXPECT_TRUE(vq::NavigationErrorPage(doc, url, VQNavigationError::ObjectNotFound, folder));
     EXPECT_FALSE(vq::NavigationErrorPage(doc, url, VQNavigationError::Other, folder));
-    doc.Settings().customErrorPage = 0;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.customErrorPage = 0; });
     EXPECT_FALSE(vq::NavigationErrorPage(doc, url, VQNavigationError::HttpNotFound, folder));
 
     // The folder in the program's data folder, made when missing.
-    doc.Settings().customErrorPage = 1;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.customErrorPage = 1; });
     ::setenv("XDG_DATA_HOME", dir.File("data").c_str(), 1);
     EXPECT_EQ(CVQErrorPage::DefaultFolder(), dir.File("data") + "/Velloquin/_VQerror");
     const auto path = vq::NavigationErrorPage(doc, url, VQNavigationError::HttpNotFound);

@@ -137,7 +137,7 @@ TEST(UrlFilters, WeightsDecideBetweenIncludeAndExclude) {
 // A project copying http://www.s.com/a/ and one node to judge.
 struct FilterFixture : ::testing::Test {
     FilterFixture() : doc(options), filter(doc) {
-        doc.Settings().startUrl = {"http://www.s.com/a/"};
+        doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {"http://www.s.com/a/"}; });
         filter.SetStartDirUrl("http://www.s.com/a/");
     }
 
@@ -231,11 +231,12 @@ TEST_F(FilterFixture, AllowedAppliesItsRulesInOrder) {
          0, true, 99},
     };
     for (const AllowedCase& c : cases) {
-        doc.Settings() = CVQPrjSettings();
-        doc.Settings().Reset(options);
         doc.Run().preview = false;
         doc.Run().downloadType = kDownloadNew;
-        c.setup(doc.Settings(), doc.Run());
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.Reset(options);
+            c.setup(s, doc.Run());
+        });
         CVQDocNode& n = Node(c.address, c.group, c.dirPosition);
         n.extEnabled = static_cast<std::uint8_t>(c.extEnabled);
         n.reason = 99;
@@ -245,7 +246,7 @@ TEST_F(FilterFixture, AllowedAppliesItsRulesInOrder) {
 }
 
 TEST_F(FilterFixture, IncludingFilterMarksTheNodeForcedIn) {
-    doc.Settings().urlFilter = {Filter(1, "other.com", "", "")};
+    doc.EditSettings([&](CVQPrjSettings& s) { s.urlFilter = {Filter(1, "other.com", "", "")}; });
     CVQDocNode& n = Node("http://other.com/p.htm", vq::kGroupHtml, kOffServer);
     EXPECT_TRUE(filter.Allowed(n));
     EXPECT_EQ(n.selection, kSelForcedIn);
@@ -270,11 +271,12 @@ TEST_F(FilterFixture, LevelLimitsLetFilesOneLevelFurther) {
         {"no offsite limit", 1, 0, 0, 1, html, kOffServer, 9, true},
     };
     for (const Case& c : cases) {
-        CVQPrjSettings& s = doc.Settings();
-        s.limL = c.limL;
-        s.maxL = c.maxL;
-        s.limOl = c.limOl;
-        s.maxOl = c.maxOl;
+        doc.EditSettings([&c](CVQPrjSettings& s) {
+            s.limL = c.limL;
+            s.maxL = c.maxL;
+            s.limOl = c.limOl;
+            s.maxOl = c.maxOl;
+        });
         CVQDocNode& n = Node("http://www.s.com/a/x", c.group, c.dirPosition, c.level);
         EXPECT_EQ(filter.LevelCheck(n), c.passes) << c.what;
         EXPECT_EQ(n.reason, c.passes ? 0 : kSkipLevel) << c.what;
@@ -326,9 +328,10 @@ TEST_F(FilterFixture, KeepPageAppliesTheLimitsOfTheExtensionFirst) {
         {"above the extension's own maximum", ownLimit, html, 1, 5001, false},
     };
     for (const Case& c : cases) {
-        doc.Settings() = CVQPrjSettings();
-        doc.Settings().Reset(options);
-        c.setup(doc.Settings());
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.Reset(options);
+            c.setup(s);
+        });
         CVQDocNode& n = Node("http://www.s.com/a/p.htm", c.group);
         doc.Tree().SetLocalPath(&n, "/save/a/p.htm");
         n.extEnabled = static_cast<std::uint8_t>(c.extEnabled);

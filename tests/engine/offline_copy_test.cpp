@@ -63,8 +63,8 @@ protected:
         Serve("/site/img/bg.png", "PNG", "image/png");
         far.Content("/far.html", "<html><body>far</body></html>", "text/html");
 
-        m_doc.Settings().startUrl = {m_server.Url("/site/index.html")};
-        m_doc.SettingsChanged();
+        m_doc.EditSettings(
+            [&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/site/index.html")}; });
         m_conversion.Install(*m_engine);
     }
 
@@ -94,9 +94,10 @@ struct CopyCase {
 class OfflineCopyCases : public OfflineCopyTest, public ::testing::WithParamInterface<CopyCase> {};
 
 TEST_P(OfflineCopyCases, BrowsesOffline) {
-    m_doc.Settings().updLinks = GetParam().updLinks;
-    m_doc.Settings().convertWhenDwnld = GetParam().convertWhenDownloading;
-    m_doc.SettingsChanged();
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.updLinks = GetParam().updLinks;
+        s.convertWhenDwnld = GetParam().convertWhenDownloading;
+    });
     CVQOfflineCheck::Totals totals;
     const std::vector<CVQOfflineProblem> problems = CopyAndCheck(totals);
     EXPECT_EQ(totals.files, 9u); // 7 pages and 2 style sheets
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, OfflineCopyCases,
 
 TEST_F(OfflineCopyTest, TheCheckerFindsWhatIsBroken) {
     // Without conversion the copy still points to the server for the files it holds.
-    m_doc.Settings().updLinks = 0;
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 0; });
     CVQOfflineCheck::Totals totals;
     const std::vector<CVQOfflineProblem> problems = CopyAndCheck(totals);
     std::size_t online = 0, missing = 0;
@@ -166,11 +167,12 @@ protected:
         Serve("/site/img/logo.wbmp", "WBMP", "image/vnd.wap.wbmp");
         Serve("/site/img/banner.gif", "GIF89a", "image/gif");
 
-        m_doc.Settings().startUrl = {m_server.Url("/site/index.html")};
-        m_doc.Settings().convertFlashLinks = 1;
-        m_doc.Settings().updLinks = GetParam().updLinks;
-        m_doc.Settings().convertWhenDwnld = GetParam().convertWhenDownloading;
-        m_doc.SettingsChanged();
+        m_doc.EditSettings([&](CVQPrjSettings& s) {
+            s.startUrl = {m_server.Url("/site/index.html")};
+            s.convertFlashLinks = 1;
+            s.updLinks = GetParam().updLinks;
+            s.convertWhenDwnld = GetParam().convertWhenDownloading;
+        });
         m_conversion.Install(*m_engine);
     }
 

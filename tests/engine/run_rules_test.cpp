@@ -11,7 +11,7 @@ namespace {
 
 struct RunRules : ::testing::Test {
     RunRules() : doc(options) {
-        doc.Settings().startUrl = {"http://www.s.com/a/"};
+        doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {"http://www.s.com/a/"}; });
         doc.Run().downloadType = kDownloadNew;
     }
     CVQProgramOptions options;
@@ -60,7 +60,7 @@ TEST_F(RunRules, LimitsStopWithTheirReason) {
         {"the largest time limit", minutes(4294967295u, 1'000'000'000), false, kStopNone},
         {"exactly the disk space", space(1000, 1000), false, kStopNone},
         {"past the disk space", space(1000, 1001), true, kStopDiskSpace},
-        {"a stop request", [](CVQPrjSettings&, CVQDownloadState& r) { r.stopRequest = true; }, true,
+        {"a stop request", [](CVQPrjSettings&, CVQDownloadState& r) { r.stopRequest.Set(); }, true,
          kStopNone},
         {"special downloads have no limits",
          [files](CVQPrjSettings& s, CVQDownloadState& r) {
@@ -70,12 +70,14 @@ TEST_F(RunRules, LimitsStopWithTheirReason) {
          false, kStopNone},
     };
     for (const Case& c : cases) {
-        doc.Settings() = CVQPrjSettings();
         doc.Run().ResetCounters();
-        doc.Run().stopRequest = false;
+        doc.Run().stopRequest.Clear();
         doc.Run().downloadType = kDownloadNew;
         doc.Run().startTime = now;
-        c.setup(doc.Settings(), doc.Run());
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s = CVQPrjSettings();
+            c.setup(s, doc.Run());
+        });
         int reason = -1;
         EXPECT_EQ(vq::LimitsSayStop(doc, now, reason), c.stop) << c.what;
         EXPECT_EQ(reason, c.reason) << c.what;

@@ -2,7 +2,6 @@
 // also after a stop; the update must ask the server only for the site's own addresses and keep
 // every file of the copy.
 #include "desktop/engine/conversion.h"
-#include "desktop/resources/string_table.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/test_site.h"
 
@@ -21,11 +20,11 @@ protected:
     void SetUp() override {
         m_site.ServeOn(m_server);
         ASSERT_TRUE(m_server.Start());
-        CVQPrjSettings& s = m_doc.Settings();
-        s.startUrl = {m_server.Url("/")};
-        s.updLinks = GetParam().updLinks;
-        s.convertWhenDwnld = GetParam().convertWhenDownloading;
-        m_doc.SettingsChanged();
+        m_doc.EditSettings([this](CVQPrjSettings& s) {
+            s.startUrl = {m_server.Url("/")};
+            s.updLinks = GetParam().updLinks;
+            s.convertWhenDwnld = GetParam().convertWhenDownloading;
+        });
         m_conversion.Install(*m_engine);
     }
 
@@ -49,7 +48,7 @@ protected:
 
 TEST_P(UpdateTest, ASecondCopyKeepsTheFirst) {
     Run();
-    ASSERT_EQ(m_doc.Settings().runState, kRunCompleted);
+    ASSERT_EQ(m_doc.Settings()->runState, kRunCompleted);
     SaveAndReopen();
     const auto first = Copy();
     ASSERT_EQ(first.size(), m_site.FileCount());
@@ -63,18 +62,18 @@ TEST_P(UpdateTest, AStoppedUpdateContinues) {
     Run();
     SaveAndReopen();
     const auto first = Copy();
-    m_doc.Settings().threads = 1;
+    m_doc.EditSettings([](CVQPrjSettings& s) { s.threads = 1; });
     std::atomic<int> seen{0};
     m_user.onRow = [&](int, const CVQWorkerRow& row) {
-        if (row.status == VQText(IDS_ROW_UNCHANGED) && ++seen == 6)
+        if (row.state == VQRowState::kUnchanged && ++seen == 6)
             m_engine->Stop();
     };
     Run();
     m_user.onRow = nullptr;
-    ASSERT_EQ(m_doc.Settings().runState, kRunStopped);
+    ASSERT_EQ(m_doc.Settings()->runState, kRunStopped);
     SaveAndReopen();
     Run(kDownloadContinue);
-    EXPECT_EQ(m_doc.Settings().runState, kRunCompleted);
+    EXPECT_EQ(m_doc.Settings()->runState, kRunCompleted);
     ExpectOnlyTheSitesAddresses();
     EXPECT_EQ(Copy(), first);
 }

@@ -16,8 +16,10 @@ struct ContentsExport : ::testing::Test {
         doc.NewProject();
         doc.SetUserPresent(false);
         doc.SetPathName(dir.File("News.vqp"));
-        doc.Settings().title = "Evening News";
-        doc.Settings().projectDir = site;
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.title = "Evening News";
+            s.projectDir = site;
+        });
         doc.Tree().CreateRoot("Evening News");
     }
 
@@ -101,9 +103,10 @@ TEST_F(ContentsExport, ProjectName) {
 // folder must still resolve inside the contents file's folder, where the copier puts them, and
 // keep their places relative to each other so that the pages' links still meet.
 TEST_F(ContentsExport, EveryFileOfTheCopyResolvesInsideTheContentsFolder) {
-    doc.Settings().projectDir = dir.File("dl/[%d]/");
-    doc.Settings().downloadDirInUse = site;
-    doc.SettingsChanged();
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.projectDir = dir.File("dl/[%d]/");
+        s.downloadDirInUse = site;
+    });
     CVQDocNode* root = doc.Tree().Root();
     CVQDocNode* start =
         Add(root, kNodePage, 1, kStatusDownloaded, "start", site + "a/b/c/index.htm");
@@ -133,9 +136,10 @@ TEST_F(ContentsExport, EveryFileOfTheCopyResolvesInsideTheContentsFolder) {
 // The start page's folder has a sibling named like the project: stored as "News\..\News\..."
 // its files would land among the project folder's own.
 TEST_F(ContentsExport, AFolderNamedLikeTheProjectStaysApart) {
-    doc.Settings().projectDir = dir.File("dl/[%d]/");
-    doc.Settings().downloadDirInUse = site;
-    doc.SettingsChanged();
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.projectDir = dir.File("dl/[%d]/");
+        s.downloadDirInUse = site;
+    });
     CVQDocNode* start =
         Add(doc.Tree().Root(), kNodePage, 1, kStatusDownloaded, "start", site + "a/index.htm");
     Add(start, kNodeFile, 2, kStatusDownloaded, "own", site + "a/logo.png");

@@ -12,9 +12,11 @@ CVQExportFixture::CVQExportFixture()
     options.backupProject = true;
     doc.SetObserver(&user);
     doc.NewProject();
-    doc.Settings().title = "News";
-    doc.Settings().projectDir = site;
-    doc.Settings().startUrl = {"http://news.test/"};
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.title = "News";
+        s.projectDir = site;
+        s.startUrl = {"http://news.test/"};
+    });
     doc.UseSaveDirectory(site);
     doc.Tree().CreateRoot("News");
 }

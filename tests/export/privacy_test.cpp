@@ -23,9 +23,11 @@ struct Privacy : ::testing::Test, CVQExportFixture {
         AddStored("index.htm", "<html>front page</html>");
         AddStored("img/logo.gif", vq::test::PseudoRandomBytes(70000, 1));
         AddStored("a b/%41.htm", "odd name");
-        doc.Settings().encryptProjectFiles = 1;
-        doc.Settings().encryptDownloadedFiles = 1;
-        doc.Settings().privacyPassword = "open sesame";
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.encryptProjectFiles = 1;
+            s.encryptDownloadedFiles = 1;
+            s.privacyPassword = "open sesame";
+        });
         SaveProject();
         plain = Snapshot();
     }
@@ -68,7 +70,7 @@ TEST_F(Privacy, CloseThenOpenBringsBackEveryByteUnderItsName) {
     ASSERT_TRUE(opened.doc.Load(projectPath));
     EXPECT_EQ(opened.user.asked, 1);
     EXPECT_TRUE(opened.user.messages.empty());
-    EXPECT_EQ(opened.doc.Settings().privacyPassword, "open sesame");
+    EXPECT_EQ(opened.doc.Settings()->privacyPassword, "open sesame");
     EXPECT_EQ(Snapshot(), plain);
     struct stat after {};
     ::stat((site + "img/logo.gif").c_str(), &after);
@@ -97,7 +99,7 @@ TEST_F(Privacy, AWrongOrCancelledPasswordChangesNothingOnDisk) {
     // Only the downloaded files are wrongly unlocked: the project opens, the archive stays.
     Reopened first(*this, {"open sesame"});
     ASSERT_TRUE(first.doc.Load(projectPath));
-    first.doc.Settings().encryptProjectFiles = 0;
+    first.doc.EditSettings([&](CVQPrjSettings& s) { s.encryptProjectFiles = 0; });
     ASSERT_TRUE(first.doc.Save());
     ASSERT_TRUE(first.privacy.EncryptOnClose(first.doc));
     const auto onlyFiles = Snapshot();
@@ -111,7 +113,7 @@ TEST_F(Privacy, AWrongOrCancelledPasswordChangesNothingOnDisk) {
 // Cancelling the password of the downloaded files and closing again must not replace the
 // archive by one without them.
 TEST_F(Privacy, AnArchiveNeverUnpackedKeepsItsFilesWhenTheProjectClosesAgain) {
-    doc.Settings().encryptProjectFiles = 0;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.encryptProjectFiles = 0; });
     ASSERT_TRUE(doc.Save());
     ASSERT_TRUE(privacy.EncryptOnClose(doc));
     plain = [&] {
@@ -161,7 +163,7 @@ TEST_F(Privacy, AFullDiskKeepsTheOriginals) {
 }
 
 TEST_F(Privacy, EntriesThatAreNotFilesOfTheProjectStayInTheArchive) {
-    doc.Settings().encryptProjectFiles = 0;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.encryptProjectFiles = 0; });
     ASSERT_TRUE(doc.Save());
     ASSERT_TRUE(privacy.EncryptOnClose(doc));
     // Someone adds entries to the archive: names that climb out, and a file the tree lacks.
@@ -188,7 +190,7 @@ TEST_F(Privacy, EntriesThatAreNotFilesOfTheProjectStayInTheArchive) {
 }
 
 TEST_F(Privacy, NoPasswordMeansNothingIsPacked) {
-    doc.Settings().privacyPassword.clear();
+    doc.EditSettings([](CVQPrjSettings& s) { s.privacyPassword.clear(); });
     user.passwords = {std::nullopt, std::nullopt};
     EXPECT_FALSE(privacy.EncryptOnClose(doc));
     EXPECT_EQ(Snapshot(), plain);

@@ -41,10 +41,11 @@ struct CVQFuzzProject {
               ("vq_fuzz_page_" + std::to_string(getpid()))),
           doc(options) {
         std::filesystem::create_directories(dir);
-        doc.Settings().projectDir = (dir / "save").string() + "/";
-        doc.Settings().htmlForms = 1;
-        doc.Settings().htmlLogin = 1;
-        doc.SettingsChanged();
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.projectDir = (dir / "save").string() + "/";
+            s.htmlForms = 1;
+            s.htmlLogin = 1;
+        });
         doc.ExpandSaveDirectory(false);
         doc.SetStartDirUrl("http://h.com/a/");
         saveDir = doc.SaveDirInUse();

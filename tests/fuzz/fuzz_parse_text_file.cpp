@@ -37,8 +37,7 @@ struct CVQFuzzProject {
               ("vq_fuzz_text_" + std::to_string(getpid()))),
           doc(options) {
         std::filesystem::create_directories(dir);
-        doc.Settings().projectDir = (dir / "save").string() + "/";
-        doc.SettingsChanged();
+        doc.EditSettings([&](CVQPrjSettings& s) { s.projectDir = (dir / "save").string() + "/"; });
         doc.ExpandSaveDirectory(false);
         doc.SetStartDirUrl("http://h.com/a/");
         saveDir = doc.SaveDirInUse();

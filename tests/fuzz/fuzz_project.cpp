@@ -8,8 +8,7 @@ CVQFuzzProject::CVQFuzzProject(const std::string& name, const std::string& fileN
           ("vq_fuzz_" + name + "_" + std::to_string(getpid()))),
       doc(options) {
     std::filesystem::create_directories(dir);
-    doc.Settings().projectDir = (dir / "save").string() + "/";
-    doc.SettingsChanged();
+    doc.EditSettings([&](CVQPrjSettings& s) { s.projectDir = (dir / "save").string() + "/"; });
     doc.ExpandSaveDirectory(false);
     doc.SetStartDirUrl("http://h.com/a/");
     saveDir = doc.SaveDirInUse();

@@ -4,12 +4,14 @@
 #include "desktop/project/link_rules.h"
 #include "tests/support/ftp_test_server.h"
 #include "tests/support/http_test_server.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/project_fixture.h"
 #include "tests/support/test_certificate.h"
 #include "tests/support/test_files.h"
+#include "tests/support/test_gate.h"
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -21,7 +23,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 using vq::test::ReadFile;
 using vq::test::WriteFile;
 
@@ -58,23 +59,38 @@ public:
         std::lock_guard lock(m_lock);
         m_rows.push_back(row);
     }
-    void Progress(int, const std::string& percent, std::size_t) override {
-        std::lock_guard lock(m_lock);
-        m_progress.push_back(percent);
+    void Progress(int, int percent, std::size_t bytes) override {
+        {
+            std::lock_guard lock(m_lock);
+            m_percents.push_back(percent);
+            m_received += bytes;
+        }
+        m_wake.notify_all();
     }
     std::vector<CVQWorkerRow> Rows() {
         std::lock_guard lock(m_lock);
         return m_rows;
     }
-    std::vector<std::string> ProgressTexts() {
+    std::vector<int> Percents() {
         std::lock_guard lock(m_lock);
-        return m_progress;
+        return m_percents;
+    }
+    // Waits until the transfers told of bytes received in all.
+    void WaitReceived(std::size_t bytes) {
+        std::unique_lock lock(m_lock);
+        m_wake.wait(lock, [this, bytes] { return m_received >= bytes; });
+    }
+    void ClearReceived() {
+        std::lock_guard lock(m_lock);
+        m_received = 0;
     }
 
 private:
     std::mutex m_lock;
+    std::condition_variable m_wake;
     std::vector<CVQWorkerRow> m_rows;
-    std::vector<std::string> m_progress;
+    std::vector<int> m_percents;
+    std::size_t m_received = 0;
 };
 
 class FixedRules : public CVQLinkRules {
@@ -98,13 +114,9 @@ struct Outcome {
     std::string localPath;
 };
 
-class InetTest : public ::testing::Test {
+class InetTest : public CVQProjectTest {
 protected:
     void SetUp() override {
-        doc.Settings().Reset(options, dir.Path());
-        doc.Settings().projectDir = dir.File("site/");
-        doc.SettingsChanged();
-        ASSERT_TRUE(doc.ExpandSaveDirectory(false));
         doc.Log().SetPath(dir.File("project.log"));
         doc.SetObserver(&rows);
         ASSERT_TRUE(server.Start());
@@ -123,12 +135,9 @@ protected:
         return out;
     }
 
-    std::string Local(const std::string& name) const { return dir.File("site/" + name); }
+    std::string Local(const std::string& name) const { return Save(name); }
     std::string Log() const { return ReadFile(dir.File("project.log")); }
 
-    CVQTempDir dir;
-    CVQProgramOptions options;
-    CVQDoc doc{options};
     RowRecorder rows;
     CVQTestHttpServer server;
     CVQInet inet;
@@ -159,9 +168,9 @@ TEST_F(InetTest, AnAnswerWithoutLengthIsCompleteOnlyWhenItEndsProperly) {
     EXPECT_TRUE(whole.ok);
     EXPECT_EQ(inet.Size(), 3000u);
     EXPECT_EQ(ReadFile(whole.localPath), Pattern(0, 3000));
-    for (const std::string& percent : rows.ProgressTexts())
-        EXPECT_EQ(percent, ""); // no size, no percentage
-    EXPECT_EQ(rows.Rows().back().sizeText, "unknown");
+    for (const int percent : rows.Percents())
+        EXPECT_EQ(percent, -1); // no size, no percentage
+    EXPECT_EQ(rows.Rows().back().size, 0u);
 
     const Outcome broken = Fetch(server.Url("/broken.bin"), Local("broken.bin"));
     EXPECT_FALSE(broken.ok);
@@ -195,7 +204,7 @@ TEST_F(InetTest, UpdateMethodsAndModificationTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        doc.Settings().uMethod = c.method;
+        doc.EditSettings([&](CVQPrjSettings& s) { s.uMethod = c.method; });
         const std::string path = Local("lm.bin");
         std::filesystem::remove(path);
         if (c.localOffset != INT32_MIN) {
@@ -213,7 +222,7 @@ TEST_F(InetTest, UpdateMethodsAndModificationTimes) {
             EXPECT_EQ(ModificationTime(path), kLastModified);
         }
         if (c.requests == 1 && !c.transferred) {
-            EXPECT_EQ(rows.Rows().back().status, "Unchanged");
+            EXPECT_EQ(rows.Rows().back().state, VQRowState::kUnchanged);
         }
     }
 }
@@ -257,8 +266,7 @@ TEST_F(InetTest, TemporaryRedirectsFollowTheOption) {
         CVQProgramOptions changed = options;
         changed.redirect = redirect;
         CVQDoc project(changed);
-        project.Settings() = doc.Settings();
-        project.SettingsChanged();
+        project.SetSettings(*doc.Settings());
         project.Log().SetPath(dir.File("project.log"));
         CVQInet client;
         ASSERT_TRUE(client.OpenSession(project, false));
@@ -425,39 +433,44 @@ TEST_F(InetTest, ACutTransferIsIncompleteAndResumesToTheRightBytes) {
     EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=4000-");
 }
 
-TEST_F(InetTest, StopAndSkipEndASlowTransfer) {
-    server.Get("/slow.bin", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content_provider(1'000'000, "application/octet-stream",
-                                 [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                     std::this_thread::sleep_for(20ms);
-                                     const std::string data = Pattern(offset, offset + 200);
-                                     return sink.write(data.data(), data.size());
-                                 });
-    });
+// The server sends three pieces of a large file and then nothing: the stop or the skip must end
+// the transfer by itself, with no byte arriving after the request.
+TEST_F(InetTest, StopAndSkipEndATransferThatReceivesNothingMore) {
+    constexpr std::size_t kPiece = 200;
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "stop" : "skip");
-        doc.Run().stopRequest = false;
-        std::atomic<std::int64_t> requestedAt{0};
+        const std::string path = stop ? "/stopped.bin" : "/skipped.bin";
+        // The server's thread may still be at the gate when the case ends: it holds it too.
+        const auto gate = std::make_shared<CVQTestGate>();
+        server.Get(path, [gate](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(
+                1'000'000, "application/octet-stream",
+                [gate](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    const std::string data = Pattern(offset, offset + kPiece);
+                    return gate->Pass() && sink.write(data.data(), data.size());
+                });
+        });
+        doc.Run().stopRequest.Clear();
+        rows.ClearReceived();
+        gate->Release(3);
         std::thread user([&] {
-            std::this_thread::sleep_for(300ms);
-            requestedAt = Clock::now().time_since_epoch().count();
+            rows.WaitReceived(3 * kPiece);
             if (stop)
-                doc.Run().stopRequest = true;
+                doc.Run().stopRequest.Set();
             else
                 doc.Run().RequestSkip(0);
         });
-        const Outcome out = Fetch(server.Url("/slow.bin"), Local("slow.bin"));
-        const auto reaction = Clock::now() - Clock::time_point(Clock::duration(requestedAt.load()));
+        const Outcome out = Fetch(server.Url(path), Local(path.substr(1)));
         user.join();
+        gate->Close();
         EXPECT_FALSE(out.ok);
         EXPECT_EQ(out.interrupted, stop);
         EXPECT_FALSE(out.canRetry);
         EXPECT_TRUE(out.resume);
         EXPECT_LT(inet.Size(), 100u);
-        EXPECT_LT(reaction, 250ms);
-        EXPECT_GT(ReadFile(out.localPath).size(), 0u);
+        EXPECT_EQ(ReadFile(out.localPath), Pattern(0, 3 * kPiece)) << "kept for resuming";
     }
-    doc.Run().stopRequest = false;
+    doc.Run().stopRequest.Clear();
 }
 
 TEST_F(InetTest, WriteFailures) {
@@ -469,7 +482,7 @@ TEST_F(InetTest, WriteFailures) {
     EXPECT_TRUE(full.interrupted);
     EXPECT_TRUE(doc.Run().stopRequest);
     EXPECT_NE(Log().find("The disk is full !\r\n"), std::string::npos);
-    doc.Run().stopRequest = false;
+    doc.Run().stopRequest.Clear();
     ASSERT_TRUE(doc.ExpandSaveDirectory(false));
 
     // A file that cannot be written fails alone.
@@ -489,14 +502,15 @@ TEST_F(InetTest, SizeLimitsPerExtensionAndPerProject) {
         const std::string type = req.matches[2] == "htm" ? "text/html" : "application/octet-stream";
         res.set_content(std::string(std::stoul(req.matches[1]), 's'), type);
     });
-    CVQPrjSettings& s = doc.Settings();
-    s.limMaxFs = 1;
-    s.maxMaxFs = 1000;
-    s.limMinFs = 1;
-    s.maxMinFs = 100;
-    CVQFileExt* zip = vq::FindExt(*s.ExtList(vq::kGroupArchive), "zip");
-    zip->limitMax = 1;
-    zip->maxSize = 5000;
+    doc.EditSettings([](CVQPrjSettings& s) {
+        s.limMaxFs = 1;
+        s.maxMaxFs = 1000;
+        s.limMinFs = 1;
+        s.maxMinFs = 100;
+        CVQFileExt* zip = vq::FindExt(*s.ExtList(vq::kGroupArchive), "zip");
+        zip->limitMax = 1;
+        zip->maxSize = 5000;
+    });
     struct Case {
         const char* name;
         bool ok;
@@ -556,7 +570,7 @@ TEST_F(InetTest, TheAnswersTypeGivesGroupClassAndName) {
     EXPECT_EQ(pdf.contentClass, 1);
     EXPECT_EQ(pdf.localPath, Local("get.pdf"));
     EXPECT_EQ(ReadFile(Local("get.pdf")), "%PDF-1.4");
-    EXPECT_EQ(doc.Settings().renamedFiles, 1);
+    EXPECT_EQ(doc.Settings()->renamedFiles, 1);
 
     const Outcome zip = Fetch(server.Url("/attachment"), Local("attachment/default.htm"));
     EXPECT_TRUE(zip.ok);
@@ -608,7 +622,7 @@ TEST_F(InetTest, AgentIdentification) {
         const char* agent;
     } const cases[] = {{0, "Velloquin v5.0"}, {1, "Anonymous"}, {9, "Mozilla/4.0"}};
     for (const Case& c : cases) {
-        doc.Settings().agentType = c.type;
+        doc.EditSettings([&](CVQPrjSettings& s) { s.agentType = c.type; });
         CVQInet client;
         ASSERT_TRUE(client.OpenSession(doc, false));
         server.ClearRequests();
@@ -657,8 +671,10 @@ TEST_F(InetTest, ConnectionSettingsOfTheOptionsAndTheProject) {
         else
             ::unsetenv("http_proxy");
         CVQDoc project(changed);
-        project.Settings() = doc.Settings();
-        project.Settings().timeout = 10;
+        project.EditSettings([this](CVQPrjSettings& s) {
+            s = *doc.Settings();
+            s.timeout = 10;
+        });
         CVQInet client;
         ASSERT_TRUE(client.OpenSession(project, false));
         proxy.ClearRequests();
@@ -683,8 +699,10 @@ TEST_F(InetTest, ConnectionSettingsOfTheOptionsAndTheProject) {
         res.set_content("private", "text/plain");
     });
     EXPECT_FALSE(Fetch(server.Url("/private.txt"), Local("private.txt")).ok);
-    doc.Settings().userId = "joe";
-    doc.Settings().password = "secret";
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.userId = "joe";
+        s.password = "secret";
+    });
     const Outcome allowed = Fetch(server.Url("/private.txt"), Local("private.txt"));
     EXPECT_TRUE(allowed.ok);
     EXPECT_EQ(ReadFile(allowed.localPath), "private");
@@ -830,8 +848,10 @@ TEST_F(InetFtpTest, FilesListingsAndTheUserNameRule) {
     EXPECT_TRUE(missing.canRetry);
 
     // With credentials, the user's name in the path stands for the login folder.
-    doc.Settings().userId = "joe";
-    doc.Settings().password = "secret";
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.userId = "joe";
+        s.password = "secret";
+    });
     const Outcome own = Fetch(ftp.Url("/joe/pub/a.bin"), Local("ftp/joe.bin"));
     EXPECT_TRUE(own.ok);
     EXPECT_EQ(ReadFile(own.localPath), "0123456789");

@@ -164,7 +164,7 @@ TEST_F(RasTest, HangingUpAfterADownloadThatDialed) {
 
     goAhead = true;
     status.texts.clear();
-    doc.Settings().runState = kRunCompleted;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.runState = kRunCompleted; });
     ras.DisconnectAfterDownload(true, countdown, doc);
     EXPECT_EQ(Changes().back(), "connection down id Modem:1");
     EXPECT_EQ(nmcli.Active(), "");
@@ -180,7 +180,7 @@ TEST_F(RasTest, AStopEndsTheWaitForTheLine) {
         // The stop comes once nmcli was asked to bring the line up.
         while (!Dialed(nmcli))
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        doc.Run().stopRequest = true;
+        doc.Run().stopRequest.Set();
     });
     EXPECT_FALSE(ras.Dial("Modem:1", doc));
     stopper.join();

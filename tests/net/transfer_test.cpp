@@ -2,6 +2,7 @@
 #include "desktop/net/transfer.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_certificate.h"
+#include "tests/support/test_gate.h"
 
 #include <atomic>
 #include <chrono>
@@ -37,19 +38,6 @@ struct RecordingHandler : CVQTransferHandler {
     VQInterrupt Interrupt() override { return static_cast<VQInterrupt>(interrupt.load()); }
     CVQPacing Pacing() override { return pacing; }
 };
-
-// Sends `total` bytes of "x", a piece every `every`, until the client goes away.
-void SlowBody(httplib::Response& res, std::size_t total, std::size_t piece,
-              std::chrono::milliseconds every) {
-    res.set_content_provider(
-        total, "application/octet-stream",
-        [piece, every](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-            std::this_thread::sleep_for(every);
-            const std::string data(std::min(piece, length), 'x');
-            (void)offset;
-            return sink.write(data.data(), data.size());
-        });
-}
 
 class TransferTest : public ::testing::Test {
 protected:
@@ -119,53 +107,62 @@ TEST_F(TransferTest, BodyComesInChunksOfThePacingLengthWithItsPause) {
     EXPECT_GE(elapsed, handler.chunks.size() * 20ms);
 }
 
-TEST_F(TransferTest, StopAndSkipEndASlowTransferPromptly) {
-    server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-        SlowBody(res, 10'000'000, 100, 20ms);
-    });
+// The server sends three pieces of a large body and then nothing: the request, made once they
+// came, must end the transfer by itself, and no byte may come after it.
+TEST_F(TransferTest, StopAndSkipEndATransferThatReceivesNothingMore) {
+    constexpr std::size_t kPiece = 100;
     struct Case {
         VQInterrupt request;
         CVQTransferResult::End end;
     } const cases[] = {{VQInterrupt::kStop, CVQTransferResult::kStopped},
                        {VQInterrupt::kSkip, CVQTransferResult::kSkipped}};
     for (const Case& c : cases) {
-        RecordingHandler handler;
-        std::atomic<Clock::time_point> requestedAt{};
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(300ms);
-            requestedAt = Clock::now();
-            handler.interrupt = static_cast<int>(c.request);
+        const std::string path = c.request == VQInterrupt::kStop ? "/stopped" : "/skipped";
+        // The server's thread may still be at the gate when the case ends: it holds it too.
+        const auto gate = std::make_shared<CVQTestGate>();
+        server.Get(path, [gate](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(10'000'000, "application/octet-stream",
+                                     [gate](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         const std::string data(kPiece, 'x');
+                                         return gate->Pass() &&
+                                                sink.write(data.data(), data.size());
+                                     });
         });
-        const CVQTransferResult result = Get("/slow", handler);
-        const auto reaction = Clock::now() - requestedAt.load();
-        stopper.join();
+        gate->Release(3);
+        struct RequestingHandler : RecordingHandler {
+            VQInterrupt request = VQInterrupt::kNone;
+            bool OnBody(const char* data, std::size_t length) override {
+                RecordingHandler::OnBody(data, length);
+                if (body.size() >= 3 * kPiece)
+                    interrupt = static_cast<int>(request);
+                return true;
+            }
+        } handler;
+        handler.request = c.request;
+        const CVQTransferResult result = Get(path, handler);
+        gate->Close();
         EXPECT_EQ(result.end, c.end);
-        EXPECT_GT(handler.body.size(), 0u);
-        EXPECT_LT(reaction, 250ms)
-            << std::chrono::duration_cast<std::chrono::milliseconds>(reaction).count();
+        EXPECT_EQ(handler.body, std::string(3 * kPiece, 'x'));
     }
 }
 
+// The server holds its answer: a stop made while the request waits for it ends the wait.
 TEST_F(TransferTest, StopEndsAWaitForTheAnswer) {
-    std::atomic<bool> release{false};
-    server.Get("/late", [&](const httplib::Request&, httplib::Response& res) {
-        for (int i = 0; i < 300 && !release; ++i)
-            std::this_thread::sleep_for(10ms);
-        res.set_content("late", "text/plain");
+    const auto gate = std::make_shared<CVQTestGate>();
+    server.Get("/late", [gate](const httplib::Request&, httplib::Response& res) {
+        if (gate->Pass())
+            res.set_content("late", "text/plain");
     });
     RecordingHandler handler;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(200ms);
+        gate->WaitArrived(1);
         handler.interrupt = static_cast<int>(VQInterrupt::kStop);
     });
-    const Clock::time_point start = Clock::now();
     const CVQTransferResult result = Get("/late", handler);
-    const auto elapsed = Clock::now() - start;
     stopper.join();
-    release = true;
+    gate->Close();
     EXPECT_EQ(result.end, CVQTransferResult::kStopped);
     EXPECT_FALSE(result.answered);
-    EXPECT_LT(elapsed, 450ms);
 }
 
 TEST_F(TransferTest, FailuresAreTold) {

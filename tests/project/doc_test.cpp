@@ -1,13 +1,17 @@
 #include "desktop/project/doc.h"
-#include "desktop/project/templ.h"
 #include "desktop/project/project_file.h"
+#include "desktop/project/templ.h"
 #include "tests/support/temp_dir.h"
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/inotify.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -59,9 +63,11 @@ struct DocFixture : ::testing::Test {
         options.autoSave = false;
         doc.SetObserver(&user);
         doc.NewProject();
-        doc.Settings().projectDir = dir.File("save") + "/";
-        doc.Settings().title = "Site";
-        doc.Settings().startUrl = {"http://s.com/a/"};
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.projectDir = dir.File("save") + "/";
+            s.title = "Site";
+            s.startUrl = {"http://s.com/a/"};
+        });
     }
 
     // A saved project with one page below the root.
@@ -86,22 +92,24 @@ TEST_F(DocFixture, NewProjectReadsTheDefaultTemplate) {
     options.templFile = dir.File("default.vqt");
     std::ofstream(options.templFile, std::ios::binary) << "VQ_THREADS \t\t42\r\n";
     doc.NewProject();
-    EXPECT_EQ(doc.Settings().threads, 42);
+    EXPECT_EQ(doc.Settings()->threads, 42);
     EXPECT_EQ(doc.Tree().Root()->Title(), "New Project");
     EXPECT_FALSE(doc.IsModified());
     EXPECT_TRUE(user.messages.empty());
 
     std::filesystem::remove(options.templFile);
     doc.NewProject();
-    EXPECT_EQ(doc.Settings().threads, 5);
+    EXPECT_EQ(doc.Settings()->threads, 5);
     ASSERT_EQ(user.messages.size(), 1U);
     EXPECT_EQ(user.messages[0], "Cannot open the file '" + options.templFile + "'.");
     EXPECT_EQ(user.icons[0], VQIcon::Stop);
 }
 
 TEST_F(DocFixture, SaveAndLoad) {
-    doc.Settings().threads = 9;
-    doc.Settings().trUpdate = 2; // the initial 3 would come back as 2
+    doc.EditSettings([](CVQPrjSettings& s) {
+        s.threads = 9;
+        s.trUpdate = 2; // the initial 3 would come back as 2
+    });
     const std::string path = SavedProject("p.vqp");
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.PathName(), path);
@@ -110,7 +118,7 @@ TEST_F(DocFixture, SaveAndLoad) {
     CVQDoc other(options);
     other.SetObserver(&user);
     ASSERT_TRUE(other.Load(path));
-    EXPECT_EQ(other.Settings(), doc.Settings());
+    EXPECT_EQ(*other.Settings(), *doc.Settings());
     EXPECT_EQ(other.PathName(), path);
     EXPECT_TRUE(other.IsValid());
     EXPECT_FALSE(other.IsModified());
@@ -120,8 +128,39 @@ TEST_F(DocFixture, SaveAndLoad) {
     EXPECT_TRUE(user.messages.empty());
 }
 
+// The file is written with no lock of the tree held: workers and views go on meanwhile. The
+// moment the temporary file appears (told by inotify), the save is writing.
+TEST_F(DocFixture, TheFileIsWrittenWithTheTreeAndQueueFree) {
+    CVQDocTree& tree = doc.Tree();
+    for (int i = 0; i < 100000; ++i)
+        tree.AddNode(tree.Root(), CVQNodeInit{.kind = kNodeFile,
+                                              .address = "http://s.com/a/" + std::to_string(i)});
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.Path().c_str(), IN_CREATE), 0);
+    std::atomic<bool> treeFree{false};
+    std::atomic<bool> queueFree{false};
+    std::thread worker([&] {
+        alignas(inotify_event) char events[4096];
+        if (::read(watch, events, sizeof events) <= 0)
+            return;
+        treeFree = doc.TreeLock().try_lock();
+        if (treeFree)
+            doc.TreeLock().unlock();
+        queueFree = doc.QueueLock().try_lock();
+        if (queueFree)
+            doc.QueueLock().unlock();
+    });
+    EXPECT_TRUE(doc.Save(dir.File("big.vqp")));
+    worker.join();
+    ::close(watch);
+    EXPECT_TRUE(treeFree);
+    EXPECT_TRUE(queueFree);
+    EXPECT_FALSE(doc.IsModified());
+}
+
 TEST_F(DocFixture, FirstSaveProposesTheTitleInTheSaveDirectory) {
-    doc.Settings().title = "A/B: c";
+    doc.EditSettings([&](CVQPrjSettings& s) { s.title = "A/B: c"; });
     ASSERT_TRUE(doc.Save());
     EXPECT_EQ(user.proposed, dir.File("save") + "/A_B_ c.vqp");
     EXPECT_TRUE(fs::exists(user.proposed));
@@ -129,7 +168,7 @@ TEST_F(DocFixture, FirstSaveProposesTheTitleInTheSaveDirectory) {
 
     CVQDoc fresh(options);
     fresh.SetObserver(&user);
-    fresh.Settings().projectDir = dir.File("save") + "/";
+    fresh.EditSettings([&](CVQPrjSettings& s) { s.projectDir = dir.File("save") + "/"; });
     user.cancelSave = true;
     EXPECT_FALSE(fresh.Save());
     EXPECT_TRUE(fresh.PathName().empty());
@@ -147,7 +186,7 @@ TEST_F(DocFixture, RenamingTheProjectMovesItsLog) {
 
 TEST_F(DocFixture, InvalidProjectOffersItsBackup) {
     const std::string path = SavedProject("p.vqp");
-    doc.Settings().title = "Second";
+    doc.EditSettings([&](CVQPrjSettings& s) { s.title = "Second"; });
     ASSERT_TRUE(doc.Save()); // the first version is now the backup
     ASSERT_TRUE(fs::exists(dir.File("p.vqb")));
     std::ofstream(path, std::ios::trunc) << "not a project at all";
@@ -160,7 +199,7 @@ TEST_F(DocFixture, InvalidProjectOffersItsBackup) {
     EXPECT_EQ(user.messages[0], "The file  '" + path + "' is not a valid Velloquin project.");
     ASSERT_EQ(user.questions.size(), 1U);
     EXPECT_EQ(user.questions[0], "Do you want to load the project backup copy?");
-    EXPECT_EQ(other.Settings().title, "Site");
+    EXPECT_EQ(other.Settings()->title, "Site");
     EXPECT_EQ(other.PathName(), path);
     EXPECT_TRUE(CVQProjectFile::IsProjectFile(path)); // the backup was copied over it
 
@@ -264,11 +303,11 @@ TEST_F(DocFixture, AddressIndexThatCannotBeBuiltSwitchesFastParsingOff) {
     doc.Tree().SetIndexFailureForTesting(true);
     doc.RebuildAddressIndex();
     EXPECT_FALSE(doc.Tree().HasIndex());
-    EXPECT_EQ(doc.Settings().fastParse, 0);
+    EXPECT_EQ(doc.Settings()->fastParse, 0);
     const std::string path = SavedProject("p.vqp");
     CVQDoc other(options);
     ASSERT_TRUE(other.Load(path));
-    EXPECT_EQ(other.Settings().fastParse, 0);
+    EXPECT_EQ(other.Settings()->fastParse, 0);
     other.RebuildAddressIndex(); // off: no index, lookups walk
     EXPECT_FALSE(other.Tree().HasIndex());
     EXPECT_NE(other.Tree().FindByAddress("http://s.com/a/x.htm"), nullptr);
@@ -280,7 +319,7 @@ TEST_F(DocFixture, LogAndReportPaths) {
     EXPECT_EQ(doc.SaveDirInUse(), save);
     EXPECT_EQ(doc.LogPath(), save + "Site.log");
     EXPECT_EQ(doc.ReportPath(), save + "_VQReport/Site_Report.htm");
-    doc.Settings().title = "../../evil";
+    doc.EditSettings([&](CVQPrjSettings& s) { s.title = "../../evil"; });
     EXPECT_EQ(doc.ReportPath(), save + "_VQReport/.._.._evil_Report.htm");
     doc.SetPathName(dir.File("proj"));
     EXPECT_EQ(doc.LogPath(), dir.File("proj.log"));
@@ -293,15 +332,15 @@ TEST_F(DocFixture, MappingFollowsTheSettings) {
     doc.SetStartDirUrl("http://s.com/a/");
     EXPECT_EQ(doc.MapToLocalPath("http://s.com/a/p.htm", false, true).path,
               dir.File("save") + "/p.htm");
-    doc.Settings().dirStr = 1; // based on URLs
-    doc.SettingsChanged();
+    doc.EditSettings([](CVQPrjSettings& s) { s.dirStr = 1; }); // based on URLs
     EXPECT_EQ(doc.MapToLocalPath("http://s.com/a/p.htm", false, true).path,
               dir.File("save") + "/s.com/a/p.htm");
     EXPECT_FALSE(doc.LinksNeedConversion());
     bool flag = false;
-    doc.Settings().dirStr = 0;
-    doc.Settings().keepQuery = 0;
-    doc.SettingsChanged();
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.dirStr = 0;
+        s.keepQuery = 0;
+    });
     doc.MapToLocalPath("http://s.com/a/p.asp?id=3", false, true, &flag);
     EXPECT_TRUE(flag);
     EXPECT_FALSE(doc.LinksNeedConversion()); // the caller took the flag
@@ -333,16 +372,15 @@ TEST_F(DocFixture, DeletingABranchTouchesOnlyTheSaveDirectory) {
     CVQDocTree& tree = doc.Tree();
     CVQDocNode* page = tree.AddNode(tree.Root(), CVQNodeInit{.localPath = inside});
     tree.AddNode(page, CVQNodeInit{.kind = kNodeFile, .localPath = outside});
-    CVQDocNode* busy = tree.AddNode(tree.Root(), CVQNodeInit{.kind = kNodeFile});
-    busy->status = kStatusDownloading;
+    tree.AddNode(tree.Root(), CVQNodeInit{.kind = kNodeFile});
 
-    doc.Run().running = true;
-    EXPECT_FALSE(doc.DeleteBranch(busy, true)); // a worker holds it
-    doc.Run().running = false;
+    tree.HoldNodes(); // a download runs: a worker may still be writing a file of the branch
     EXPECT_TRUE(doc.DeleteBranch(page, true));
+    EXPECT_EQ(tree.NodeCount(), 1U);
+    EXPECT_TRUE(fs::exists(inside));
+    tree.ReleaseNodes();
     EXPECT_FALSE(fs::exists(inside));
     EXPECT_TRUE(fs::exists(outside));
-    EXPECT_EQ(tree.NodeCount(), 1U);
     EXPECT_FALSE(doc.DeleteBranch(tree.Root(), true));
 }
 
@@ -352,21 +390,21 @@ namespace {
 
 TEST_F(DocFixture, TemplateOpenedAsNewProjectOrOverTheCurrentOne) {
     const std::string templ = dir.File("site.vqt");
-    std::ofstream(templ, std::ios::binary)
-        << "VQ_START_URL \t\t\"http://t.com/\"\r\nVQ_TITLE \t\t\"From template\"\r\nVQ_THREADS \t\t7\r\n";
+    std::ofstream(templ, std::ios::binary) << "VQ_START_URL \t\t\"http://t.com/\"\r\nVQ_TITLE "
+                                              "\t\t\"From template\"\r\nVQ_THREADS \t\t7\r\n";
     ASSERT_TRUE(CVQTempl::OpenAsNewProject(doc, templ));
     EXPECT_EQ(doc.PathName(), dir.File("site.vqp"));
-    EXPECT_EQ(doc.Settings().threads, 7);
+    EXPECT_EQ(doc.Settings()->threads, 7);
     EXPECT_EQ(doc.Tree().Root()->Title(), "From template");
     EXPECT_TRUE(doc.IsModified());
 
-    doc.Settings().threads = 3;
+    doc.EditSettings([&](CVQPrjSettings& s) { s.threads = 3; });
     const std::string broken = dir.File("broken.vqt");
     std::ofstream(broken, std::ios::binary) << "VQ_THREADS \t\t9\r\nVQ_FILE_EXT \t\t 3 1 \"x\"\r\n";
     EXPECT_FALSE(CVQTempl::ApplyToProject(doc, broken));
-    EXPECT_EQ(doc.Settings().threads, 3) << "a failing template changes nothing";
+    EXPECT_EQ(doc.Settings()->threads, 3) << "a failing template changes nothing";
     ASSERT_TRUE(CVQTempl::ApplyToProject(doc, templ));
-    EXPECT_EQ(doc.Settings().threads, 7);
+    EXPECT_EQ(doc.Settings()->threads, 7);
 }
 
 } // namespace

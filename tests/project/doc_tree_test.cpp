@@ -59,6 +59,13 @@ std::vector<std::string> Titles(const CVQDocTree& tree, bool levelOrder,
 
 using Strings = std::vector<std::string>;
 
+// The file work of a deleted branch: files deleted (or aged) where mayTouch allows.
+CVQFilesWork DeleteFiles(bool deleteFiles, std::function<std::string(std::string_view)> folderOf) {
+    return [deleteFiles, folderOf](const std::vector<CVQStoredFile>& files) {
+        vq::DeleteStoredFiles(files, deleteFiles, folderOf);
+    };
+}
+
 TEST(DocTree, RootTitleAndCount) {
     CVQDocTree tree;
     EXPECT_EQ(tree.CreateRoot("")->Title(), "New Project");
@@ -268,8 +275,7 @@ TEST(DocTree, FindByAddressWithAndWithoutIndex) {
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/d/a2.htm"), nullptr) << indexed;
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/moved.htm"), t.a2) << indexed;
 
-        ASSERT_TRUE(
-            t.tree.DeleteBranch(t.a, false, [](std::string_view) { return std::string(); }));
+        ASSERT_TRUE(t.tree.DetachBranch(t.a));
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/moved.htm"), nullptr) << indexed;
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/d/a21.js"), nullptr) << indexed;
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/b1.css"), t.b1) << indexed;
@@ -296,7 +302,7 @@ TEST(DocTree, FindByLocalPath) {
     EXPECT_EQ(t.tree.FindByLocalPath("/c/a.htm", t.a), t.b1);
     EXPECT_EQ(t.tree.FindByLocalPath("/c/a.htm", t.b1), t.a);
 
-    ASSERT_TRUE(t.tree.DeleteBranch(t.b, false, [](std::string_view) { return std::string(); }));
+    ASSERT_TRUE(t.tree.DetachBranch(t.b));
     EXPECT_EQ(t.tree.FindByLocalPath("/c/x.htm"), nullptr);
     EXPECT_EQ(t.tree.FindByLocalPath("/c/a.htm", t.a), nullptr);
 }
@@ -361,9 +367,10 @@ TEST(DocTree, DeleteBranchWithFiles) {
     t.tree.SetLocalPath(t.a2, save + "d/a2.htm");
     t.tree.SetLocalPath(t.a21, save + "d/e/a21.js");
     t.tree.SetLocalPath(t.a1, save + "../outside.htm"); // a damaged project points outside
-    ASSERT_TRUE(t.tree.DeleteBranch(t.a, true, [&save](std::string_view path) {
-        return vq::IsPlainlyBelow(path, save) ? save : std::string();
-    }));
+    ASSERT_TRUE(t.tree.DetachBranch(t.a, DeleteFiles(true, [&save](std::string_view path) {
+                                        return vq::IsPlainlyBelow(path, save) ? save
+                                                                              : std::string();
+                                    })));
     EXPECT_FALSE(fs::exists(save + "a.htm"));
     EXPECT_FALSE(fs::exists(save + "d/a2.htm"));
     EXPECT_FALSE(fs::exists(save + "d/e")); // left empty, removed
@@ -372,7 +379,7 @@ TEST(DocTree, DeleteBranchWithFiles) {
     EXPECT_TRUE(fs::exists(dir.File("outside.htm")));
     EXPECT_EQ(Titles(t.tree, false), (Strings{"root", "b.htm", "b1.css"}));
     EXPECT_EQ(t.tree.NodeCount(), 2U);
-    EXPECT_FALSE(t.tree.DeleteBranch(t.root, true, [&save](std::string_view) { return save; }));
+    EXPECT_FALSE(t.tree.DetachBranch(t.root));
 }
 
 TEST(DocTree, DeleteBranchWithoutFilesSetsPagesAndScriptsBack) {
@@ -389,7 +396,8 @@ TEST(DocTree, DeleteBranchWithoutFilesSetsPagesAndScriptsBack) {
     t.tree.SetLocalPath(t.a1, make("a1.gif"));
     t.tree.SetLocalPath(t.a21, make("a21.js"));
     const auto before = fs::last_write_time(dir.File("a1.gif"));
-    ASSERT_TRUE(t.tree.DeleteBranch(t.a, false, [&dir](std::string_view) { return dir.Path(); }));
+    ASSERT_TRUE(t.tree.DetachBranch(
+        t.a, DeleteFiles(false, [&dir](std::string_view) { return dir.Path(); })));
     EXPECT_TRUE(fs::exists(dir.File("a.htm")));
     EXPECT_EQ(fs::last_write_time(dir.File("a1.gif")), before);
     for (const char* name : {"a.htm", "a21.js"}) {
@@ -399,14 +407,55 @@ TEST(DocTree, DeleteBranchWithoutFilesSetsPagesAndScriptsBack) {
     }
 }
 
-TEST(DocTree, DetachRefusesABranchBeingDownloaded) {
+TEST(DocTree, IdsStayWithTheirNodesAndANewTreeIsANewGeneration) {
     SmallTree t;
-    t.a21->status = kStatusDownloading;
-    std::vector<CVQStoredFile> files;
-    EXPECT_FALSE(t.tree.DetachBranch(t.a, &files, true));
-    EXPECT_EQ(t.tree.NodeCount(), 6U);
-    EXPECT_TRUE(t.tree.DetachBranch(t.b, &files, true));
-    EXPECT_EQ(t.tree.NodeCount(), 4U);
+    const std::uint32_t generation = t.tree.Generation();
+    const std::vector<CVQDocNode*> nodes = {t.root, t.a, t.a1, t.a2, t.a21, t.b, t.b1};
+    std::vector<std::uint32_t> ids;
+    for (CVQDocNode* n : nodes)
+        ids.push_back(n->id);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+    ASSERT_TRUE(t.tree.DetachBranch(t.a2));
+    CVQDocNode* late = t.Add(t.root, kNodeFile, "http://s.com/late.gif");
+    {
+        std::lock_guard lock(t.tree.Lock());
+        EXPECT_EQ(t.tree.NodeById(ids[3]), nullptr); // gone, and never given again
+        EXPECT_EQ(t.tree.NodeById(ids[4]), nullptr);
+        EXPECT_EQ(t.tree.NodeById(ids[5]), t.b);
+        EXPECT_EQ(t.tree.NodeById(late->id), late);
+    }
+    EXPECT_EQ(late->id, 8U);
+    EXPECT_EQ(t.tree.Generation(), generation);
+    t.tree.CreateRoot("again");
+    EXPECT_GT(t.tree.Generation(), generation);
+    EXPECT_EQ(t.tree.Root()->id, 1U);
+}
+
+TEST(DocTree, RemovedNodesWaitForTheLastHold) {
+    SmallTree t;
+    t.tree.SetLocalPath(t.a21, "/save/d/a21.js");
+    std::vector<std::string> freed;
+    t.tree.HoldNodes(); // a download
+    t.tree.HoldNodes(); // and a conversion pass
+    ASSERT_TRUE(t.tree.DetachBranch(t.a, [&freed](const std::vector<CVQStoredFile>& files) {
+        for (const CVQStoredFile& file : files)
+            freed.push_back(file.path);
+    }));
+    // Out of the tree at once: not walked, not found, no id.
+    EXPECT_EQ(Titles(t.tree, false), (Strings{"root", "b.htm", "b1.css"}));
+    EXPECT_EQ(t.tree.NodeCount(), 2U);
+    EXPECT_EQ(t.tree.FindByAddress("http://s.com/d/a21.js"), nullptr);
+    EXPECT_EQ(t.a2->id.load(), 0U);
+    // A worker still standing on a removed page reads it; the links it finds make no nodes,
+    // and a changed address does not bring it back into the index.
+    EXPECT_EQ(t.a21->Address(), "http://s.com/d/a21.js");
+    EXPECT_EQ(t.tree.AddPage(t.a2), nullptr);
+    t.tree.SetAddress(t.a21, "http://s.com/d/moved.js");
+    EXPECT_EQ(t.tree.FindByAddress("http://s.com/d/moved.js"), nullptr);
+    t.tree.ReleaseNodes();
+    EXPECT_TRUE(freed.empty());
+    t.tree.ReleaseNodes();
+    EXPECT_EQ(freed, (Strings{"/save/d/a21.js"}));
 }
 
 TEST(DocTree, WalksWhileWorkersAppend) {
@@ -452,8 +501,7 @@ TEST(DocTree, DeepChainIsFreedWithoutRecursion) {
     for (int i = 0; i < 200000; ++i)
         n = tree.AddPage(n);
     EXPECT_EQ(tree.NodeCount(), 200000U);
-    EXPECT_TRUE(tree.DeleteBranch(tree.Root()->firstChild, false,
-                                  [](std::string_view) { return std::string(); }));
+    EXPECT_TRUE(tree.DetachBranch(tree.Root()->firstChild));
     EXPECT_EQ(tree.NodeCount(), 0U);
 }
 

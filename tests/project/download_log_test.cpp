@@ -23,6 +23,17 @@ protected:
     CVQDownloadLog m_log;
 };
 
+// The panel is told with the log's lock released: a front end that asks the log for something
+// while it shows an entry does not wait for itself.
+TEST_F(DownloadLog, ThePanelIsToldWithTheLogFree) {
+    std::vector<std::string> paths;
+    m_log.SetPanelSink([this, &paths](const std::string&) { paths.push_back(m_log.Path()); });
+    m_log.SetPanelClear([this, &paths] { paths.push_back(m_log.Path()); });
+    ASSERT_TRUE(m_log.Start(false));
+    ASSERT_TRUE(m_log.Text("a line"));
+    EXPECT_EQ(paths, (std::vector<std::string>{m_dir.File("site.log"), m_dir.File("site.log")}));
+}
+
 TEST_F(DownloadLog, ScriptedRunsMatchTheLogText) {
     std::vector<std::string> panel;
     int cleared = 0;

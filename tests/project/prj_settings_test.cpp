@@ -123,7 +123,7 @@ TEST(PrjSettings, CopiesAreDeepAndCompareFieldByField) {
     EXPECT_NE(copy, original);
 
     copy = original;
-    copy.conversionScope = 1;
+    copy.runState = 1;
     EXPECT_NE(copy, original);
 }
 

@@ -587,14 +587,14 @@ TEST(ProjectFile, HostileLaterSectionsStayLinear) {
     const std::uint32_t n = 300000;
     bytes += Dw(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::string ext = "e" + std::to_string(i % (n / 2));
+        const std::string ext = 'e' + std::to_string(i % (n / 2));
         bytes += Dw(1) + '\x01' + static_cast<char>(ext.size()) + ext;
     }
     for (int g = 1; g < 8; ++g)
         bytes += Dw(0);
     bytes += Dw(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::string server = "s" + std::to_string(i % 1000);
+        const std::string server = 's' + std::to_string(i % 1000);
         bytes += Dw(1) + Dw(15) + static_cast<char>(server.size()) + server + '\0' + '\0';
     }
     CVQPrjSettings s;
