@@ -44,7 +44,19 @@ bool CVQCliContext::OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy
         return false;
     }
     (with ? *with : *privacy).Install(doc);
-    return doc.Load(path);
+    if (doc.Load(path, false))
+        return true;
+    const std::string backup = CVQDoc::BackupPath(path);
+    if (!fs::is_regular_file(backup, ec))
+        return false;
+    if (!useBackup) {
+        Fail(VQFormat(IDS_CLI_BACKUP_OFFER, backup.c_str()));
+        return false;
+    }
+    if (!doc.LoadBackup(path))
+        return false;
+    err << VQFormat(IDS_CLI_BACKUP_LOADED, backup.c_str(), path.c_str()) << std::endl;
+    return true;
 }
 
 void CVQCliContext::CloseProject(CVQDoc& doc) const {

@@ -5,8 +5,8 @@
 #include "desktop/net/ras.h"
 #include "desktop/project/program_options.h"
 
-#include <iosfwd>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -36,12 +36,20 @@ struct CVQCliContext {
 
     // Opens a project file for a command. False (after a message) when the file does not exist
     // or cannot be read as a project. An encrypted project is decrypted with privacy, by default
-    // one that asks for the password on the terminal (or reads it from standard input).
+    // one that asks for the password on the terminal (or reads it from standard input). A
+    // damaged project file is never replaced unasked: its backup copy is named, and loaded (with
+    // a line that says so) only with useBackup.
     bool OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy* privacy = nullptr) const;
     // Closes a project that a command opened: what its privacy settings encrypt is encrypted.
     void CloseProject(CVQDoc& doc) const;
 
+    // Where the lines that only inform go: nowhere with --quiet.
+    std::ostream& Info() const { return quiet ? m_nowhere : out; }
+
     CVQProgramOptions options;
+    bool useBackup = false; // --use-backup
+    bool quiet = false;     // --quiet: nothing but errors
+    bool verbose = false;   // --verbose: every file as it is done
     // The dial-up connection of the program's run, over the options above.
     CVQRas ras{options};
     std::string currentDir;
@@ -49,4 +57,7 @@ struct CVQCliContext {
     std::ostream& err;
     std::shared_ptr<CVQPasswordSource> passwords;
     std::shared_ptr<CVQPrivacy> privacy;
+
+private:
+    mutable std::ostream m_nowhere{nullptr};
 };

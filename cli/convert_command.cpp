@@ -6,6 +6,7 @@
 #include "cli/terminal_observer.h"
 #include "desktop/engine/conversion.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/download_lock_hold.h"
 #include "desktop/resources/string_table.h"
 
 namespace {
@@ -37,6 +38,10 @@ namespace vq {
 int ConvertProject(const CVQCliContext& context, CVQDoc& doc, CVQTerminalObserver& observer,
                    int scope) {
     CVQInterruptGuard guard;
+    // A download running meanwhile would rewrite the same pages and save over the project.
+    CVQDownloadLockHold hold(doc);
+    if (!hold.Held())
+        return context.Fail(hold.Refusal());
     CVQConversion conversion(doc);
     CVQTerminalConversionProgress progress(observer);
     observer.Line(VQText(IDS_ENGINE_CONVERTING));
@@ -45,10 +50,10 @@ int ConvertProject(const CVQCliContext& context, CVQDoc& doc, CVQTerminalObserve
     // Nodes lose their conversion marks as they are visited, so a cancelled pass is saved too.
     if (!doc.Save())
         return context.Fail(VQFormat(IDS_CLI_NOT_SAVED, doc.PathName().c_str()));
-    context.out << VQFormat(IDS_CLI_CONVERTED, std::to_string(result.rewritten).c_str(),
-                            std::to_string(result.failed).c_str())
-                << '\n';
-    context.out.flush();
+    context.Info() << VQFormat(IDS_CLI_CONVERTED, std::to_string(result.rewritten).c_str(),
+                               std::to_string(result.failed).c_str())
+                   << '\n';
+    context.Info().flush();
     if (result.ended)
         return kExitStopped;
     if (result.failed > 0)

@@ -6,8 +6,11 @@
 #include "cli/download_run.h"
 #include "cli/project_commands.h"
 #include "cli/setting_assignment.h"
+#include "cli/setting_flags.h"
+#include "cli/start_address.h"
 #include "cli/terminal_observer.h"
 #include "desktop/address/address.h"
+#include "desktop/address/text_util.h"
 #include "desktop/engine/conversion_pass.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
@@ -28,6 +31,7 @@ namespace {
 
 struct CVQDownloadArgs {
     std::string project;
+    CVQSettingFlags flags;
     int type = 0;
     bool preview = false;
     std::string branch;
@@ -43,7 +47,7 @@ struct CVQConvertArgs {
 struct CVQMirrorArgs {
     std::string url;
     std::string dir;
-    std::vector<std::string> sets;
+    CVQSettingFlags flags;
     int speed = 0;
     bool fullSpeed = false;
 };
@@ -52,10 +56,11 @@ struct CVQMirrorArgs {
 struct RunProject {
     explicit RunProject(const CVQCliContext& cliContext)
         : context(cliContext),
-          observer(context.out, context.err, CVQTerminalObserver::StdoutIsTerminal()),
+          observer(context.Info(), context.err, CVQTerminalObserver::StdoutIsTerminal()),
           doc(context.options) {
         doc.SetObserver(&observer);
         doc.SetUserPresent(false);
+        observer.SetVerbose(context.verbose);
     }
     ~RunProject() { context.CloseProject(doc); }
     RunProject(const RunProject&) = delete;
@@ -73,15 +78,60 @@ void PrintWhereTheCopyIs(const CVQCliContext& context, CVQDoc& doc) {
     if (const CVQDocNode* node = urls.empty() ? nullptr : doc.Tree().FindByAddress(urls[0]))
         start = node->LocalPath();
     std::error_code ec;
-    const std::string folder = doc.SaveDirInUse();
+    const std::string folder = vq::PrintableText(doc.SaveDirInUse());
     if (!start.empty() && fs::is_regular_file(start, ec))
-        context.out << VQFormat(IDS_CLI_COPY_AT, folder.c_str(), start.c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_COPY_AT, folder.c_str(),
+                                   vq::PrintableText(start).c_str())
+                       << '\n';
     else
-        context.out << VQFormat(IDS_CLI_COPY_IN, folder.c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_COPY_IN, folder.c_str()) << '\n';
     const std::string report = doc.ReportPath();
     if (fs::is_regular_file(report, ec))
-        context.out << VQFormat(IDS_CLI_REPORT_AT, report.c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_REPORT_AT, vq::PrintableText(report).c_str()) << '\n';
     context.out.flush();
+}
+
+// The flags and --set lines of a command over an open project's settings, saved with the run.
+int ApplySettings(const CVQCliContext& context, CVQDoc& doc, const CVQSettingFlags& flags) {
+    std::vector<std::string> lines;
+    std::string error;
+    if (!vq::SettingAssignments(flags, lines, error))
+        return context.Fail(error);
+    if (lines.empty())
+        return kExitCompleted;
+    CVQPrjSettings settings = *doc.Settings();
+    for (const std::string& line : lines)
+        if (!vq::ApplySettingAssignment(line, settings, error))
+            return context.Fail(error);
+    doc.SetSettings(settings);
+    doc.SetModified();
+    return kExitCompleted;
+}
+
+// The project as the user types it again: relative to the current folder when it lies there,
+// quoted for the shell when it holds more than plain characters.
+std::string TypedPath(const CVQCliContext& context, const std::string& path) {
+    std::string shown = path;
+    const std::string here = vq::DirectoryWithSlash(context.currentDir);
+    if (shown.starts_with(here) && shown.size() > here.size())
+        shown.erase(0, here.size());
+    const bool plain =
+        shown.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                "0123456789._-/+,:@%") == std::string::npos;
+    if (plain)
+        return shown;
+    std::string quoted = "'";
+    for (char c : shown)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// After the user's stop the last line says how the download goes on.
+int Ended(const CVQCliContext& context, const CVQDoc& doc, const CVQDownloadRunResult& result) {
+    if (result.stoppedByUser)
+        context.Info() << VQFormat(IDS_CLI_CONTINUE, TypedPath(context, doc.PathName()).c_str())
+                       << std::endl;
+    return result.exitCode;
 }
 
 // "--full-speed": no pauses at the highest speed level ("NoPacing" for this run).
@@ -95,6 +145,8 @@ int Download(CVQCliContext& context, const CVQDownloadArgs& args) {
     RunProject p(context);
     if (!context.OpenProject(p.doc, context.Absolute(args.project)))
         return kExitError;
+    if (const int code = ApplySettings(context, p.doc, args.flags); code != kExitCompleted)
+        return code;
     CVQStartRequest request;
     request.type = args.type;
     request.preview = args.preview;
@@ -105,7 +157,7 @@ int Download(CVQCliContext& context, const CVQDownloadArgs& args) {
     }
     CVQDownloadRun run(context, p.doc, p.observer);
     run.SetSpeedLevel(args.speed);
-    return run.Run(request).exitCode;
+    return Ended(context, p.doc, run.Run(request));
 }
 
 int Convert(CVQCliContext& context, const CVQConvertArgs& args) {
@@ -116,10 +168,16 @@ int Convert(CVQCliContext& context, const CVQConvertArgs& args) {
                               args.all ? kConvertAllFiles : kConvertNewFiles);
 }
 
-// The one project file in a folder, if there is exactly one.
-std::string ProjectIn(const std::string& folder) {
-    std::string found;
+// The project of a copy made before in folder: the file a mirror of the address is named
+// (the host's name), else the one project file there, if there is exactly one. A copy made by
+// an earlier version may also hold project files that a server sent: they are never preferred.
+std::string ProjectIn(const std::string& folder, const std::string& url) {
     std::error_code ec;
+    const std::string named =
+        (fs::path(folder) / (vq::LegalFileName(vq::HostName(url)) + ".vqp")).string();
+    if (!vq::HostName(url).empty() && fs::is_regular_file(named, ec))
+        return named;
+    std::string found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         if (entry.path().extension() != ".vqp" || !entry.is_regular_file(ec))
             continue;
@@ -131,13 +189,17 @@ std::string ProjectIn(const std::string& folder) {
 }
 
 int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
-    const std::string url = vq::StartAddress(args.url);
+    std::string error;
+    const std::optional<std::string> checked = vq::CheckedStartAddress(args.url, error);
+    if (!checked)
+        return context.Fail(error);
+    const std::string& url = *checked;
     const std::string dir = context.Absolute(
         args.dir.empty() ? vq::LegalFileName(vq::HostName(url).empty() ? "copy" : vq::HostName(url))
                          : args.dir);
     TakeSpeed(context, args.fullSpeed);
     RunProject p(context);
-    const std::string existing = ProjectIn(dir);
+    const std::string existing = ProjectIn(dir, url);
     if (!existing.empty()) {
         // Mirroring into a copy made before updates it.
         if (!context.OpenProject(p.doc, existing))
@@ -146,20 +208,16 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
         if (urls.empty() || !vq::SameAddress(urls[0], url))
             return context.Fail(
                 VQFormat(IDS_CLI_OTHER_PROJECT, dir.c_str(), urls.empty() ? "" : urls[0].c_str()));
-        CVQPrjSettings settings = *p.doc.Settings();
-        for (const std::string& assignment : args.sets) {
-            std::string error;
-            if (!vq::ApplySettingAssignment(assignment, settings, error))
-                return context.Fail(error);
-        }
-        p.doc.SetSettings(settings);
-        p.doc.SetModified();
+        if (const int code = ApplySettings(context, p.doc, args.flags); code != kExitCompleted)
+            return code;
     } else {
         CVQNewProject request;
         request.url = args.url;
         request.projectFolder = dir;
         request.dir = dir;
-        request.sets = args.sets;
+        std::string error;
+        if (!vq::SettingAssignments(args.flags, request.sets, error))
+            return context.Fail(error);
         if (const int code = vq::CreateProject(context, p.doc, request); code != kExitCompleted)
             return code;
     }
@@ -168,7 +226,7 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
     const CVQDownloadRunResult result = run.Run({});
     if (result.started)
         PrintWhereTheCopyIs(context, p.doc);
-    return result.exitCode;
+    return Ended(context, p.doc, result);
 }
 
 // The finishing procedure in a terminal: there is no window to close, so closing the program
@@ -217,6 +275,7 @@ void AddDownloadCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     d->add_flag("--preview", download->preview, VQText(IDS_CLI_PREVIEW));
     d->add_option("--branch", download->branch, VQText(IDS_CLI_BRANCH));
     AddSpeedOptions(d, download->speed, download->fullSpeed);
+    vq::AddSettingFlags(d, download->flags);
     d->callback([&context, &exitCode, download] { exitCode = Download(context, *download); });
 
     auto convert = std::make_shared<CVQConvertArgs>();
@@ -229,30 +288,23 @@ void AddDownloadCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     CLI::App* m = app.add_subcommand("mirror", VQText(IDS_CLI_MIRROR));
     m->add_option("URL", mirror->url, VQText(IDS_CLI_NEW_URL))->required();
     m->add_option("-o,--output", mirror->dir, VQText(IDS_CLI_MIRROR_OUTPUT));
-    m->add_option("--set", mirror->sets, VQText(IDS_CLI_SET))->allow_extra_args(false);
+    vq::AddSettingFlags(m, mirror->flags);
     AddSpeedOptions(m, mirror->speed, mirror->fullSpeed);
     m->callback([&context, &exitCode, mirror] { exitCode = Mirror(context, *mirror); });
 }
 
-bool IsDesktopCommandLine(const std::vector<std::string>& args, const CLI::App& app) {
-    if (args.empty())
-        return false;
-    const std::string& first = args.front();
-    if (first.rfind("--", 0) == 0 || first == "-h")
-        return false;
-    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-        if (command->check_name(first))
-            return false;
-    return true;
-}
-
 int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>& args) {
-    const CVQCommandLine line = CVQCommandLine::Parse(args, context.currentDir);
-    if (!line.HasProject()) {
-        // The switches act only on a project named beside them.
-        context.err << VQText(IDS_CLI_NO_PROJECT) << std::endl;
-        return kExitCompleted;
+    std::vector<std::string> words;
+    for (const std::string& arg : args) {
+        if (arg == "--use-backup")
+            context.useBackup = true;
+        else
+            words.push_back(arg);
     }
+    const CVQCommandLine line = CVQCommandLine::Parse(words, context.currentDir);
+    // The switches act only on a project named beside them.
+    if (!line.HasProject())
+        return context.Fail(VQText(IDS_CLI_NO_PROJECT));
     RunProject p(context);
     if (!context.OpenProject(p.doc, line.projectPath))
         return kExitError;
@@ -260,7 +312,7 @@ int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>
     if (line.ConvertsProject())
         return vq::ConvertProject(context, p.doc, p.observer, kConvertAllFiles);
     if (!line.DownloadsProject()) {
-        context.out << VQFormat(IDS_CLI_NOTHING_TO_DO, line.projectPath.c_str()) << std::endl;
+        context.Info() << VQFormat(IDS_CLI_NOTHING_TO_DO, line.projectPath.c_str()) << std::endl;
         return kExitCompleted;
     }
     CVQDownloadRun run(context, p.doc, p.observer);
@@ -274,7 +326,7 @@ int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>
     end.stopped = result.outcome.stoppedByUser;
     CVQTerminalFinish finish(p.doc, run);
     RunFollowUp(end, finish);
-    return result.exitCode;
+    return Ended(context, p.doc, result);
 }
 
 } // namespace vq

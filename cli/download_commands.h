@@ -14,9 +14,7 @@ namespace vq {
 
 void AddDownloadCommands(CLI::App& app, CVQCliContext& context, int& exitCode);
 
-// Whether the arguments are the desktop program's command line rather than a command: the first
-// one is neither a command's name nor an option of this program.
-bool IsDesktopCommandLine(const std::vector<std::string>& args, const CLI::App& app);
+// The desktop program's command line (and --use-backup).
 int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>& args);
 
 } // namespace vq

@@ -7,17 +7,24 @@
 #include "desktop/engine/conversion.h"
 #include "desktop/engine/download_engine.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/download_lock_hold.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 #include "desktop/shell/download_dial_up.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kTick{200};
 constexpr std::chrono::milliseconds kInterruptPoll{100};
+constexpr std::chrono::seconds kProgressSaveEvery{2};
+constexpr std::chrono::seconds kProgressSaveAtMost{60};
 
 std::string Number(std::uint64_t value) {
     return std::to_string(value);
@@ -29,24 +36,47 @@ CVQDownloadRun::CVQDownloadRun(CVQCliContext& context, CVQDoc& doc, CVQTerminalO
     : m_context(context), m_doc(doc), m_observer(observer) {}
 
 bool CVQDownloadRun::Countdown(int seconds, const std::string& text, const CVQStopSignal& stop) {
-    const int interrupts = CVQInterruptGuard::Count();
-    for (int left = seconds; left > 0; --left) {
+    // After the user's stop nothing follows the download; the next run takes it up.
+    if (stop)
+        return false;
+    // Nobody can answer a countdown without a terminal: go ahead at once.
+    if (::isatty(STDIN_FILENO) != 1)
+        return true;
+    CVQInterruptGuard::CVQCountdownScope scope;
+    const int skips = CVQInterruptGuard::Skips();
+    const std::string keys = VQText(IDS_CLI_COUNTDOWN_KEYS);
+    bool goAhead = true;
+    for (int left = seconds; left > 0 && goAhead; --left) {
         std::string line = text;
         if (const std::size_t at = line.find("%d"); at != std::string::npos)
             line.replace(at, 2, std::to_string(left));
-        m_observer.Line(line);
-        // A Ctrl+C cannot wake a wait from its signal handler: it is looked for every tenth
-        // of a second. A stop ends the count at once.
-        for (int step = 0; step < 10; ++step) {
-            if (CVQInterruptGuard::Count() != interrupts) {
-                m_observer.Line(VQText(IDS_CLI_CANCELLED));
-                return false;
-            }
-            if (!stop.Sleep(kInterruptPoll))
-                return false;
-        }
+        m_observer.ShowCountdown(line + " " + keys);
+        const VQKey key = WaitForKey(std::chrono::seconds(1), skips, stop);
+        if (key == VQKey::Enter)
+            break;
+        goAhead = key == VQKey::None;
     }
-    return true;
+    m_observer.EndCountdown(goAhead ? std::string() : VQText(IDS_CLI_CANCELLED));
+    return goAhead;
+}
+
+// A Ctrl+C cannot wake a wait from its signal handler, nor a stop a poll of the input: both are
+// looked for every tenth of a second.
+CVQDownloadRun::VQKey CVQDownloadRun::WaitForKey(std::chrono::milliseconds wait, int skips,
+                                                 const CVQStopSignal& stop) {
+    const Clock::time_point end = Clock::now() + wait;
+    while (Clock::now() < end) {
+        if (CVQInterruptGuard::Skips() != skips || stop)
+            return VQKey::Skip;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&input, 1, static_cast<int>(kInterruptPoll.count())) != 1)
+            continue;
+        char bytes[256];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0 || std::memchr(bytes, '\n', static_cast<std::size_t>(n)))
+            return VQKey::Enter; // Enter, or the end of the input
+    }
+    return VQKey::None;
 }
 
 CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
@@ -73,6 +103,12 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
 
     request.unattended = true;
     const int interrupts = CVQInterruptGuard::Count();
+    // Held until the project is saved at the end, so that no other download comes between.
+    CVQDownloadLockHold hold(m_doc);
+    if (!hold.Held()) {
+        m_context.Fail(hold.Refusal());
+        return result;
+    }
     if (!engine.Start(request)) {
         m_context.Fail(VQText(IDS_CLI_NOT_STARTED));
         return result;
@@ -84,7 +120,12 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     const Clock::time_point start = Clock::now();
     m_observer.BeginProgress(start);
     CVQAutoSaveTimer autoSave(m_context.options, start);
-    // The progress line is drawn from the notices gathered since the last tick.
+    // Progress is saved every few seconds, so that a run that is killed (a second Ctrl+C,
+    // kill -9, a crash) loses little: the next run takes up what the file holds. A save holds
+    // the workers up while it builds the file, so a large tree is saved less often: at most a
+    // twentieth of the time. The progress line is drawn from the notices gathered since the
+    // last tick.
+    Clock::time_point nextProgressSave = start + kProgressSaveEvery;
     while (!engine.WaitUntilEnded(kTick)) {
         const Clock::time_point now = Clock::now();
         m_observer.Tick(now);
@@ -93,8 +134,13 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
             engine.Stop();
         }
         // The project's own save, which holds the workers up only while it builds the file.
-        if (autoSave.Due(now))
+        if (autoSave.Due(now) || now >= nextProgressSave) {
             m_doc.AutoSave();
+            const Clock::duration took = Clock::now() - now;
+            nextProgressSave =
+                Clock::now() +
+                std::clamp<Clock::duration>(took * 20, kProgressSaveEvery, kProgressSaveAtMost);
+        }
     }
     engine.WaitUntilEnded();
     m_observer.EndProgress(Summary());
@@ -123,8 +169,15 @@ std::string CVQDownloadRun::Summary() {
     const CVQDownloadState& run = m_doc.Run();
     const auto elapsed =
         std::chrono::seconds(std::max<std::int64_t>(0, std::time(nullptr) - run.startTime));
-    return VQFormat(IDS_CLI_SUMMARY, m_observer.LastStatus().c_str(),
-                    Number(run.filesStored).c_str(), vq::SizeText(run.bytesStored).c_str(),
+    // Files and bytes of one scope: what came from the server in this run.
+    const std::uint64_t transferred = run.filesTransferred;
+    const std::uint64_t kept = run.filesStored > transferred ? run.filesStored - transferred : 0;
+    // "Completed..." reads on into the counts; any other status ends first.
+    std::string status = m_observer.LastStatus();
+    if (!status.empty() && status.back() != '.')
+        status += '.';
+    return VQFormat(IDS_CLI_SUMMARY, status.c_str(), Number(transferred).c_str(),
+                    vq::SizeText(run.bytesStored).c_str(), Number(kept).c_str(),
                     Number(run.filesFailed).c_str(), Number(run.filesFiltered).c_str(),
                     CVQTerminalObserver::ElapsedText(elapsed).c_str());
 }

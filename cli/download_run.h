@@ -8,6 +8,7 @@
 #include "desktop/engine/engine_options.h"
 #include "desktop/shell/command_line.h"
 
+#include <chrono>
 #include <string>
 
 class CVQDoc;
@@ -37,11 +38,14 @@ public:
     // Runs the download to its end and saves the project.
     CVQDownloadRunResult Run(CVQStartRequest request);
 
-    // Counts the seconds down on the terminal; false when a Ctrl+C cancelled the count or the
-    // stop was requested.
+    // Counts the seconds down on one redrawn line when a user can answer at the terminal: Enter
+    // goes ahead at once, Ctrl+C skips (false). Without a terminal on the input it goes ahead at
+    // once; after the user's stop (or during a stop) it skips at once.
     bool Countdown(int seconds, const std::string& text, const CVQStopSignal& stop);
 
 private:
+    enum class VQKey { None, Enter, Skip };
+    VQKey WaitForKey(std::chrono::milliseconds wait, int skips, const CVQStopSignal& stop);
     std::string Summary();
 
     CVQCliContext& m_context;

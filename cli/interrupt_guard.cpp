@@ -14,14 +14,20 @@
 namespace {
 
 std::atomic<int> g_count{0};
+std::atomic<int> g_skips{0};
+std::atomic<bool> g_countdown{false};
 // Prepared before the handlers are installed: a handler may not allocate.
 char g_firstText[256];
 char g_secondText[256];
 struct sigaction g_oldInt {};
 struct sigaction g_oldTerm {};
 
+// On a terminal the message begins a line of its own, after the echoed ^C and the progress.
 void Prepare(char (&buffer)[256], int id) {
-    const std::string text = VQText(id) + "\n";
+    const bool terminal = ::isatty(STDERR_FILENO) == 1 || ::isatty(STDOUT_FILENO) == 1;
+    std::string text = terminal ? "\n" : "";
+    text += VQText(id);
+    text += '\n';
     std::strncpy(buffer, text.c_str(), sizeof buffer - 1);
     buffer[sizeof buffer - 1] = '\0';
 }
@@ -32,6 +38,10 @@ void Write(const char* text) {
 }
 
 void OnInterrupt(int) {
+    if (g_countdown) {
+        g_skips.fetch_add(1);
+        return;
+    }
     if (g_count.fetch_add(1) == 0) {
         Write(g_firstText);
         return;
@@ -61,4 +71,16 @@ CVQInterruptGuard::~CVQInterruptGuard() {
 
 int CVQInterruptGuard::Count() {
     return g_count.load();
+}
+
+int CVQInterruptGuard::Skips() {
+    return g_skips.load();
+}
+
+CVQInterruptGuard::CVQCountdownScope::CVQCountdownScope() {
+    g_countdown = true;
+}
+
+CVQInterruptGuard::CVQCountdownScope::~CVQCountdownScope() {
+    g_countdown = false;
 }

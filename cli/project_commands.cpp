@@ -2,13 +2,17 @@
 #include "cli/project_commands.h"
 
 #include "cli/cli_context.h"
+#include "cli/help_text.h"
 #include "cli/setting_assignment.h"
+#include "cli/setting_flags.h"
+#include "cli/start_address.h"
 #include "cli/terminal_observer.h"
 #include "desktop/address/address.h"
 #include "desktop/address/text_util.h"
 #include "desktop/export/contents_export.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/download_log.h"
+#include "desktop/project/setting_ranges.h"
 #include "desktop/project/templ.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
@@ -17,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -47,28 +52,68 @@ int DepthOf(const CVQDocNode& node) {
     return depth;
 }
 
+// Titles and addresses come from servers: their control characters are shown, not obeyed.
 std::string NodeLine(const CVQDocNode& node) {
     std::string line(node.Title());
     if (!node.Address().empty())
         line.append("  ").append(node.Address());
     if (node.kind != kNodeRoot)
         line.append("  [").append(vq::StatusText(node)).append("]");
+    return vq::PrintableText(line);
+}
+
+// How the tree is shown.
+struct CVQTreeView {
+    int status = -1;     // only nodes of this status
+    int depth = -1;      // down to this depth (the root is 0)
+    bool flat = false;   // one address a line
+    bool failed = false; // failures with the page that links to them
+};
+
+// "http://x/gone.png  [Error - 404]", with the page that links to it for a failure.
+std::string FlatLine(const CVQDocNode& node, bool withReferrer) {
+    std::string line(node.Address());
+    line.append("  [").append(vq::StatusText(node)).append("]");
+    const CVQDocNode* parent = node.parent.load();
+    if (withReferrer && parent && parent->kind != kNodeRoot)
+        line.append("  ").append(
+            VQFormat(IDS_CLI_LINKED_FROM, std::string(parent->Address()).c_str()));
     return line;
 }
 
-int PrintTree(const CVQCliContext& context, const std::string& project, int status) {
+int PrintTree(const CVQCliContext& context, const std::string& project, const CVQTreeView& view) {
     ReadOnlyProject p(context);
     if (!context.OpenProject(p.doc, context.Absolute(project)))
         return kExitError;
+    const int status = view.failed ? kStatusError : view.status;
     std::lock_guard lock(p.doc.TreeLock());
     p.doc.Tree().WalkPreOrder(nullptr, [&](CVQDocNode& node) {
-        if (status < 0)
-            context.out << std::string(2 * static_cast<std::size_t>(DepthOf(node)), ' ')
-                        << NodeLine(node) << '\n';
-        else if (node.kind != kNodeRoot && node.status == status)
-            context.out << NodeLine(node) << '\n';
+        const int depth = DepthOf(node);
+        if (view.depth >= 0 && depth > view.depth)
+            return true;
+        if (status >= 0 || view.flat) {
+            if (node.kind != kNodeRoot && (status < 0 || node.status == status))
+                context.out << (view.flat || view.failed ? FlatLine(node, view.failed)
+                                                         : NodeLine(node))
+                            << '\n';
+            return true;
+        }
+        context.out << std::string(2 * static_cast<std::size_t>(depth), ' ') << NodeLine(node)
+                    << '\n';
         return true;
     });
+    context.out.flush();
+    return kExitCompleted;
+}
+
+// Every --set key with the values it takes and what it means, wrapped to the terminal's width.
+int PrintKeys(const CVQCliContext& context) {
+    for (const std::string_view key : CVQTempl::KeyNames()) {
+        const CVQSettingRange* range = vq::SettingRange(key);
+        const std::string values = range ? vq::RangeText(*range) : VQText(IDS_CLI_KEY_TEXT);
+        context.out << key << "  (" << values << ")\n"
+                    << vq::WrappedText(VQText(vq::KeyMeaningId(key)), 80, 4) << '\n';
+    }
     context.out.flush();
     return kExitCompleted;
 }
@@ -83,6 +128,8 @@ int PrintLog(const CVQCliContext& context, const std::string& project) {
     if (!log)
         return context.Fail(VQFormat(IDS_CLI_NO_LOG, logPath.c_str()));
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    // A log written by an earlier version may still hold a server's control characters.
+    text = vq::PrintableText(text, true);
     std::erase(text, '\r');
     context.out << text << std::flush;
     return kExitCompleted;
@@ -101,7 +148,8 @@ int ExportContents(const CVQCliContext& context, const std::string& project,
     if (!vq::WriteContentsFile(p.doc, target, how))
         return context.Fail(VQText(IDS_CLI_CONTENTS_FAILED));
     const std::string folder = (fs::path(target).parent_path() / how.projectName).string();
-    context.out << VQFormat(IDS_CLI_CONTENTS_WRITTEN, target.c_str(), folder.c_str()) << std::endl;
+    context.Info() << VQFormat(IDS_CLI_CONTENTS_WRITTEN, target.c_str(), folder.c_str())
+                   << std::endl;
     return kExitCompleted;
 }
 
@@ -119,15 +167,12 @@ std::string ProjectFileFor(const CVQCliContext& context, const CVQNewProject& re
 
 namespace vq {
 
-std::string StartAddress(const std::string& typed) {
-    const std::string address(vq::TrimBlanks(typed));
-    if (address.empty() || !vq::ProtocolPrefix(address).empty() ||
-        vq::StartsWithIgnoreCase(address, "file:"))
-        return address;
-    return "http://" + address;
-}
-
 int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject& request) {
+    std::string error;
+    const std::optional<std::string> checked = vq::CheckedStartAddress(request.url, error);
+    if (!checked)
+        return context.Fail(error);
+    const std::string& url = *checked;
     doc.NewProject();
     CVQPrjSettings settings = *doc.Settings();
     if (!request.templ.empty()) {
@@ -135,9 +180,6 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
         if (!CVQTempl::Read(templ, settings))
             return context.Fail(VQFormat(IDS_CANNOT_OPEN_FILE, templ.c_str()));
     }
-    const std::string url = StartAddress(request.url);
-    if (vq::ProtocolPrefix(url).empty() && !vq::StartsWithIgnoreCase(url, "file:"))
-        return context.Fail(VQFormat(IDS_CLI_BAD_URL, request.url.c_str()));
     settings.startUrl = {url};
     if (!request.title.empty())
         settings.title = request.title;
@@ -145,6 +187,7 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
         settings.title = vq::HostName(url);
     if (!request.dir.empty())
         settings.projectDir = vq::DirectoryWithSlash(context.Absolute(request.dir));
+    const std::string defaultDir = settings.projectDir;
     for (const std::string& assignment : request.sets) {
         std::string error;
         if (!vq::ApplySettingAssignment(assignment, settings, error))
@@ -152,6 +195,10 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
     }
     if (settings.title.empty())
         settings.title = VQText(IDS_NEW_PROJECT);
+    // Projects that shared the default folder would store their start pages over each other.
+    if (request.dir.empty() && settings.projectDir == defaultDir)
+        settings.projectDir =
+            vq::DirectoryWithSlash(settings.projectDir) + vq::LegalFileName(settings.title) + "/";
     doc.SetSettings(settings);
     doc.Tree().SetTitle(doc.Tree().Root(), settings.title);
 
@@ -162,9 +209,9 @@ int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject
     fs::create_directories(fs::path(path).parent_path(), ec);
     if (!doc.Save(path))
         return context.Fail(VQFormat(IDS_CLI_NOT_SAVED, path.c_str()));
-    context.out << VQFormat(IDS_CLI_PROJECT_CREATED, path.c_str(), url.c_str(),
-                            settings.projectDir.c_str())
-                << std::endl;
+    context.Info() << VQFormat(IDS_CLI_PROJECT_CREATED, path.c_str(), url.c_str(),
+                               settings.projectDir.c_str())
+                   << std::endl;
     return kExitCompleted;
 }
 
@@ -176,21 +223,38 @@ void AddProjectCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     make->add_option("--dir", request->dir, VQText(IDS_CLI_NEW_DIR));
     make->add_option("--title", request->title, VQText(IDS_CLI_NEW_TITLE));
     make->add_option("--template", request->templ, VQText(IDS_CLI_NEW_TEMPLATE));
-    make->add_option("--set", request->sets, VQText(IDS_CLI_SET))->allow_extra_args(false);
-    make->callback([&context, &exitCode, request] {
+    auto flags = std::make_shared<CVQSettingFlags>();
+    vq::AddSettingFlags(make, *flags);
+    make->callback([&context, &exitCode, request, flags] {
+        std::string error;
+        if (!vq::SettingAssignments(*flags, request->sets, error)) {
+            exitCode = context.Fail(error);
+            return;
+        }
         // Nothing runs yet: a message (a default template that cannot be read) is for the user.
         ReadOnlyProject p(context);
         exitCode = CreateProject(context, p.doc, *request);
     });
 
     auto project = std::make_shared<std::string>();
-    auto status = std::make_shared<int>(-1);
+    auto view = std::make_shared<CVQTreeView>();
     CLI::App* tree = app.add_subcommand("tree", VQText(IDS_CLI_TREE));
     tree->add_option("PROJECT", *project, VQText(IDS_CLI_PROJECT))->required();
-    tree->add_option("--status", *status, VQText(IDS_CLI_TREE_STATUS))->check(CLI::Range(0, 5));
-    tree->callback([&context, &exitCode, project, status] {
-        exitCode = PrintTree(context, *project, *status);
-    });
+    const std::map<std::string, int> statuses = {
+        {"waiting", kStatusToAnalyze},     {"downloading", kStatusDownloading},
+        {"downloaded", kStatusDownloaded}, {"error", kStatusError},
+        {"to-check", kStatusToCheck},      {"filtered", kStatusFiltered}};
+    tree->add_option("--status", view->status, VQText(IDS_CLI_TREE_STATUS))
+        ->transform(CLI::CheckedTransformer(statuses, CLI::ignore_case) | CLI::Range(0, 5));
+    tree->add_option("--depth", view->depth, VQText(IDS_CLI_TREE_DEPTH))
+        ->check(CLI::NonNegativeNumber);
+    tree->add_flag("--flat", view->flat, VQText(IDS_CLI_TREE_FLAT));
+    tree->add_flag("--failed", view->failed, VQText(IDS_CLI_TREE_FAILED));
+    tree->callback(
+        [&context, &exitCode, project, view] { exitCode = PrintTree(context, *project, *view); });
+
+    CLI::App* keys = app.add_subcommand("keys", VQText(IDS_CLI_KEYS));
+    keys->callback([&context, &exitCode] { exitCode = PrintKeys(context); });
 
     CLI::App* log = app.add_subcommand("log", VQText(IDS_CLI_LOG));
     log->add_option("PROJECT", *project, VQText(IDS_CLI_PROJECT))->required();

@@ -19,7 +19,7 @@ struct CVQNewProject {
     std::string dir;           // empty: VQ_PROJECT_DIR from the defaults and the template
     std::string title;         // empty: the server's name
     std::string templ;
-    std::vector<std::string> sets;
+    std::vector<std::string> sets; // template lines, from the flags and --set
 };
 
 namespace vq {
@@ -28,8 +28,5 @@ void AddProjectCommands(CLI::App& app, CVQCliContext& context, int& exitCode);
 
 // Makes the project in doc and saves it; an exit code (kExitError after a message).
 int CreateProject(const CVQCliContext& context, CVQDoc& doc, const CVQNewProject& request);
-
-// The address as typed, with "http://" before a server name that comes without a protocol.
-std::string StartAddress(const std::string& typed);
 
 } // namespace vq

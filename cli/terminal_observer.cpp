@@ -1,9 +1,11 @@
 // Messages, log lines and the progress line of the terminal front end.
 #include "cli/terminal_observer.h"
 
+#include "desktop/address/text_util.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <string_view>
@@ -33,6 +35,17 @@ std::size_t TerminalWidth() {
 CVQTerminalObserver::CVQTerminalObserver(std::ostream& out, std::ostream& err, bool terminal)
     : m_out(out), m_err(err), m_terminal(terminal) {}
 
+void CVQTerminalObserver::WorkerRow(int /*worker*/, const CVQWorkerRow& row) {
+    const bool finished = row.state == VQRowState::kDone || row.state == VQRowState::kUnchanged ||
+                          row.state == VQRowState::kFromCache;
+    if (!m_verbose || !finished || row.address.empty())
+        return;
+    std::lock_guard lock(m_lock);
+    ClearLine();
+    m_out << vq::RowStateText(row.state) << "  " << vq::PrintableText(row.address) << "  "
+          << vq::RowSizeText(row.size) << std::endl;
+}
+
 bool CVQTerminalObserver::StdoutIsTerminal() {
     const char* term = std::getenv("TERM");
     return ::isatty(STDOUT_FILENO) == 1 && !(term && std::string_view(term) == "dumb");
@@ -41,14 +54,14 @@ bool CVQTerminalObserver::StdoutIsTerminal() {
 void CVQTerminalObserver::ShowMessage(const std::string& text, VQIcon /*icon*/) {
     std::lock_guard lock(m_lock);
     ClearLine();
-    m_err << text << std::endl;
+    m_err << vq::PrintableText(text, true) << std::endl;
 }
 
 VQAnswer CVQTerminalObserver::Ask(const std::string& text, bool /*withCancel*/,
                                   VQAnswer /*preselected*/) {
     std::lock_guard lock(m_lock);
     ClearLine();
-    m_err << text << ' '
+    m_err << vq::PrintableText(text, true) << ' '
           << VQText(m_answer == VQAnswer::Yes ? IDS_CLI_ANSWER_YES : IDS_CLI_ANSWER_NO)
           << std::endl;
     return m_answer;
@@ -56,11 +69,13 @@ VQAnswer CVQTerminalObserver::Ask(const std::string& text, bool /*withCancel*/,
 
 void CVQTerminalObserver::LogLine(const std::string& line) {
     std::lock_guard lock(m_lock);
-    const std::string_view text = WithoutLineEnd(line);
+    // The log's entries end their lines in CR LF, some inside too; a terminal wants LF alone.
+    std::string text(WithoutLineEnd(line));
+    std::erase(text, '\r');
     if (text.empty())
         return;
     ClearLine();
-    m_out << text << std::endl;
+    m_out << vq::PrintableText(text, true) << std::endl;
 }
 
 void CVQTerminalObserver::StatusText(const std::string& text) {
@@ -85,6 +100,28 @@ void CVQTerminalObserver::TakeChanges() {
         m_totals = *changes.totals;
 }
 
+void CVQTerminalObserver::ShowCountdown(const std::string& text) {
+    std::lock_guard lock(m_lock);
+    const bool first = m_countdown.empty();
+    m_countdown = text;
+    if (m_terminal) {
+        DrawText(text);
+        return;
+    }
+    if (first) {
+        ClearLine();
+        m_out << text << std::endl;
+    }
+}
+
+void CVQTerminalObserver::EndCountdown(const std::string& outcome) {
+    std::lock_guard lock(m_lock);
+    m_countdown.clear();
+    ClearLine();
+    if (!outcome.empty())
+        m_out << outcome << std::endl;
+}
+
 void CVQTerminalObserver::BeginProgress(Clock::time_point now) {
     std::lock_guard lock(m_lock);
     TakeChanges();
@@ -105,6 +142,8 @@ void CVQTerminalObserver::Tick(Clock::time_point now) {
         m_sampleTime = now;
         m_sampleBytes = m_totals.bytesStored;
     }
+    if (!m_countdown.empty())
+        return; // the countdown has the line
     if (m_terminal) {
         DrawLine(now);
         return;
@@ -137,6 +176,10 @@ void CVQTerminalObserver::DrawLine(Clock::time_point now) {
         m_out << text << std::endl;
         return;
     }
+    DrawText(std::move(text));
+}
+
+void CVQTerminalObserver::DrawText(std::string text) {
     if (text.size() > TerminalWidth())
         text.resize(TerminalWidth());
     m_out << "\r\033[K" << text << std::flush;
@@ -145,8 +188,11 @@ void CVQTerminalObserver::DrawLine(Clock::time_point now) {
 
 std::string CVQTerminalObserver::ProgressText(const CVQDownloadTotals& totals,
                                               double bytesPerSecond, std::chrono::seconds elapsed) {
-    const std::string done = std::to_string(totals.processed);
-    const std::string found = std::to_string(totals.found);
+    // A failed file is done too; a filtered one is never to be done.
+    const std::uint64_t doneCount = totals.processed + totals.errors;
+    const std::uint64_t toDo = totals.found > totals.filtered ? totals.found - totals.filtered : 0;
+    const std::string done = std::to_string(doneCount);
+    const std::string found = std::to_string(std::max(toDo, doneCount));
     const std::string failed = std::to_string(totals.errors);
     const std::string bytes = vq::SizeText(totals.bytesStored);
     const std::string speed =

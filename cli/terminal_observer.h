@@ -25,15 +25,22 @@ public:
 
     // The answer to every question, for commands that must not change a project.
     void SetAnswer(VQAnswer answer) { m_answer = answer; }
+    // Every file is printed as it is done ("Done  http://x/a.htm  1.2 KB").
+    void SetVerbose(bool verbose) { m_verbose = verbose; }
 
     void ShowMessage(const std::string& text, VQIcon icon) override;
     VQAnswer Ask(const std::string& text, bool withCancel, VQAnswer preselected) override;
     void LogLine(const std::string& line) override;
+    void WorkerRow(int worker, const CVQWorkerRow& row) override;
     void StatusText(const std::string& text) override;
     void Totals(const CVQDownloadTotals& totals) override;
 
-    // A line of the program's own ("Converting Links in 5 seconds"), printed like a log line.
+    // A line of the program's own, printed like a log line.
     void Line(const std::string& text) { LogLine(text); }
+    // A countdown ("Converting Links in 5 seconds ..."): redrawn in place of the progress line
+    // on a terminal, printed once otherwise. EndCountdown clears it and prints outcome, if any.
+    void ShowCountdown(const std::string& text);
+    void EndCountdown(const std::string& outcome);
     // The engine's last status text ("Completed...", "Stopped - ...").
     std::string LastStatus();
 
@@ -52,6 +59,7 @@ public:
 private:
     void ClearLine();
     void DrawLine(Clock::time_point now);
+    void DrawText(std::string text);
     // Takes what the download's threads sent; under m_lock.
     void TakeChanges();
 
@@ -62,9 +70,11 @@ private:
     std::ostream& m_err;
     const bool m_terminal;
     VQAnswer m_answer = VQAnswer::No;
+    bool m_verbose = false;
 
     CVQDownloadTotals m_totals;
     std::string m_status;
+    std::string m_countdown; // shown instead of the progress while set
     bool m_progress = false;
     bool m_lineShown = false;
     Clock::time_point m_start{};

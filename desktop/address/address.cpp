@@ -68,9 +68,9 @@ std::string ResolveParentLink(std::string_view link, std::string_view dirUrl) {
     return out;
 }
 
-// "page.htm/#a" becomes "page.htm#a"; "dir/#a" becomes "dir/page.htm#a". A "#" right after
-// the host gets the page's file name too, so that "#top" on /other.htm stays on that page.
-void FixFragmentAfterSlash(std::string& result, std::string_view pageAddress) {
+// "page.htm/#a" becomes "page.htm#a". A directory keeps its slash: "dir/#a" is the directory
+// itself, as a browser reads it.
+void FixFragmentAfterSlash(std::string& result) {
     const std::size_t hash = result.find('#');
     if (hash == std::string::npos || hash == 0 || !IsSlash(result[hash - 1]))
         return;
@@ -78,14 +78,8 @@ void FixFragmentAfterSlash(std::string& result, std::string_view pageAddress) {
     const std::size_t prev = FindLastSlash(std::string_view(result).substr(0, slash));
     const std::size_t segBegin = prev == std::string::npos ? 0 : prev + 1;
     const std::string_view segment(result.data() + segBegin, slash - segBegin);
-    const bool atHostEnd = slash == HostEnd(result);
-    if (!atHostEnd && segment.find('.') != std::string_view::npos) {
+    if (slash != HostEnd(result) && segment.find('.') != std::string_view::npos)
         result.erase(slash, 1);
-        return;
-    }
-    const std::size_t pageSlash = FindLastSlash(pageAddress);
-    if (pageSlash != std::string_view::npos && pageSlash >= HostEnd(pageAddress))
-        result.insert(hash, pageAddress.substr(pageSlash + 1));
 }
 
 } // namespace
@@ -181,8 +175,10 @@ bool SameAddress(std::string_view a, std::string_view b, bool exact) {
 bool SameServer(std::string_view hostA, std::string_view hostB) {
     if (EqualsIgnoreCase(hostA, hostB))
         return true;
-    std::string a = StartsWithIgnoreCase(hostA, "www.") ? std::string(hostA) : "www." + std::string(hostA);
-    std::string b = StartsWithIgnoreCase(hostB, "www.") ? std::string(hostB) : "www." + std::string(hostB);
+    std::string a =
+        StartsWithIgnoreCase(hostA, "www.") ? std::string(hostA) : "www." + std::string(hostA);
+    std::string b =
+        StartsWithIgnoreCase(hostB, "www.") ? std::string(hostB) : "www." + std::string(hostB);
     return EqualsIgnoreCase(a, b);
 }
 
@@ -193,6 +189,9 @@ std::string ResolveLink(std::string_view link, std::string_view pageDirUrl,
         return std::string(pageDirUrl);
     if (link == "#")
         return std::string(pageAddress);
+    // A fragment alone stays on the page that holds it.
+    if (link.front() == '#')
+        return std::string(pageAddress.substr(0, pageAddress.find('#'))) + std::string(link);
     link = DropBareSchemeWord(link);
 
     std::string result;
@@ -221,7 +220,7 @@ std::string ResolveLink(std::string_view link, std::string_view pageDirUrl,
         result = std::string(pageDirUrl) + std::string(link);
     }
 
-    FixFragmentAfterSlash(result, pageAddress);
+    FixFragmentAfterSlash(result);
     result = std::string(TrimBlanks(result));
     for (char& c : result)
         if (c == '\\')

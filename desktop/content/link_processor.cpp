@@ -2,6 +2,7 @@
 #include "desktop/content/link_processor.h"
 
 #include "desktop/address/address.h"
+#include "desktop/address/stored_link.h"
 #include "desktop/address/text_util.h"
 #include "desktop/content/link_cleanup.h"
 #include "desktop/content/page_edits.h"
@@ -78,6 +79,26 @@ void CVQLinkProcessor::RewriteInto(CVQPageEdits& edits, std::string pagePath, bo
     m_edits = &edits;
     m_pagePath = std::move(pagePath);
     m_javaFile = javaFile;
+}
+
+void CVQLinkProcessor::ReadStoredCopy(std::string linkedFrom) {
+    m_storedFrom = std::move(linkedFrom);
+}
+
+std::string CVQLinkProcessor::Resolve(const std::string& name, bool& rootRelative) const {
+    std::string address = vq::ResolveLink(name, m_base, m_pageAddress, &rootRelative);
+    // Under a BASE of another directory the page was never converted (the pass comments it).
+    if (m_storedFrom.empty() || !vq::EqualsIgnoreCase(m_base, vq::DirectoryUrl(m_pageAddress)))
+        return address;
+    const std::optional<std::string> path = vq::StoredLinkTarget(name, m_storedFrom);
+    if (!path)
+        return address;
+    if (const CVQDocNode* node = m_doc.Tree().FindByLocalPath(*path)) {
+        const std::lock_guard lock(m_doc.TreeLock());
+        if (!node->Address().empty())
+            return std::string(node->Address());
+    }
+    return address;
 }
 
 void CVQLinkProcessor::SetBase(const std::string& link) {
@@ -219,7 +240,7 @@ void CVQLinkProcessor::Links(CVQLinkList& links, int row, const CVQTagPlace& pla
         if (!CVQLinkCleanup::IsFollowable(name))
             continue;
         Candidate c;
-        c.address = vq::ResolveLink(name, m_base, m_pageAddress, &c.rootRelative);
+        c.address = Resolve(name, c.rootRelative);
         c.name = std::move(name);
         c.link = i;
         candidates.push_back(std::move(c));

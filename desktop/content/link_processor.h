@@ -33,6 +33,10 @@ public:
     // file already on disk is replaced through edits, made relative to pagePath (the file
     // itself, or for a script the page that uses it).
     void RewriteInto(CVQPageEdits& edits, std::string pagePath, bool javaFile);
+    // The file is the stored copy of an earlier run, whose links the conversion may have made
+    // local: a link that names a file of the tree, read from the directory of linkedFrom (the
+    // file itself, or for a script the page that uses it), stands for that node's address.
+    void ReadStoredCopy(std::string linkedFrom);
 
     // ProcessLinks: every link of one tag, in order.
     void Links(CVQLinkList& links, int row, const CVQTagPlace& place) override;
@@ -74,6 +78,7 @@ private:
     };
 
     void SetBase(const std::string& link);
+    std::string Resolve(const std::string& name, bool& rootRelative) const;
     void Classify(Candidate& candidate) const;
     bool FindOrAdd(Candidate& candidate, int row);
     CVQDocNode* AddNode(Candidate& candidate, int row);
@@ -93,4 +98,5 @@ private:
     CVQPageEdits* m_edits = nullptr; // rewriting during the download when set
     std::string m_pagePath;
     bool m_javaFile = false;
+    std::string m_storedFrom; // set while a stored copy is read
 };

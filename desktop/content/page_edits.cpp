@@ -194,8 +194,8 @@ bool CVQPageEdits::Write(std::FILE* source, std::FILE* out) const {
     return copy.Ok();
 }
 
-bool CVQPageEdits::Apply(const std::string& path) const {
-    return vq::ReplaceStoredFile(path, [&](const std::string& tempPath) {
+bool CVQPageEdits::Apply(const std::string& folder, const std::string& path) const {
+    return vq::ReplaceStoredFile(folder, path, [&](const std::string& tempPath) {
         std::FILE* source = std::fopen(path.c_str(), "rb");
         if (!source)
             return false;

@@ -35,10 +35,11 @@ public:
     // one-byte link would break). False on a read or write error.
     bool Write(std::FILE* source, std::FILE* out) const;
 
-    // Rewrites the file at path with the edits: the new text goes to a temporary file beside
-    // it, which then takes the file's place, with the file's permissions and, when they could
-    // be read, its access and modification times. The file is untouched when anything fails.
-    bool Apply(const std::string& path) const;
+    // Rewrites the file at path, a regular file below folder, with the edits: the new text goes
+    // to a temporary file beside it, which then takes the file's place with the file's
+    // permissions and its access and modification times. Nothing is reached through a symbolic
+    // link below folder, and the file is untouched when anything fails.
+    bool Apply(const std::string& folder, const std::string& path) const;
 
 private:
     struct Edit {

@@ -142,7 +142,7 @@ void CVQParser::UseClient(CVQInet& client) {
 }
 
 bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                          int workerIndex, CVQDoc& doc) {
+                          int workerIndex, CVQDoc& doc, bool storedCopy) {
     if (!node || doc.Tree().NodeCount() >= CVQDocTree::kMaxNodes)
         return true;
     const std::string_view ext = vq::PathExtension(localPath);
@@ -150,16 +150,16 @@ bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, 
         switch (node->contentClass) {
         case 0:
             if (vq::EqualsIgnoreCase(ext, "css"))
-                return ParseTextFile(address, localPath, node, workerIndex, doc, false);
-            return ParsePage(address, localPath, node, workerIndex, doc);
+                return ParseTextFile(address, localPath, node, workerIndex, doc, false, storedCopy);
+            return ParsePage(address, localPath, node, workerIndex, doc, storedCopy);
         case 2:
-            return ParseWml(address, localPath, node, workerIndex, doc);
+            return ParseWml(address, localPath, node, workerIndex, doc, storedCopy);
         default:
             return true; // XML, RSS and the like: no reader
         }
     }
     if (vq::EqualsIgnoreCase(ext, "js"))
-        return ParseTextFile(address, localPath, node, workerIndex, doc, true);
+        return ParseTextFile(address, localPath, node, workerIndex, doc, true, storedCopy);
     if (vq::EqualsIgnoreCase(ext, "class"))
         return ParseBinaryFile(address, localPath, node, workerIndex, doc);
     if (IsFlashNode(node, ext))
@@ -168,7 +168,7 @@ bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, 
 }
 
 bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                          int workerIndex, CVQDoc& doc) {
+                          int workerIndex, CVQDoc& doc, bool storedCopy) {
     auto source = CVQByteSource::OpenFile(std::string(localPath));
     if (!source)
         return false;
@@ -181,19 +181,22 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
     CVQPageEdits edits;
     if (settings.rewrite)
         links.RewriteInto(edits, std::string(localPath), false);
+    if (storedCopy)
+        links.ReadStoredCopy(std::string(localPath));
     CVQTagProcessor tags(handlers, links);
     CVQPageScanner().Scan(*source, tags);
     bool ok = true;
     if (!edits.Empty()) {
         source.reset();
-        ok = edits.Apply(std::string(localPath));
+        ok = edits.Apply(doc.CopyFolderOf(localPath), std::string(localPath));
     }
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
 }
 
 bool CVQParser::ParseTextFile(std::string_view address, std::string_view localPath,
-                              CVQDocNode* node, int workerIndex, CVQDoc& doc, bool isScript) {
+                              CVQDocNode* node, int workerIndex, CVQDoc& doc, bool isScript,
+                              bool storedCopy) {
     auto source = CVQByteSource::OpenFile(std::string(localPath));
     if (!source)
         return false;
@@ -205,14 +208,16 @@ bool CVQParser::ParseTextFile(std::string_view address, std::string_view localPa
     CVQLinkProcessor links(doc, node, from, vq::DirectoryUrl(from), settings.classifier, m_probe);
     CVQPageEdits edits;
     const std::string path(localPath);
+    const std::string linkedFrom = isScript ? ReferringPath(doc, node, path) : path;
     if (settings.rewrite && HoldsCode(path, {"{"}))
-        links.RewriteInto(edits, isScript ? ReferringPath(doc, node, path) : path,
-                          IsJavaFile(node));
+        links.RewriteInto(edits, linkedFrom, IsJavaFile(node));
+    if (storedCopy)
+        links.ReadStoredCopy(linkedFrom);
     CVQTextFileScanner(strings).Scan(*source, links);
     bool ok = true;
     if (!edits.Empty()) {
         source.reset();
-        ok = edits.Apply(path);
+        ok = edits.Apply(doc.CopyFolderOf(path), path);
     }
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
@@ -232,7 +237,7 @@ bool CVQParser::ParseBinaryFile(std::string_view address, std::string_view local
 }
 
 bool CVQParser::ParseWml(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                         int workerIndex, CVQDoc& doc) {
+                         int workerIndex, CVQDoc& doc, bool storedCopy) {
     ShowAnalyzing(doc, workerIndex, address);
     const std::string path(localPath);
     const CVQSettingsCopy settings = CopySettings(doc, address);
@@ -240,9 +245,11 @@ bool CVQParser::ParseWml(std::string_view address, std::string_view localPath, C
     std::vector<std::string> found;
     // A VRML world, or a deck that does not load, is read as text.
     if (!CVQWmlUtil::ExtractWml(path, found, base, doc, settings.rewrite))
-        return ParseTextFile(address, localPath, node, workerIndex, doc, false);
+        return ParseTextFile(address, localPath, node, workerIndex, doc, false, storedCopy);
     // The deck was rewritten above; the links only become nodes here.
     CVQLinkProcessor links(doc, node, std::string(address), base, settings.classifier, m_probe);
+    if (storedCopy)
+        links.ReadStoredCopy(path);
     AddLinks(found, links);
     doc.TreeNotice(node, VQTreeChange::Changed);
     return true;
@@ -284,7 +291,7 @@ bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
     CVQTagProcessor tags(handlers, links);
     CVQPageScanner().Scan(*file->source, tags);
     file->source.reset();
-    return edits.Empty() || edits.Apply(file->path);
+    return edits.Empty() || edits.Apply(doc.CopyFolderOf(file->path), file->path);
 }
 
 bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
@@ -306,7 +313,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
                           CVQLinkRewriter::VQMode::Offline, IsJavaFile(node), edits);
     CVQTextFileScanner(strings).Scan(*file->source, links);
     file->source.reset();
-    return edits.Empty() || edits.Apply(path);
+    return edits.Empty() || edits.Apply(doc.CopyFolderOf(path), path);
 }
 
 bool CVQParser::RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript) {
@@ -323,7 +330,7 @@ bool CVQParser::RewriteWml(CVQDocNode* node, CVQDoc& doc) {
     if (!CVQWmlUtil::IsWml(path))
         return RewriteText(node, doc, VQTextKind::World);
     const std::string base = vq::DirectoryUrl(file->address);
-    return vq::ReplaceStoredFile(path, [&](const std::string& temp) {
+    return vq::ReplaceStoredFile(doc.CopyFolderOf(path), path, [&](const std::string& temp) {
         return CVQWmlUtil::RewriteWmlLinks(path, temp, base, doc);
     });
 }

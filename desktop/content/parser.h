@@ -28,24 +28,26 @@ public:
 
     // The entry after a file was stored: chooses the reader by the node's group and content
     // class and by the stored file's extension. False when the file cannot be read. Nothing is
-    // read once the tree holds its maximum of nodes.
+    // read once the tree holds its maximum of nodes. storedCopy: the file was not fetched now
+    // but kept from an earlier run, so its links may be the converted ones (see
+    // CVQLinkProcessor::ReadStoredCopy).
     bool ParseFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                   int workerIndex, CVQDoc& doc);
+                   int workerIndex, CVQDoc& doc, bool storedCopy = false);
 
     // An HTML page; relative links start from the page's directory (or its BASE).
     bool ParsePage(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                   int workerIndex, CVQDoc& doc);
+                   int workerIndex, CVQDoc& doc, bool storedCopy = false);
     // A style sheet (links relative to its own directory) or a script (relative to the page
     // that uses it, the node's parent).
     bool ParseTextFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                       int workerIndex, CVQDoc& doc, bool isScript);
+                       int workerIndex, CVQDoc& doc, bool isScript, bool storedCopy = false);
     // A compiled Java class; links relative as for a script.
     bool ParseBinaryFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
                          int workerIndex, CVQDoc& doc);
     // A WML deck, read as an XML document and rewritten through it during the download; a
     // file that does not load as a deck (a VRML world, damaged XML) is scanned as text.
     bool ParseWml(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                  int workerIndex, CVQDoc& doc);
+                  int workerIndex, CVQDoc& doc, bool storedCopy = false);
     // A Flash movie: its links are relative to the page that shows it (the node's parent), and
     // it is rewritten during the download when "Convert links inside Flash (.swf) files" is on.
     // A file that is not a movie is scanned like a class file.

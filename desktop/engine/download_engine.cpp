@@ -58,14 +58,21 @@ bool CVQDownloadEngine::Start(CVQStartRequest request) {
     JoinControl();
     if (request.preview)
         request.branch = nullptr;
-    const int type = request.type ? request.type : ChooseDownloadType(request.unattended);
-    if (type == 0)
+    // Two downloads of one project would overwrite each other's files and project file.
+    if (!m_doc.LockForDownload())
         return false;
+    m_holdsLock = true;
+    const int type = request.type ? request.type : ChooseDownloadType(request.unattended);
+    if (type == 0) {
+        ReleaseLock();
+        return false;
+    }
     request.type = type;
 
     std::vector<std::string> startList;
     m_doc.Status(VQText(IDS_ENGINE_STARTING));
     if (!Prepare(request, type, startList)) {
+        ReleaseLock();
         m_doc.Status(VQText(IDS_ENGINE_STOPPED));
         return false;
     }
@@ -176,7 +183,7 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
     m_doc.Log().SetPath(m_doc.LogPath());
     m_doc.Log().Start(settings.keepLogFile != 0);
     if (settings.report)
-        m_doc.Report().Start(m_doc.ReportPath());
+        m_doc.Report().Start(m_doc.SaveDirInUse(), m_doc.ReportPath());
 
     CVQInet::SetWorkOffline(false);
 
@@ -232,6 +239,9 @@ void CVQDownloadEngine::Control(std::vector<std::string> startList) {
     state.branchNode = nullptr;
     m_request.branch = nullptr;
     m_doc.Tree().ReleaseNodes();
+    // Closing saves the project before it lets another download in.
+    if (!state.closing)
+        ReleaseLock();
     SignalEnded();
 }
 
@@ -267,19 +277,27 @@ void CVQDownloadEngine::RunStartAddress(int index, const std::string& address) {
         m_doc.WorkerRow(w, CVQWorkerRow{});
         run.Reserve(w);
     }
-    // Workers 0 and 1 start together, every further one a stagger later.
+    // Workers 0 and 1 start together, every further one a stagger later, so that the server is
+    // not met by all connections at once; at full speed ("NoPacing") all start together. A site
+    // that runs out of work first ends without waiting for the rest of the starts.
     run.Launch(0, address);
+    const bool stagger = !(m_doc.Options().noPacing && state.speedLevel == 10);
     for (int w = 1; w < workers; ++w) {
-        if (state.stopRequest) {
+        if (state.stopRequest || !state.keepWaiting) {
             run.Unreserve(w);
             continue;
         }
         run.Launch(w, {});
-        if (w + 1 < workers)
-            run.Sleep(m_options.workerStaggerMs);
+        if (stagger && w + 1 < workers)
+            run.StaggerPause(m_options.workerStaggerMs);
     }
     run.JoinAll();
     m_nextNode.End();
+}
+
+void CVQDownloadEngine::ReleaseLock() {
+    if (m_holdsLock.exchange(false))
+        m_doc.UnlockDownload();
 }
 
 void CVQDownloadEngine::Wake() {
@@ -327,6 +345,7 @@ bool CVQDownloadEngine::StopForClose(std::chrono::milliseconds wait) {
     m_doc.EditSettings([](CVQPrjSettings& s) { s.runState = kRunStopped; });
     if (!m_doc.PathName().empty())
         m_doc.Save();
+    ReleaseLock();
     return true;
 }
 

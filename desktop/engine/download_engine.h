@@ -77,6 +77,8 @@ private:
     void Wake();
     void SignalEnded();
     void JoinControl();
+    // Lets the project's lock go, once, whoever ends the run.
+    void ReleaseLock();
 
     CVQDoc& m_doc;
     CVQEngineOptions m_options;
@@ -89,6 +91,7 @@ private:
     mutable std::mutex m_endLock;
     std::condition_variable m_endWake;
     bool m_ended = true;
+    std::atomic<bool> m_holdsLock{false}; // the run holds the project's lock
     CVQStartRequest m_request;
     std::mutex m_contextLock;
     std::unique_ptr<CVQRunContext> m_context;

@@ -2,6 +2,7 @@
 #include "desktop/engine/download_worker.h"
 
 #include "desktop/address/address.h"
+#include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
 #include "desktop/content/tag_table.h"
 #include "desktop/engine/download_limits.h"
@@ -85,6 +86,7 @@ void CVQDownloadWorker::Run() {
             Handle();
             m_haveAddress = false;
             m_node = nullptr;
+            m_takenStatus = kStatusToAnalyze;
             m_run.SendTotals();
             m_run.WakeUp();
         }
@@ -129,7 +131,7 @@ void CVQDownloadWorker::Begin() {
         if (start && !state.branchMode && !vq::SameAddress(start->Address(), m_address))
             start = m_doc.Tree().FindByAddress(m_address);
         if (start) {
-            if (next.TakeStartNode(*start)) {
+            if (next.TakeStartNode(*start, &m_takenStatus)) {
                 m_node = start;
                 m_address = std::string(start->Address());
             } else if (!TakeNext() || !m_haveAddress) {
@@ -142,6 +144,7 @@ void CVQDownloadWorker::Begin() {
         if (!choice.node)
             return;
         m_node = choice.node;
+        m_takenStatus = choice.previousStatus;
         m_address = std::string(m_node->Address());
         ShowRow(m_address, state.preview ? VQRowState::kScanning : VQRowState::kDownloading, 0);
     }
@@ -161,7 +164,7 @@ void CVQDownloadWorker::Begin() {
         m_node = nullptr;
         m_address = first;
         if (CVQDocNode* node = m_doc.Tree().FindByAddress(first)) {
-            if (next.TakeStartNode(*node))
+            if (next.TakeStartNode(*node, &m_takenStatus))
                 m_node = node;
             else
                 m_address.clear();
@@ -177,6 +180,7 @@ bool CVQDownloadWorker::TakeNext() {
         m_run.NextNode().Take(m_index, [this](int self) { return m_run.OthersBusy(self); });
     if (choice.node) {
         m_node = choice.node;
+        m_takenStatus = choice.previousStatus;
         m_address = std::string(m_node->Address());
         m_haveAddress = true;
         return true;
@@ -218,6 +222,10 @@ void CVQDownloadWorker::StartMissingWorkers() {
     for (int i = 1; i < limit; ++i)
         if (m_run.Reserve(i))
             m_run.Launch(i, {});
+}
+
+bool CVQDownloadWorker::StoredEarlier() const {
+    return m_takenStatus == kStatusToCheck || m_takenStatus == kStatusDownloaded;
 }
 
 std::string CVQDownloadWorker::ParentAddress(const CVQDocNode& node) const {
@@ -330,14 +338,22 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
     const bool stored = !(preview && !node->IsHtml());
     if (stored && (disposition == kDispTransferred || disposition == kDispFromCache ||
                    !node->HasChildren())) {
-        m_parser.ParseFile(attempt.address, attempt.localPath, node, m_index, m_doc);
+        // A file kept from an earlier run may hold the converted links, which stand for
+        // stored files, not for the server's addresses they look like.
+        const bool storedCopy = disposition == kDispDone;
+        m_parser.ParseFile(attempt.address, attempt.localPath, node, m_index, m_doc, storedCopy);
         if (state.stopRequest) {
             // The scan may have ended early: the next run fetches and reads the page again
-            // rather than keep a page whose links were only partly taken.
-            DiscardPage(*node);
-            node->status = kStatusToAnalyze;
+            // rather than keep a page whose links were only partly taken. A copy kept from an
+            // earlier run stays; the next run checks it again.
             --state.filesHandled;
             ClearRow();
+            if (storedCopy) {
+                node->status = StoredEarlier() ? kStatusToCheck : kStatusToAnalyze;
+                return;
+            }
+            DiscardPage(*node);
+            node->status = kStatusToAnalyze;
             return;
         }
     }
@@ -353,6 +369,7 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
     const auto count = [&] {
         ++state.filesStored;
         if (disposition == kDispTransferred) {
+            ++state.filesTransferred;
             state.bytesStored += added;
             state.bytesAll += size;
         }
@@ -376,9 +393,8 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
 void CVQDownloadWorker::DiscardPage(CVQDocNode& node) {
     const std::string path(node.LocalPath());
     if (!path.empty())
-        vq::DeleteStoredFiles({{path, node.group}}, true, [this](std::string_view p) {
-            return m_doc.IsInsideSaveDirectory(p);
-        });
+        vq::DeleteStoredFiles({{path, node.group}}, true,
+                              [this](std::string_view p) { return m_doc.CopyFolderOf(p); });
     m_doc.Tree().SetLocalPath(&node, {});
     node.status = kStatusDownloading;
 }
@@ -430,16 +446,17 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
             return;
         }
         // Fetched again from the start next time: no partial file stays behind.
-        if (m_doc.IsInsideSaveDirectory(attempt.localPath)) {
-            std::error_code ec;
-            fs::remove(attempt.localPath, ec);
-        }
+        const std::string folder = m_doc.CopyFolderOf(attempt.localPath);
+        if (!folder.empty())
+            CVQContainedDir(folder, attempt.localPath, false).RemoveFile();
         node->status = kStatusToAnalyze;
         m_run.NextNode().Requeue(*node);
         return;
     }
     RecordFailure(attempt);
-    if (node && m_inet.HttpStatus() == 404 && m_doc.Settings()->delOutdated)
+    // Only a file this node stored in an earlier run is outdated: a node found now (whose
+    // mapped name may be another page's file) has none of its own.
+    if (node && m_inet.HttpStatus() == 404 && m_doc.Settings()->delOutdated && StoredEarlier())
         DeleteOutdated(*node);
     if (node)
         m_doc.TreeNotice(node, VQTreeChange::Changed);
@@ -473,13 +490,15 @@ void CVQDownloadWorker::RecordFailure(const Attempt& attempt) {
         attempt.canRetry && (attempt.wasIncomplete || attempt.resume) ? kReasonIncomplete : code;
 }
 
+// Only a regular file of the copy goes, reached without following a link; the program's own
+// files are never among the outdated ones.
 void CVQDownloadWorker::DeleteOutdated(CVQDocNode& node) {
     const std::string path(node.LocalPath());
-    std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec) || !m_doc.IsInsideSaveDirectory(path))
+    if (path.empty() || m_doc.Tree().FindByLocalPath(path, &node))
+        return; // nothing stored, or another address is stored in the same file
+    if (vq::DeleteStoredFiles({{path, node.group}}, true,
+                              [this](std::string_view p) { return m_doc.CopyFolderOf(p); }) == 0)
         return;
-    vq::DeleteStoredFiles({{path, node.group}}, true,
-                          [this](std::string_view p) { return m_doc.IsInsideSaveDirectory(p); });
     m_doc.Log().Text(VQFormat(IDS_LOG_FILE_DELETED, path.c_str()));
     m_doc.Tree().SetLocalPath(&node, {});
 }

@@ -4,6 +4,7 @@
 
 #include "desktop/content/parser.h"
 #include "desktop/net/inet.h"
+#include "desktop/project/doc_node.h"
 #include "desktop/project/doc_observer.h"
 
 #include <chrono>
@@ -58,6 +59,8 @@ private:
     bool PauseBetweenFiles();
     void StartMissingWorkers();
     std::string ParentAddress(const CVQDocNode& node) const;
+    // Whether the node's file was stored by an earlier run (it was taken as downloaded).
+    bool StoredEarlier() const;
 
     CVQRunContext& m_run;
     CVQDoc& m_doc;
@@ -68,6 +71,7 @@ private:
 
     std::string m_address;
     CVQDocNode* m_node = nullptr;
+    int m_takenStatus = kStatusToAnalyze; // m_node's status before this worker took it
     bool m_haveAddress = false;
     bool m_firstFile = true;
     std::optional<std::chrono::steady_clock::time_point> m_lastSuccess;

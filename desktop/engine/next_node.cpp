@@ -45,6 +45,7 @@ CVQNextNode::Choice CVQNextNode::Take(int worker, const std::function<bool(int)>
         CVQDocNode* node = m_queue.Next([this](CVQDocNode& n) { return Judge(n); });
         auto& idle = m_doc.Run().idle[static_cast<std::size_t>(worker)];
         if (node) {
+            choice.previousStatus = node->status;
             node->status = kStatusDownloading;
             if (IsSpecialDownload(m_type))
                 node->selection &= static_cast<std::uint16_t>(~kSelSelected);
@@ -63,11 +64,13 @@ CVQNextNode::Choice CVQNextNode::Take(int worker, const std::function<bool(int)>
     return choice;
 }
 
-bool CVQNextNode::TakeStartNode(CVQDocNode& node) {
+bool CVQNextNode::TakeStartNode(CVQDocNode& node, int* previousStatus) {
     std::lock_guard lock(m_doc.QueueLock());
     const int status = node.status;
     if (status != kStatusToAnalyze && status != kStatusToCheck)
         return false;
+    if (previousStatus)
+        *previousStatus = status;
     node.status = kStatusDownloading;
     return true;
 }

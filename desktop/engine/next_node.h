@@ -4,6 +4,7 @@
 
 #include "desktop/engine/download_filter.h"
 #include "desktop/engine/node_queue.h"
+#include "desktop/project/doc_node.h"
 
 #include <functional>
 #include <string>
@@ -30,14 +31,16 @@ public:
 
     struct Choice {
         CVQDocNode* node = nullptr;
-        bool othersBusy = false; // without a node: some other worker is still at work
+        int previousStatus = kStatusToAnalyze; // the node's status before it was taken
+        bool othersBusy = false;               // without a node: some other worker is still at work
     };
     // Under the queue lock: takes the next node for worker (status 1) and sets the worker's idle
     // flag when there is none; othersBusy tells whether any other worker is still busy.
     // Nodes passed over are told to the tree display once the lock is released.
     Choice Take(int worker, const std::function<bool(int self)>& othersBusy);
-    // Worker 0's start node: taken (status 1) when it is still to be analyzed.
-    bool TakeStartNode(CVQDocNode& node);
+    // Worker 0's start node: taken (status 1) when it is still to be analyzed; previousStatus
+    // tells which status it had.
+    bool TakeStartNode(CVQDocNode& node, int* previousStatus = nullptr);
     // A node goes back to the queue (a retry, an interrupted transfer).
     void Requeue(CVQDocNode& node);
     // The worker is done with a node.

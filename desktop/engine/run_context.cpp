@@ -45,6 +45,14 @@ void CVQRunContext::WaitForWork(int ms) {
     });
 }
 
+bool CVQRunContext::StaggerPause(int ms) {
+    const CVQDownloadState& state = m_doc.Run();
+    std::unique_lock lock(m_waitLock);
+    return !m_workWake.wait_for(lock, std::chrono::milliseconds(ms), [&state] {
+        return state.stopRequest.IsSet() || !state.keepWaiting.load();
+    });
+}
+
 void CVQRunContext::WakeUp() {
     {
         std::lock_guard lock(m_waitLock);
@@ -107,9 +115,8 @@ bool CVQRunContext::OthersBusy(int self) const {
     for (int i = 0; i < kMaxWorkers; ++i) {
         if (i == self)
             continue;
-        const VQSlot slot = m_slots[static_cast<std::size_t>(i)];
-        const bool exists = slot == VQSlot::kReserved || slot == VQSlot::kRunning;
-        if (exists && !m_doc.Run().idle[static_cast<std::size_t>(i)])
+        const bool running = m_slots[static_cast<std::size_t>(i)] == VQSlot::kRunning;
+        if (running && !m_doc.Run().idle[static_cast<std::size_t>(i)])
             return true;
     }
     return false;

@@ -41,18 +41,23 @@ public:
     bool Sleep(int ms);
     // An idle worker's wait: up to ms, shorter when work may have come or the run ends.
     void WaitForWork(int ms);
+    // The wait between two worker starts: up to ms, shorter when the download stops or worker 0
+    // has found no work left (then no further worker is wanted); false in those cases.
+    bool StaggerPause(int ms);
     // A worker finished a node (it may have added nodes) or the run is ending: idle workers look.
     void WakeUp();
     // The stop request was set: every wait ends.
     void WakeAll();
 
-    // Worker slots. A reserved slot counts as a worker that exists and is busy until it runs.
+    // Worker slots. A reserved slot is kept for a worker that is still to be launched, so that
+    // worker 0 does not start it a second time.
     bool Reserve(int index);
-    // A reserved slot that will not be launched (the download stopped first).
+    // A reserved slot that will not be launched (the download stopped or ran out of work first).
     void Unreserve(int index);
     void Launch(int index, std::string startAddress);
     void Ended(int index);
-    // Whether a worker other than self exists without its idle flag; under the queue lock.
+    // Whether a running worker other than self is without its idle flag; under the queue lock.
+    // A worker not launched yet holds no node and brings no work, so it does not keep the run.
     bool OthersBusy(int self) const;
     void Join(int index);
     void JoinAll();

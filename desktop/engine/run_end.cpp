@@ -59,6 +59,8 @@ void CVQRunEnd::Finish() {
     }
 
     const bool stopped = state.stopRequest || state.stopReason != kStopNone;
+    // A run that stored nothing (a server that cannot be reached) has not completed a copy.
+    const bool nothing = !stopped && !preview && state.filesStored == 0;
     const int runState = stopped ? kRunStopped : preview ? kRunPreviewCompleted : kRunCompleted;
     doc.EditSettings([runState](CVQPrjSettings& s) { s.runState = runState; });
     const int reason = state.stopReason;
@@ -69,11 +71,13 @@ void CVQRunEnd::Finish() {
                 text += VQText(id);
             doc.Status(text);
         } else {
-            doc.Status(VQText(IDS_ENGINE_COMPLETED));
+            doc.Status(VQText(nothing ? IDS_ENGINE_NOTHING_STORED : IDS_ENGINE_COMPLETED));
         }
         m_run.SendTotals();
         if (stopped)
             doc.Log().Stopped(preview, vq::LocalTime(), reason);
+        else if (nothing)
+            doc.Log().NothingStored(vq::LocalTime());
         else
             doc.Log().Completed(preview, vq::LocalTime());
     }

@@ -107,6 +107,7 @@ private:
                                    CVQTransferHandler& handler);
 
     void LogError(CVQDoc& project, int code, std::string_view subject);
+    void LogNetworkError(CVQDoc& project, int code, std::string_view address);
     void LogHttpError(CVQDoc& project, int status, std::string_view address);
 
     CVQTransfer m_transfer;

@@ -11,6 +11,7 @@
 #include "desktop/project/prj_settings.h"
 #include "desktop/project/program_options.h"
 #include "desktop/project/project_file.h"
+#include "desktop/project/project_lock.h"
 #include "desktop/project/ranked_mutex.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CVQLinkConverter;
 class CVQLinkRules;
@@ -53,6 +55,7 @@ class CVQLinkRules;
 //   settings locks   CVQDoc       one edit at a time, then the swap of the snapshot
 //   save-dir lock    CVQDoc       the save directory in use
 //   start-dir lock   CVQDoc       the starting directory URL and the path mapping made from it
+//   lock-file lock   CVQDoc       the holders of the project's lock file (taken and let go with it)
 //   log lock         CVQDownloadLog, report lock CVQDownloadReport: one entry at a time
 // Leaf locks, under which nothing else is taken: the engine's wait and worker-slot locks
 // (CVQRunContext), its end-of-run lock, the stop signal's and a prompt's.
@@ -84,8 +87,10 @@ public:
     // --- The project and its file ---------------------------------------------------------
     // A new project: defaults, then the default template when the program options name one.
     void NewProject();
-    // Reads a project file; messages and the backup question go through the observer.
-    bool Load(const std::string& path);
+    // Reads a project file; messages and the backup question go through the observer. Without
+    // offerBackup a damaged file is only reported, for a front end that offers the backup its
+    // own way.
+    bool Load(const std::string& path, bool offerBackup = true);
     // Writes the project through a temporary copy, keeping the backup when the options say so.
     // An empty path saves to the current file name. The tree and queue locks are held only
     // while the file's bytes are built, not while they are written: workers and views go on.
@@ -117,6 +122,16 @@ public:
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified = true) { m_modified = modified; }
     bool IsValid() const { return m_valid; }
+
+    // --- One download at a time -------------------------------------------------------------
+    // Locks the project file against a second download by another program or another open
+    // project of the same file, for as long as a download (or another change of the copy)
+    // runs. False, after a message that names the holder, when one holds it; a lock file that
+    // cannot be made is told and does not stop the work. Calls nest: the lock goes with the
+    // last UnlockDownload. A project without a file name needs no lock. With refusal the text
+    // goes there instead of a message.
+    bool LockForDownload(std::string* refusal = nullptr);
+    void UnlockDownload();
 
     // --- The user -------------------------------------------------------------------------
     void SetObserver(CVQDocObserver* observer) { m_observer = observer; }
@@ -190,13 +205,21 @@ public:
     std::string LogPath() const;
     // The save directory + "_VQReport/" + title + "_Report.htm".
     std::string ReportPath() const;
-    // Whether a stored file may be deleted or changed by the project: it lies inside the save
-    // directory in use or inside VQ_PROJECT_DIR (up to its first date or time macro).
+    // Which folder holds path, plainly below it (ending in "/"): the save directory in use, or
+    // VQ_PROJECT_DIR up to its first date or time macro; empty for none.
+    std::string SaveDirectoryOf(std::string_view path) const;
+    // Whether a stored file may be deleted or changed by the project: one of those folders
+    // holds it.
     bool IsInsideSaveDirectory(std::string_view path) const {
         return !SaveDirectoryOf(path).empty();
     }
-    // Which of those two directories holds path (ending in "/"); empty for none.
-    std::string SaveDirectoryOf(std::string_view path) const;
+    // The folder below which a file of the copy may be written, renamed or deleted:
+    // SaveDirectoryOf, but empty for the program's own files (the project file, its backup, its
+    // lock, its log, the report folder, any ".vqp", ".vqb" or ".vqz" name), which the copy
+    // never replaces.
+    std::string CopyFolderOf(std::string_view path) const;
+    // The mapping in use, for the rules of the client that rename a stored file.
+    std::shared_ptr<const CVQLocalPathMapper> Mapper() const;
 
     // --- Rules of the higher floors -------------------------------------------------------
     void SetLinkRules(CVQLinkRules* rules) { m_linkRules = rules; }
@@ -213,6 +236,7 @@ private:
     VQFileResult WriteProject(const std::string& target);
     void RemovedNotice(std::uint32_t id, std::uint32_t parentId);
     void RebuildMapper();
+    std::vector<std::string> OwnFilePaths() const;
     void SyncFastParse();
     void SetSaveDirInUse(const std::string& dir);
 
@@ -245,4 +269,8 @@ private:
     std::string m_saveDirInUse;
     std::string m_startDirUrl;
     std::shared_ptr<const CVQLocalPathMapper> m_mapper; // under m_startDirLock
+    std::vector<std::string> m_ownFiles;                // under m_startDirLock
+    CVQRankedMutex m_projectLockLock{VQLockRank::kProjectLock};
+    CVQProjectLock m_projectLock; // under m_projectLockLock
+    int m_projectLockCount = 0;   // under m_projectLockLock
 };

@@ -1,6 +1,7 @@
 // Node texts and the status texts shown in the Contents panel, the properties and the report.
 #include "desktop/project/doc_node.h"
 
+#include "desktop/project/error_text.h"
 #include "desktop/resources/string_table.h"
 
 CVQDocNode::CVQDocNode(int nodeKind, std::string_view title, std::string_view address,
@@ -36,7 +37,7 @@ std::string StatusText(int status, int reason) {
         if (reason == kReasonIncomplete)
             text += " - " + VQText(IDS_INCOMPLETE_DOWNLOAD);
         else if (reason != 0)
-            text += " - " + std::to_string(reason);
+            text += " - " + ErrorCodeText(reason);
         return text;
     }
     case kStatusFiltered: {

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CVQAddressIndex;
+class CVQLocalPathIndex;
 
 // What a new node starts with; it is filled in before the node is linked, so that a walker never
 // sees it half made.
@@ -106,6 +107,10 @@ public:
     // The node standing for an address (cut at "#"): through the address index when there is
     // one, else by walking the tree; either way the same-address test decides.
     CVQDocNode* FindByAddress(std::string_view address) const;
+    // A node other than except whose local path is path (compared exactly, as the file system
+    // does). The index behind it is built on the first call and kept until nodes are removed;
+    // none when it cannot be built.
+    CVQDocNode* FindByLocalPath(std::string_view path, const CVQDocNode* except = nullptr) const;
 
     // Throws the address index away and builds it again from every node with an address (at the
     // start of every download). False when it could not be built; lookups then walk the tree.
@@ -186,6 +191,7 @@ private:
     void FreeAll(std::vector<CVQParked>& freed);
     void IndexInsert(CVQDocNode* node);
     void IndexRemove(const CVQDocNode* node);
+    void PathIndexInsert(CVQDocNode* node);
     void MarkChanged();
     void NotifyReshaped();
 
@@ -203,6 +209,7 @@ private:
     CVQDocNode* m_lastChild = nullptr;
 
     std::unique_ptr<CVQAddressIndex> m_index;
+    mutable std::unique_ptr<CVQLocalPathIndex> m_pathIndex; // under m_lock
     mutable CVQRankedMutex m_indexLock{VQLockRank::kAddressIndex};
     std::atomic<bool> m_indexLost{false};
     bool m_failIndexForTesting = false;
@@ -213,11 +220,10 @@ namespace vq {
 
 // After a branch was removed: with deleteFiles each stored file is deleted and every directory
 // left empty removed; otherwise every stored HTML or Java file is set one minute back, so that the
-// next update fetches it again. Only paths that mayTouch allows are touched.
-void DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool deleteFiles,
-                       const std::function<bool(std::string_view path)>& mayTouch);
-
-// Whether path lies below dir (not dir itself) once "." and ".." are taken into account.
-bool IsInsideDirectory(std::string_view path, std::string_view dir);
+// next update fetches it again. folderOf gives the folder a path may be touched below (empty:
+// not at all); nothing is reached through a symbolic link below it. Returns how many files were
+// deleted or set back.
+std::size_t DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool deleteFiles,
+                              const std::function<std::string(std::string_view path)>& folderOf);
 
 } // namespace vq

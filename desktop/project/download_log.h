@@ -42,10 +42,12 @@ public:
     // The entries of the kinds 0-4; each returns false when the file could not be written.
     bool Started(bool preview, const std::tm& localTime);
     bool Completed(bool preview, const std::tm& localTime);
+    // The end of a download that stored no file: it did not complete a copy.
+    bool NothingStored(const std::tm& localTime);
     // stopReason 1-3 (files, time, disk space) adds why the download stopped.
     bool Stopped(bool preview, const std::tm& localTime, int stopReason);
     bool Summary(std::uint64_t filesStored, std::uint64_t bytesStored);
-    // A free-text line (kind 4), written as it is followed by CR LF.
+    // A free-text line (kind 4) followed by CR LF, its control characters written as "%XX".
     bool Text(std::string_view text);
 
     // What the log panel shows: at most 30720 bytes, with the note when the file is longer.

@@ -21,6 +21,7 @@ void CVQDownloadState::ClearWorkerSlots() {
 
 void CVQDownloadState::ResetCounters() {
     filesStored = 0;
+    filesTransferred = 0;
     filesHandled = 0;
     filesFailed = 0;
     filesFiltered = 0;

@@ -204,11 +204,11 @@ std::string FilterKey(const CVQUrl& filter) {
 
 // --- Writing ---------------------------------------------------------------------------------
 
-void WriteMainBlock(CVQArchiveWriter& out, const CVQPrjSettings& s) {
+void WriteMainBlock(CVQArchiveWriter& out, const CVQPrjSettings& s, std::string_view projectDir) {
     out.String(s.startUrl.empty() ? std::string_view() : std::string_view(s.startUrl.front()));
     out.String(s.userId);
     out.String(s.password);
-    out.String(s.projectDir);
+    out.String(vq::RelativeSaveDirectory(s.projectDir, projectDir));
     out.String(s.title);
     out.Int(s.threads);
     out.Int(s.fileTypes);
@@ -342,7 +342,7 @@ void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, const CVQDocTr
     CVQDocNode* root = tree.Root();
 
     out.String(CVQProjectFile::kHeader);
-    WriteMainBlock(out, s);
+    WriteMainBlock(out, s, projectDir);
     WriteTree(out, tree, projectDir, prefix, numbers);
     WriteSettingsSecond(out, s);
 
@@ -353,7 +353,7 @@ void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, const CVQDocTr
         out.Dword(n->size);
     }
     out.String(s.agentText);
-    out.String(s.downloadDirInUse);
+    out.String(vq::RelativeSaveDirectory(s.downloadDirInUse, projectDir));
     out.Dword(count);
     for (CVQDocNode* n = root; n; n = CVQDocTree::NextPreOrder(n, root)) {
         out.Dword(numbers.Of(n));
@@ -723,6 +723,8 @@ VQFileResult ReadArchive(CVQArchiveReader& in, std::string_view projectDir, CVQP
     } catch (const std::bad_alloc&) {
         return VQFileResult::ReadError;
     }
+    s.projectDir = vq::ResolveSaveDirectory(s.projectDir, projectDir);
+    s.downloadDirInUse = vq::ResolveSaveDirectory(s.downloadDirInUse, projectDir);
     return VQFileResult::Ok;
 }
 
@@ -977,6 +979,31 @@ std::string ResolveLocalPath(std::string_view stored, std::string_view projectDi
     if (text.size() > kMaxLocalPath)
         text.resize(kMaxLocalPath);
     return text;
+}
+
+std::string RelativeSaveDirectory(std::string_view dir, std::string_view projectDir) {
+    if (!dir.starts_with('/') || !projectDir.starts_with('/') ||
+        dir.find("..") != std::string_view::npos)
+        return std::string(dir);
+    const std::string base = DirectoryWithSlash(projectDir);
+    std::string full(dir);
+    if (full + "/" == base)
+        full += '/';
+    if (!full.starts_with(base))
+        return std::string(dir);
+    std::string rel = ".\\" + full.substr(base.size());
+    std::replace(rel.begin(), rel.end(), '/', '\\');
+    return rel;
+}
+
+std::string ResolveSaveDirectory(std::string_view stored, std::string_view projectDir) {
+    std::string text(stored);
+    while (text.starts_with(".\\") || text.starts_with("./"))
+        text.erase(0, 2);
+    if (text.empty())
+        return stored.empty() || !projectDir.starts_with('/') ? std::string(stored)
+                                                              : DirectoryWithSlash(projectDir);
+    return ResolveLocalPath(text, projectDir);
 }
 
 std::string AddressPrefix(std::string_view firstStartUrl) {

@@ -68,6 +68,13 @@ void RelativeLocalPath(std::string_view path, std::string_view projectDir, std::
 // The stored form read back: resolved against the project's directory, at most 1039 characters.
 std::string ResolveLocalPath(std::string_view stored, std::string_view projectDir);
 
+// The save directory as the main block stores it: relative to the project's directory when it is
+// that directory or lies below it (".\" and "\" separators), so that a copy moved together with
+// its project stays its copy; otherwise as it is.
+std::string RelativeSaveDirectory(std::string_view dir, std::string_view projectDir);
+// The stored form read back: a relative one resolved against the project's directory.
+std::string ResolveSaveDirectory(std::string_view stored, std::string_view projectDir);
+
 // The directory URL of the first start address that node addresses are stored relative to;
 // empty when that address has no protocol.
 std::string AddressPrefix(std::string_view firstStartUrl);

@@ -20,6 +20,7 @@ enum class VQLockRank : int {
     kSettings,     // CVQDoc: the pointer to the current settings record
     kSaveDir,      // CVQDoc: the save directory in use
     kStartDir,     // CVQDoc: the starting directory URL and the path mapping built on it
+    kProjectLock,  // CVQDoc: the holders of the project's lock file
     kLog,          // CVQDownloadLog: one entry at a time
     kReport,       // CVQDownloadReport: one row at a time
 };

@@ -531,6 +531,13 @@ bool CVQTempl::IsKey(std::string_view word) {
     return FindKey(word) != nullptr;
 }
 
+std::vector<std::string_view> CVQTempl::KeyNames() {
+    std::vector<std::string_view> names;
+    for (const Key& key : kKeys)
+        names.push_back(key.name);
+    return names;
+}
+
 bool CVQTempl::ReadText(std::string_view text, CVQPrjSettings& settings) {
     settings.startUrl.clear();
     // An editor may have put a UTF-8 byte order mark before the first line.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CVQDoc;
 struct CVQPrjSettings;
@@ -29,6 +30,8 @@ public:
     static std::optional<std::string> QuotedValue(std::string_view text);
     // Whether word is one of the keys a template carries (compared without regard to case).
     static bool IsKey(std::string_view word);
+    // Every key, in the order a template file writes them.
+    static std::vector<std::string_view> KeyNames();
 
     // "Set As Default": writes "default.vqt" into LastDir of the options, else the directory of
     // the default or the last template, else the current directory; then turns UseTemplFile on

@@ -1,5 +1,6 @@
 #include "desktop/address/address.h"
 #include "desktop/address/name_hash.h"
+#include "desktop/address/stored_link.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,9 @@ TEST(ResolveLink, TableOfLinks) {
         {"sub\\x.htm", "http://h.com/a/b/sub/x.htm", false},
         {"  x.htm  ", "http://h.com/a/b/x.htm", false},
         {"x.htm/#frag", "http://h.com/a/b/x.htm#frag", false},
-        {"sub/#frag", "http://h.com/a/b/sub/page.htm#frag", false},
+        {"sub/#frag", "http://h.com/a/b/sub/#frag", false},
+        {"/sub/#frag", "http://h.com/sub/#frag", true},
+        {"../#frag", "http://h.com/a/#frag", false},
         {"#frag", "http://h.com/a/b/page.htm#frag", false},
     };
     for (const Case& c : cases) {
@@ -83,10 +86,42 @@ TEST(ResolveLink, TableOfLinks) {
         EXPECT_EQ(vq::ResolveLink(c.link, dir, page, &converts), c.expected) << c.link;
         EXPECT_EQ(converts, c.converts) << c.link;
     }
-    // A "#" right after the host stays on the page that holds it.
-    EXPECT_EQ(vq::ResolveLink("/#top", "http://www.h.com/", "http://www.h.com/other.htm"),
+    // A fragment alone stays on the page; "/#top" is the site's root.
+    EXPECT_EQ(vq::ResolveLink("#top", "http://www.h.com/", "http://www.h.com/other.htm"),
               "http://www.h.com/other.htm#top");
+    EXPECT_EQ(vq::ResolveLink("/#top", "http://www.h.com/", "http://www.h.com/other.htm"),
+              "http://www.h.com/#top");
+    EXPECT_EQ(vq::ResolveLink("#top", "http://www.h.com/", "http://www.h.com/"),
+              "http://www.h.com/#top");
     EXPECT_EQ(vq::ResolveLink("//cdn.com/x", "https://h.com/", "https://h.com/p"), "https://cdn.com/x");
+}
+
+// A converted link read back from the page that holds it names the stored file; anything a
+// converted page never holds is left to the server's resolution.
+TEST(StoredLinkTarget, ConvertedLinksLeadBackToTheirFiles) {
+    const std::string page = "/copy/sub/default.htm";
+    const struct {
+        const char* link;
+        const char* expected; // "" for none
+    } cases[] = {
+        {"../default.htm", "/copy/default.htm"},
+        {"page.html#top", "/copy/sub/page.html"},
+        {"./a/../b%20c.htm", "/copy/sub/b c.htm"},
+        {"Vq12ab.html", "/copy/sub/Vq12ab.html"},
+        {"page.asp%5Eid=3.htm", "/copy/sub/page.asp^id=3.htm"},
+        {"../../../../x.htm", ""},
+        {"page.html?x=1", ""},
+        {"http://h.com/a.htm", ""},
+        {"mailto:joe@h.com", ""},
+        {"/abs.htm", ""},
+        {"#top", ""},
+        {"dir/", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> path = vq::StoredLinkTarget(c.link, page);
+        EXPECT_EQ(path.value_or(""), c.expected) << c.link;
+    }
 }
 
 TEST(NameHash, KnownValues) {

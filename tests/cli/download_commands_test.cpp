@@ -79,7 +79,7 @@ TEST_F(DownloadCommands, ExitCodesSayHowTheRunEnded) {
     const std::string url = m_server.Url("/p0.htm");
     const CVQCliResult done = Run({"mirror", url, "-o", "all", "--set", "VQ_THREADS=3"});
     EXPECT_EQ(done.code, 0) << done.err;
-    EXPECT_THAT(done.out, HasSubstr("Completed... 15 files stored"));
+    EXPECT_THAT(done.out, HasSubstr("Completed... 15 files downloaded"));
     EXPECT_EQ(SettingsOf(Path("all/127.0.0.1.vqp")).runState, kRunCompleted);
     EXPECT_TRUE(fs::is_regular_file(Path("all/p14.htm")));
 
@@ -143,13 +143,16 @@ TEST_F(DownloadCommands, ASecondCtrlCEndsAtOnceAndTheProjectStillOpens) {
     ServeSite(40, 0ms, gate);
     ASSERT_EQ(Run({"new", m_server.Url("/p0.htm"), "-o", "slow.vqp", "--dir", "slow"}).code, 0);
     auto child = Cli({"download", "slow.vqp"});
+    // Quitting at once leaves the download's threads behind by design: a ThreadSanitizer build
+    // is told not to report them.
+    child->SetEnv("TSAN_OPTIONS", "report_thread_leaks=0");
     ASSERT_TRUE(child->Start());
     gate->WaitArrived(2);
     // Two SIGINTs sent together may arrive as one; SIGTERM counts as a Ctrl+C and is not merged
     // with it.
     child->Signal(SIGINT);
     child->Signal(SIGTERM);
-    EXPECT_EQ(child->Wait(), 4);
+    EXPECT_EQ(child->Wait(), 4) << child->Stderr();
     EXPECT_THAT(child->Stderr(), HasSubstr("Quit at once"));
     EXPECT_EQ(gate->Passed(), 0u) << "no held answer was needed to end";
     gate->Close();
@@ -171,6 +174,7 @@ TEST_F(DownloadCommands, DesktopCommandLine) {
     const std::string marker = Path("powered-off");
     auto child = Cli({"-d", "My Site.vqp", "-e", "-Shut"});
     child->SetEnv("VELLOQUIN_SHUTDOWN_COMMAND", "touch " + marker);
+    child->UseTerminalInput(); // a user who can answer the countdown
     ASSERT_TRUE(child->Start());
     const auto end = std::chrono::steady_clock::now() + 30s;
     while (child->Stdout().find("Shuting system down in 10 seconds") == std::string::npos &&
@@ -198,8 +202,9 @@ TEST_F(DownloadCommands, TheDesktopCommandLineDialsAndHangsUpWithDisc) {
         EXPECT_EQ(child->Run(), 0) << child->Stderr();
         return child->Stdout();
     };
+    // Nobody at the terminal can answer a countdown: the hang-up follows at once.
     const std::string out = run({"-d", "site.vqp", "-disc"});
-    EXPECT_THAT(out, HasSubstr("Disconnecting in 5 seconds"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("Disconnecting in")));
     std::vector<std::string> calls = nmcli.Calls();
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls.back(), "connection down id Modem");

@@ -99,6 +99,27 @@ TEST_F(ProjectCommands, TreeShowsStatusesAndReasons) {
     const CVQCliResult errors = Run({"tree", "Lamps.vqp", "--status", "3"});
     ASSERT_EQ(errors.code, 0);
     EXPECT_EQ(errors.out, "gone.png  http://lamps.test/gone.png  [Error - 404]\n");
+    EXPECT_EQ(Run({"tree", "Lamps.vqp", "--status", "Error"}).out, errors.out);
+
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+    } views[] = {
+        {{"--depth", "1"}, "Lamps\n  index.html  http://lamps.test/  [Downloaded]\n"},
+        {{"--flat"},
+         "http://lamps.test/  [Downloaded]\nhttp://lamps.test/gone.png  [Error - 404]\n"},
+        {{"--failed"},
+         "http://lamps.test/gone.png  [Error - 404]  linked from http://lamps.test/\n"},
+        {{"--status", "filtered"}, ""},
+    };
+    for (const auto& v : views) {
+        std::vector<std::string> args = {"tree", "Lamps.vqp"};
+        args.insert(args.end(), v.args.begin(), v.args.end());
+        const CVQCliResult r = Run(args);
+        EXPECT_EQ(r.code, 0) << v.args[0];
+        EXPECT_EQ(r.out, v.out) << v.args[0];
+    }
+    EXPECT_EQ(Run({"tree", "Lamps.vqp", "--status", "gone"}).code, 1);
 
     const CVQCliResult missing = Run({"tree", "nothing.vqp"});
     EXPECT_EQ(missing.code, 1);

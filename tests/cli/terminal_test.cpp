@@ -37,11 +37,16 @@ TEST(TerminalObserver, PlainOutputPrintsALineNowAndThenAndTheLogAsItComes) {
     run.observer.Tick(run.t0 + 1s);
     EXPECT_EQ(run.out.str(), "") << "nothing before the first interval";
     run.observer.LogLine("http://x/gone.png 404\r\n");
-    run.observer.Totals(Totals(12, 40, 1, 3 * 1536));
+    run.observer.LogLine("\r\nSummary:\r\n Number of Files: 12\r\n");
+    // A failed file is done; the filtered ones are not to be done.
+    CVQDownloadTotals totals = Totals(12, 40, 1, 3 * 1536);
+    totals.filtered = 4;
+    run.observer.Totals(totals);
     run.observer.Tick(run.t0 + 5s);
     run.observer.EndProgress("Done.");
     EXPECT_EQ(run.out.str(), "http://x/gone.png 404\n"
-                             "12 of 40 files, 1 failed, 4.5 KB, 921 bytes/s, 0:05\n"
+                             "\nSummary:\n Number of Files: 12\n"
+                             "13 of 36 files, 1 failed, 4.5 KB, 921 bytes/s, 0:05\n"
                              "Done.\n");
     EXPECT_EQ(run.err.str(), "");
 }

@@ -1,6 +1,6 @@
+#include "desktop/address/local_link.h"
 #include "desktop/engine/conversion_pass.h"
 #include "desktop/engine/link_conversion.h"
-#include "desktop/address/local_link.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/node_placement.h"
 #include "tests/support/project_fixture.h"

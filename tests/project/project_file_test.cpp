@@ -393,6 +393,40 @@ TEST(ProjectFile, RelativeLocalPaths) {
     EXPECT_EQ(vq::ResolveLocalPath(std::string(2000, 'a'), kDir).size(), 1039U);
 }
 
+// The save directory follows a project moved together with its copy; one elsewhere stays put.
+TEST(ProjectFile, SaveDirectoryBelowTheProjectIsStoredRelative) {
+    const struct {
+        const char* dir;
+        const char* stored;
+    } cases[] = {
+        {"/home/u/Projects/", ".\\"},
+        {"/home/u/Projects", ".\\"},
+        {"/home/u/Projects/site/", ".\\site\\"},
+        {"/home/u/Projects/site [%d]/", ".\\site [%d]\\"},
+        {"/home/u/Downloads/site/", "/home/u/Downloads/site/"},
+        {"/home/u/ProjectsB/", "/home/u/ProjectsB/"},
+        {"/home/u/Projects/../x/", "/home/u/Projects/../x/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vq::RelativeSaveDirectory(c.dir, kDir), c.stored) << c.dir;
+    EXPECT_EQ(vq::ResolveSaveDirectory(".\\", "/mnt/usb/P/"), "/mnt/usb/P/");
+    EXPECT_EQ(vq::ResolveSaveDirectory(".\\site\\", "/mnt/usb/P/"), "/mnt/usb/P/site/");
+    EXPECT_EQ(vq::ResolveSaveDirectory("/elsewhere/", "/mnt/usb/P/"), "/elsewhere/");
+    EXPECT_EQ(vq::ResolveSaveDirectory("", "/mnt/usb/P/"), "");
+
+    CVQPrjSettings written = ChangedSettings();
+    written.projectDir = std::string(kDir) + "site/";
+    written.downloadDirInUse = std::string(kDir) + "site/";
+    Tree t;
+    const std::string bytes = Write(written, t);
+    CVQPrjSettings read;
+    CVQDocTree tree;
+    ASSERT_EQ(CVQProjectFile::ReadBytes(bytes, "/mnt/usb/P/", read, tree), VQFileResult::Ok);
+    EXPECT_EQ(read.projectDir, "/mnt/usb/P/site/");
+    EXPECT_EQ(read.downloadDirInUse, "/mnt/usb/P/site/");
+}
+
 TEST(ProjectFile, RelativeAddresses) {
     const std::string prefix = vq::AddressPrefix("http://www.site.com/docs/en/index.htm");
     ASSERT_EQ(prefix, "http://www.site.com/docs/en/");

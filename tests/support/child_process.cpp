@@ -4,6 +4,7 @@
 #include "tests/support/test_files.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -20,6 +21,13 @@ CVQChildProcess::~CVQChildProcess() {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, nullptr, 0);
     }
+    if (m_terminal >= 0)
+        ::close(m_terminal);
+}
+
+void CVQChildProcess::Type(const std::string& text) const {
+    if (m_terminal >= 0) [[maybe_unused]]
+        const ssize_t n = ::write(m_terminal, text.data(), text.size());
 }
 
 bool CVQChildProcess::Start() {
@@ -42,13 +50,21 @@ bool CVQChildProcess::Start() {
     const std::string out = m_outputDir + "/stdout.txt";
     const std::string err = m_outputDir + "/stderr.txt";
 
+    std::string input = m_stdinFile;
+    if (m_terminalInput) {
+        m_terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_terminal < 0 || ::grantpt(m_terminal) != 0 || ::unlockpt(m_terminal) != 0)
+            return false;
+        input = ::ptsname(m_terminal);
+    }
+
     m_pid = ::fork();
     if (m_pid < 0)
         return false;
     if (m_pid == 0) {
         const int outFd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int inFd = ::open(m_stdinFile.c_str(), O_RDONLY);
+        const int inFd = ::open(input.c_str(), m_terminalInput ? O_RDWR | O_NOCTTY : O_RDONLY);
         if (outFd < 0 || errFd < 0 || inFd < 0)
             ::_exit(127);
         ::dup2(inFd, STDIN_FILENO);

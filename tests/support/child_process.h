@@ -22,6 +22,10 @@ public:
     void SetWorkingDir(std::string dir) { m_workingDir = std::move(dir); }
     // The file the child reads as its standard input; /dev/null by default.
     void SetStdinFile(std::string path) { m_stdinFile = std::move(path); }
+    // The child reads from a terminal (a pseudo-terminal) that Type writes to, instead of from
+    // /dev/null: as a user at a terminal.
+    void UseTerminalInput() { m_terminalInput = true; }
+    void Type(const std::string& text) const;
 
     bool Start();
     void Signal(int signal) const;
@@ -40,5 +44,7 @@ private:
     std::string m_workingDir;
     std::string m_stdinFile = "/dev/null";
     std::map<std::string, std::string> m_env;
+    bool m_terminalInput = false;
+    int m_terminal = -1; // the pseudo-terminal's master side
     pid_t m_pid = -1;
 };
