@@ -7,6 +7,7 @@
 #include "desktop/engine/page_recorder.h"
 #include "desktop/net/ras.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/download_lock_hold.h"
 #include "desktop/project/prompt.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/data_folder.h"
@@ -529,6 +530,12 @@ void CVQMainFrame::ConvertLinks() {
     CVQConversion* conversion = m_host.Conversion();
     if (!doc || !conversion || m_host.DownloadRuns())
         return;
+    // A download started meanwhile by another program would rewrite the same pages.
+    CVQDownloadLockHold hold(*doc);
+    if (!hold.Held()) {
+        vq::MessageBox(this, QString::fromStdString(hold.Refusal()), QMessageBox::Critical);
+        return;
+    }
     CVQDialogProgress progress(this);
     conversion->Pass().ConvertCommand(*doc, kConvertAllFiles, nullptr, &progress);
     // The nodes lost their conversion marks: a cancelled pass is saved too.

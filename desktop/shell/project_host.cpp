@@ -5,6 +5,7 @@
 #include "desktop/engine/download_engine.h"
 #include "desktop/export/privacy.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/download_lock_hold.h"
 #include "desktop/resources/string_table.h"
 #include "desktop/shell/dialogs/password_dlg.h"
 
@@ -30,7 +31,7 @@ void CVQProjectHost::Install(std::unique_ptr<CVQDoc> doc) {
 }
 
 void CVQProjectHost::Drop() {
-    m_runOpen = false;
+    m_lockHold.reset();
     m_conversion.reset();
     m_engine.reset();
     if (m_doc)
@@ -99,9 +100,15 @@ bool CVQProjectHost::AutoSave() {
 bool CVQProjectHost::StartDownload(CVQStartRequest request) {
     if (!m_doc || DownloadRuns())
         return false;
+    // Held until the run's end is saved, so that no other program downloads the project meanwhile.
+    auto hold = std::make_unique<CVQDownloadLockHold>(*m_doc);
+    if (!hold->Held()) {
+        m_observer.ShowMessage(hold->Refusal(), VQIcon::Stop);
+        return false;
+    }
     if (!m_engine->Start(request))
         return false;
-    m_runOpen = true;
+    m_lockHold = std::move(hold);
     emit RunChanged();
     return true;
 }
@@ -121,7 +128,7 @@ void CVQProjectHost::PauseDownload(bool paused) {
 }
 
 bool CVQProjectHost::DownloadRuns() const {
-    return m_engine && (m_engine->IsRunning() || m_runOpen);
+    return m_engine && (m_engine->IsRunning() || m_lockHold);
 }
 
 bool CVQProjectHost::DownloadPaused() const {
@@ -129,7 +136,7 @@ bool CVQProjectHost::DownloadPaused() const {
 }
 
 void CVQProjectHost::RunEnded() {
-    if (!m_runOpen)
+    if (!m_lockHold)
         return;
     m_engine->WaitUntilEnded();
     // The run state is saved too: the next start continues where this one ended. A project
@@ -138,6 +145,6 @@ void CVQProjectHost::RunEnded() {
         m_doc->Save();
     else
         m_doc->SetModified();
-    m_runOpen = false;
+    m_lockHold.reset();
     emit RunChanged();
 }

@@ -14,6 +14,7 @@ class CVQConversion;
 class CVQPrivacy;
 class CVQDoc;
 class CVQDownloadEngine;
+class CVQDownloadLockHold;
 struct CVQEngineHooks;
 struct CVQProgramOptions;
 
@@ -76,6 +77,7 @@ private:
     // Both refer to the project and go before it.
     std::unique_ptr<CVQConversion> m_conversion;
     std::unique_ptr<CVQDownloadEngine> m_engine;
-    bool m_runOpen = false; // a run started and its end not yet taken in
+    // The project's download lock, from a start until the window took in the run's end.
+    std::unique_ptr<CVQDownloadLockHold> m_lockHold;
     std::function<void(CVQEngineHooks&)> m_installHooks;
 };
