@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <chrono>
@@ -382,6 +383,30 @@ TEST_F(MainFrameTest, TheWindowStateAndTheBrowserHistoryOutliveARestart) {
     EXPECT_EQ(Frame().Browser()->History(), QStringList{"http://example.org/one"});
     EXPECT_TRUE(Frame().Pane(CVQMainFrame::VQPane::kLog)->isHidden());
     EXPECT_FALSE(Commands().Action(VQCommand::kPaneLog)->isChecked());
+}
+
+TEST_F(MainFrameTest, HelpOpensInTheBrowserAtTheWindowsTopic) {
+    Start();
+    CVQFakeBrowserControl* browser = CVQFakeBrowserControl::Last();
+    Commands().Trigger(VQCommand::kHelpTopics);
+    ASSERT_FALSE(browser->navigations.empty());
+    EXPECT_TRUE(browser->navigations.back().path().endsWith("/help/html/index.htm"));
+    // The Options dialog's Help button opens the topic of the page on show.
+    CVQModalAnswerer answerer;
+    answerer.Handle([](QWidget* modal) {
+        auto* dialog = qobject_cast<CVQOptionsDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ShowPage(CVQOptionsDlg::VQPage::kAdvanced);
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Help"))
+                button->click();
+        dialog->reject();
+    });
+    Commands().Trigger(VQCommand::kOptions);
+    const QUrl topic = browser->navigations.back();
+    EXPECT_TRUE(topic.path().endsWith("/help/html/program_options_dlg.htm"));
+    EXPECT_EQ(topic.fragment(), "hid_dlg_programoptions_page5");
+    EXPECT_TRUE(QFileInfo::exists(topic.toLocalFile()));
 }
 
 TEST(LogEditTest, KeepsAtMostItsLimit) {
