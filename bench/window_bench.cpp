@@ -80,11 +80,17 @@ int main(int argc, char** argv) {
 
     // The gaps between the ticks of a 5 ms timer: a gap much longer than 5 ms is a stall.
     std::vector<qint64> gaps;
+    qint64 longestGap = 0;
+    qint64 longestAt = 0; // when the longest gap ended
     QElapsedTimer clock;
     qint64 last = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
+        if (now - last > longestGap) {
+            longestGap = now - last;
+            longestAt = now;
+        }
         gaps.push_back(now - last);
         last = now;
     });
@@ -107,8 +113,9 @@ int main(int argc, char** argv) {
     std::printf("pages stored: %llu of %d in %.1f s (20 connections, no pacing)\n",
                 static_cast<unsigned long long>(frame.Host().Doc()->Run().filesStored.load()),
                 pages, seconds);
-    std::printf("event loop: %zu ticks of %d ms; longest gap %.1f ms, 99th percentile %.1f ms\n",
-                gaps.size(), kTickMs, longest, p99);
+    std::printf("event loop: %zu ticks of %d ms; longest gap %.1f ms (ending at %.1f s), 99th "
+                "percentile %.1f ms\n",
+                gaps.size(), kTickMs, longest, static_cast<double>(longestAt) * 1e-9, p99);
     frame.close();
     app.ExitInstance();
     return 0;
