@@ -33,7 +33,6 @@
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -573,12 +572,9 @@ void CVQMainFrame::ShowHelpTopic(std::string_view topic) {
 }
 
 void CVQMainFrame::GoTo() {
-    bool ok = false;
-    const QString address =
-        QInputDialog::getText(this, vq::UiText(IDS_GO_TO_TITLE), vq::UiText(IDS_GO_TO_PROMPT),
-                              QLineEdit::Normal, QString(), &ok);
-    if (ok && !address.trimmed().isEmpty())
-        ShowPage(QUrl::fromUserInput(address.trimmed()));
+    const std::optional<QString> address = vq::AskText(this, IDS_GO_TO_TITLE, IDS_GO_TO_PROMPT);
+    if (address && !address->trimmed().isEmpty())
+        ShowPage(QUrl::fromUserInput(address->trimmed()));
 }
 
 // "Print Page": the page shown, through the printer dialog.

@@ -1,7 +1,10 @@
 // The window's text lookup over the string table.
 #include "desktop/shell/ui_text.h"
 
+#include "desktop/resources/string_ids.h"
 #include "desktop/resources/string_table.h"
+
+#include <QInputDialog>
 
 namespace vq {
 
@@ -22,6 +25,18 @@ QString PromptTooltip(int promptId) {
     const QString prompt = UiText(promptId);
     const QString tip = prompt.section(QLatin1Char('\n'), 1);
     return tip.isEmpty() ? prompt : tip;
+}
+
+std::optional<QString> AskText(QWidget* parent, int titleId, int promptId, bool password) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(UiText(titleId));
+    dialog.setLabelText(UiText(promptId));
+    dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    dialog.setOkButtonText(UiText(IDS_BUTTON_OK));
+    dialog.setCancelButtonText(UiText(IDS_BUTTON_CANCEL));
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 QStringList ToQStringList(const std::vector<std::string>& list) {

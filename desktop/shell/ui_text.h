@@ -3,8 +3,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <string>
 #include <vector>
+
+class QWidget;
 
 namespace vq {
 
@@ -15,6 +18,9 @@ QString UiFormat(int id, const QString& arg);
 // A command prompt "status text\ntooltip": its status text and its tooltip.
 QString PromptStatus(int promptId);
 QString PromptTooltip(int promptId);
+
+// A line of text asked in a small dialog with the program's OK and Cancel; none when cancelled.
+std::optional<QString> AskText(QWidget* parent, int titleId, int promptId, bool password = false);
 
 // The options' lists of texts and the widgets' lists.
 QStringList ToQStringList(const std::vector<std::string>& list);

@@ -6,20 +6,15 @@
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
 
-#include <QInputDialog>
-#include <QLineEdit>
-
 namespace vq {
 
 std::optional<std::string> AskPassword(QWidget* parent) {
     for (;;) {
-        bool ok = false;
-        const QString typed =
-            QInputDialog::getText(parent, UiText(IDS_ENTER_PASSWORD), UiText(IDS_PASSWORD_PROMPT),
-                                  QLineEdit::Password, QString(), &ok);
-        if (!ok)
+        const std::optional<QString> typed =
+            AskText(parent, IDS_ENTER_PASSWORD, IDS_PASSWORD_PROMPT, true);
+        if (!typed)
             return std::nullopt;
-        std::string password = typed.toStdString();
+        std::string password = typed->toStdString();
         if (PasswordIsAscii(password))
             return password;
         MessageBox(parent, UiText(IDS_PASSWORD_NOT_ASCII), QMessageBox::Critical);
