@@ -130,7 +130,14 @@ CVQPrjSettingsDlg::CVQPrjSettingsDlg(const CVQPrjSettings& settings, CVQProgramO
     layout->addLayout(body);
     layout->addWidget(buttons);
     m_form.Load(m_settings);
+    for (const auto& [box, field] : m_coupled)
+        field->setEnabled(box->isChecked());
     ShowPage(VQPage::kGeneral);
+}
+
+void CVQPrjSettingsDlg::Couple(QCheckBox* box, QWidget* field) {
+    connect(box, &QCheckBox::toggled, field, &QWidget::setEnabled);
+    m_coupled.emplace_back(box, field);
 }
 
 // --- Pages ----------------------------------------------------------------------------------
@@ -287,13 +294,19 @@ QWidget* CVQPrjSettingsDlg::DownloadPage() {
          IDS_PS_MAX_TIME, IDS_PS_UNITS_MIN},
     };
     int row = 0;
+    QWidget* previous = nullptr;
     for (const Limit& limit : rows) {
         QCheckBox* box = m_form.Flag(limit.flag, limit.flagKey, limit.labelId);
+        // Tab goes from each box to its figure, row by row.
+        if (previous)
+            setTabOrder(previous, box);
+        setTabOrder(box, limit.value);
+        previous = limit.value;
         limits->addWidget(box, row, 0);
         limits->addWidget(limit.value, row, 1);
         if (limit.unitId)
             limits->addWidget(Unit(limit.unitId, this), row, 2);
-        connect(box, &QCheckBox::toggled, limit.value, &QWidget::setEnabled);
+        Couple(box, limit.value);
         ++row;
     }
     auto* method = Group(IDS_PS_METHOD,
@@ -306,7 +319,7 @@ QWidget* CVQPrjSettingsDlg::DownloadPage() {
 QWidget* CVQPrjSettingsDlg::TreePage() {
     QCheckBox* limit = m_form.Flag(&S::trLimitF, "VQ_TR_LIMIT_F", IDS_PS_TR_LIMIT);
     QLineEdit* maxFiles = m_form.Number(&S::trMaxF, "VQ_TR_MAX_F", IDS_PS_TR_LIMIT);
-    connect(limit, &QCheckBox::toggled, maxFiles, &QWidget::setEnabled);
+    Couple(limit, maxFiles);
     auto* view =
         Group(IDS_PS_PAGE_TREE,
               Form({{IDS_PS_TR_UPDATE, m_form.Choice(&S::trUpdate, "VQ_TR_UPDATE",
@@ -374,7 +387,7 @@ QWidget* CVQPrjSettingsDlg::AdvancedPage() {
 QWidget* CVQPrjSettingsDlg::AdvancedDownloadTab() {
     auto* tab = new QWidget(this);
     auto* where = Group(
-        IDS_PS_SERVER,
+        IDS_PS_LOCATION,
         Form(
             {{IDS_PS_SERVER, m_form.Choice(&S::offsite, "VQ_OFFSITE",
                                            {{IDS_PS_STARTING_SERVER, 0}, {IDS_PS_ALL_SERVERS, 1}})},
@@ -389,10 +402,22 @@ QWidget* CVQPrjSettingsDlg::AdvancedDownloadTab() {
              {0, m_form.Flag(&S::nonHtmlAlways, "VQ_NONHTMLALWAYS", IDS_PS_NONHTML_ALWAYS)}}),
         tab);
     auto* levels = new QGridLayout;
-    levels->addWidget(m_form.Flag(&S::limL, "VQ_LIM_L", IDS_PS_MAIN_LINKS), 0, 0);
-    levels->addWidget(m_form.Number(&S::maxL, "VQ_MAX_L", IDS_PS_MAIN_LINKS), 0, 1);
-    levels->addWidget(m_form.Flag(&S::limOl, "VQ_LIM_OL", IDS_PS_OFFSITE_LINKS), 1, 0);
-    levels->addWidget(m_form.Number(&S::maxOl, "VQ_MAX_OL", IDS_PS_OFFSITE_LINKS), 1, 1);
+    const struct {
+        int S::*flag;
+        const char* flagKey;
+        int S::*value;
+        const char* valueKey;
+        int labelId;
+    } levelRows[] = {{&S::limL, "VQ_LIM_L", &S::maxL, "VQ_MAX_L", IDS_PS_MAIN_LINKS},
+                     {&S::limOl, "VQ_LIM_OL", &S::maxOl, "VQ_MAX_OL", IDS_PS_OFFSITE_LINKS}};
+    for (const auto& level : levelRows) {
+        QCheckBox* box = m_form.Flag(level.flag, level.flagKey, level.labelId);
+        QLineEdit* value = m_form.Number(level.value, level.valueKey, level.labelId);
+        const int row = levels->rowCount();
+        levels->addWidget(box, row, 0);
+        levels->addWidget(value, row, 1);
+        Couple(box, value);
+    }
 
     // Agent type, version and text are the one template setting VQ_AGENTID.
     std::vector<Item> agents;
@@ -402,9 +427,13 @@ QWidget* CVQPrjSettingsDlg::AdvancedDownloadTab() {
                             type);
     QComboBox* agent = m_form.Choice(&S::agentType, "VQ_AGENTID", agents);
     QLineEdit* agentText = m_form.Text(&S::agentText, "agentText");
-    connect(agent, &QComboBox::currentIndexChanged, agentText, [agent, agentText] {
+    // The text is the identification only for the user-defined choice.
+    auto enableText = [agent, agentText] {
         agentText->setEnabled(agent->currentData().toInt() == vq::kAgentUserDefined);
-    });
+    };
+    connect(agent, &QComboBox::currentIndexChanged, agentText, enableText);
+    m_form.Custom([enableText](const S&) { enableText(); },
+                  [](S&, CVQFieldError&) { return true; });
     auto* identity = Form({{IDS_PS_AGENT, agent},
                            {IDS_PS_AGENT_VERSION,
                             m_form.Number(&S::agentVersion, "agentVersion", IDS_PS_AGENT_VERSION)},
@@ -415,8 +444,8 @@ QWidget* CVQPrjSettingsDlg::AdvancedDownloadTab() {
     auto* preview = Column({m_form.Flag(&S::detPrev, "VQ_DETPREV", IDS_PS_DETPREV),
                             m_form.Flag(&S::keepHtml, "VQ_KEEPHTML", IDS_PS_KEEPHTML)});
     auto* parser =
-        Form({{IDS_PS_PARSER, m_form.Choice(&S::htmlParser, "htmlParser",
-                                            {{IDS_PS_STANDARD, 0}, {IDS_PS_PROFESSIONAL, 1}})},
+        Form({{IDS_PS_PARSER_KIND, m_form.Choice(&S::htmlParser, "htmlParser",
+                                                 {{IDS_PS_STANDARD, 0}, {IDS_PS_PROFESSIONAL, 1}})},
               {0, m_form.Flag(&S::analyzeJavaScript, "analyzeJavaScript", IDS_PS_ANALYZE_JS)},
               {0, m_form.Flag(&S::processDhtmlEvents, "processDhtmlEvents", IDS_PS_DHTML)},
               {0, m_form.Flag(&S::fastParse, "VQ_FASTPARSE", IDS_PS_FASTPARSE)},
@@ -427,7 +456,7 @@ QWidget* CVQPrjSettingsDlg::AdvancedDownloadTab() {
     grid->addWidget(where, 0, 0);
     grid->addWidget(Group(IDS_PS_LEVELS, levels, tab), 1, 0);
     grid->addWidget(Group(IDS_PS_PREVIEW, preview, tab), 2, 0);
-    grid->addWidget(Group(IDS_PS_AGENT, identity, tab), 0, 1);
+    grid->addWidget(Group(IDS_PS_IDENTIFICATION, identity, tab), 0, 1);
     grid->addWidget(Group(IDS_PS_PARSER, parser, tab), 1, 1, 2, 1);
     grid->setRowStretch(3, 1);
     return tab;

@@ -9,12 +9,15 @@
 #include "desktop/shell/settings/settings_form.h"
 
 #include <QDialog>
+#include <utility>
+#include <vector>
 
 struct CVQProgramOptions;
 class CVQFileExtPage;
 class CVQPrivacyPage;
 class CVQUrlFilterList;
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -58,6 +61,8 @@ private:
     QWidget* StartUrls();
     void AddStartUrl();
     void ShowField(QWidget* widget);
+    // A field that counts only while its box is ticked: greyed otherwise.
+    void Couple(QCheckBox* box, QWidget* field);
 
     CVQPrjSettings m_settings;
     CVQProgramOptions& m_options;
@@ -70,4 +75,5 @@ private:
     CVQFileExtPage* m_fileExt = nullptr;
     CVQUrlFilterList* m_urlFilters = nullptr;
     CVQPrivacyPage* m_privacy = nullptr;
+    std::vector<std::pair<QCheckBox*, QWidget*>> m_coupled;
 };

@@ -88,6 +88,7 @@ CVQPrjWiz::CVQPrjWiz(const CVQPrjSettings& settings, CVQProgramOptions& options,
     // The wizard's picture: the program's own.
     auto* picture = new QLabel(this);
     picture->setPixmap(QApplication::windowIcon().pixmap(96, 96));
+    picture->setVisible(!picture->pixmap().isNull());
     picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     picture->setMinimumWidth(112);
     auto* right = new QVBoxLayout;
