@@ -126,7 +126,7 @@ void CVQSettingsCommands::RunWizard() {
     } else {
         m_frame.Host().Save();
     }
-    // The title bar names the saved project.
+    // The title bar and the Projects list learn of the saved project.
     emit m_frame.Host().ProjectChanged();
     // Started once the wizard has gone, also when the Save As question was cancelled.
     if (wizard.StartDownload())
