@@ -1,5 +1,6 @@
 #include "tests/shell/window_fixture.h"
 
+#include "desktop/project/doc.h"
 #include "platform/registry.h"
 #include "tests/shell/fake_browser_control.h"
 
@@ -36,6 +37,28 @@ void CVQWindowFixture::Stop() {
         app->MainFrame()->close();
     app->ExitInstance();
     app.reset();
+}
+
+void CVQWindowFixture::DownloadProject(const std::string& startUrl, bool waitForTheEnd) {
+    {
+        CVQProgramOptions options;
+        CVQDoc doc(options);
+        doc.NewProject();
+        doc.EditSettings([&](CVQPrjSettings& settings) {
+            settings.startUrl = {startUrl};
+            settings.projectDir = dir.File("save/");
+        });
+        ASSERT_TRUE(doc.Save(dir.File("site.vqp")));
+    }
+    CVQRegistry(registryPath).WriteInt("Options", "NoPacing", 1); // large files at full speed
+    CVQMainFrame& frame = Start();
+    ASSERT_TRUE(frame.OpenProject(QString::fromStdString(dir.File("site.vqp"))));
+    CVQStartRequest request;
+    request.type = kDownloadNew;
+    ASSERT_TRUE(frame.Host().StartDownload(request));
+    if (waitForTheEnd) {
+        ASSERT_TRUE(WaitUntil([&] { return !frame.Host().DownloadRuns(); }));
+    }
 }
 
 bool CVQWindowFixture::WaitUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -27,6 +27,10 @@ protected:
     CVQMainFrame& Frame() { return *app->MainFrame(); }
     CVQCommandSet& Commands() { return Frame().Commands(); }
 
+    // A project of the site at startUrl, saved at dir/site.vqp with its copy in dir/save/, opened
+    // in a started window and downloaded there (until the run ended, unless told not to wait).
+    void DownloadProject(const std::string& startUrl, bool waitForTheEnd = true);
+
     // Processes events until done, at most timeoutMs.
     static bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
     // The button (or box) of widget whose text, without "&", is text.

@@ -2,7 +2,6 @@
 // tools, a password keeps it shut, and Cancel leaves nothing half-written.
 #include "desktop/project/doc.h"
 #include "desktop/shell/dialogs/zip_export_dlg.h"
-#include "platform/registry.h"
 #include "platform/zip_archive.h"
 #include "platform/zip_file_header.h"
 #include "tests/shell/window_fixture.h"
@@ -34,27 +33,9 @@ protected:
         server.Start();
     }
 
-    // The site copied into dir/save by the window's own download, its project at dir/site.vqp.
     void OpenDownloadedProject() {
-        {
-            CVQProgramOptions options;
-            CVQDoc doc(options);
-            doc.NewProject();
-            doc.EditSettings([&](CVQPrjSettings& settings) {
-                settings.startUrl = {server.Url("/")};
-                settings.projectDir = dir.File("save/");
-            });
-            ASSERT_TRUE(doc.Save(dir.File("site.vqp")));
-        }
-        CVQRegistry(registryPath).WriteInt("Options", "NoPacing", 1); // the big file at full speed
-        CVQMainFrame& frame = Start();
-        ASSERT_TRUE(frame.OpenProject(QString::fromStdString(dir.File("site.vqp"))));
-        CVQStartRequest request;
-        request.type = kDownloadNew;
-        ASSERT_TRUE(frame.Host().StartDownload(request));
-        ASSERT_TRUE(WaitUntil([&] { return !frame.Host().DownloadRuns(); }));
-        ASSERT_TRUE(WaitUntil(
-            [&] { return QFileInfo::exists(QString::fromStdString(dir.File("save/a.html"))); }));
+        DownloadProject(server.Url("/"));
+        ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(dir.File("save/a.html"))));
     }
 
     // Fills the export dialog: the archive's name and the password typed twice.
