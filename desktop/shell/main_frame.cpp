@@ -17,6 +17,7 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/download_dial_up.h"
+#include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/log_edit.h"
@@ -342,6 +343,7 @@ void CVQMainFrame::SetHandlers() {
     SetProjectHandlers();
     SetDownloadHandlers();
     SetViewHandlers();
+    vq::SetExportHandlers(*this);
 }
 
 void CVQMainFrame::SetProjectHandlers() {
