@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kTitles[] = {IDS_WIZ_WELCOME, IDS_WIZ_DIALUP_TITLE, IDS_WIZ_PROXY_TITLE,
-                           IDS_WIZ_FINISH_TITLE};
+constexpr int kTitles[] = {IDS_CONNWIZ_WELCOME, IDS_CONNWIZ_DIALUP_TITLE, IDS_CONNWIZ_PROXY_TITLE,
+                           IDS_CONNWIZ_FINISH_TITLE};
 
 QLabel* Text(int id, QWidget* parent) {
     auto* label = new QLabel(vq::UiText(id), parent);
@@ -66,7 +66,7 @@ CVQConnectionWizard::CVQConnectionWizard(const CVQProgramOptions& options, CVQRa
 QWizardPage* CVQConnectionWizard::WelcomePage() {
     auto* page = new QWizardPage(this);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Text(IDS_WIZ_WELCOME_TEXT, page));
+    layout->addWidget(Text(IDS_CONNWIZ_WELCOME_TEXT, page));
     const int kinds[] = {IDS_OPT_CONN_DIRECT, IDS_OPT_CONN_DIALUP, IDS_OPT_CONN_SYSTEM};
     for (int i = 0; i < 3; ++i) {
         m_kinds[i] = new QRadioButton(vq::UiText(kinds[i]), page);
@@ -132,14 +132,14 @@ QWizardPage* CVQConnectionWizard::ProxyPage() {
 
 QWizardPage* CVQConnectionWizard::FinishPage() {
     auto* page = new QWizardPage(this);
-    auto* thanks = Text(IDS_WIZ_THANK_YOU, page);
+    auto* thanks = Text(IDS_CONNWIZ_THANK_YOU, page);
     QFont large = thanks->font();
     large.setPointSizeF(large.pointSizeF() * 1.5);
     large.setBold(true);
     thanks->setFont(large);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(thanks);
-    layout->addWidget(Text(IDS_WIZ_FINISH_TEXT, page));
+    layout->addWidget(Text(IDS_CONNWIZ_FINISH_TEXT, page));
     layout->addStretch();
     return page;
 }
