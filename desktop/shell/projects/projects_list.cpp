@@ -33,6 +33,12 @@ int CVQProjectNode::Row() const {
     return static_cast<int>(it - siblings.begin());
 }
 
+int CVQProjectNode::Image() const {
+    if (IsFolder())
+        return expanded ? 1 : 0;
+    return status >= 1 && status <= 6 ? status + 2 : 2;
+}
+
 CVQProjectsList::CVQProjectsList(std::string rootName)
     : m_root(std::make_unique<CVQProjectNode>()) {
     m_root->name = std::move(rootName);
@@ -105,12 +111,19 @@ bool CVQProjectsList::Move(CVQProjectNode& node, CVQProjectNode& target) {
     CVQProjectNode& parent = target.IsProject() ? *target.parent : target;
     std::unique_ptr<CVQProjectNode> owned = Detach(node);
     // The row is taken after the node left: it may have stood before the target.
-    const std::size_t row = target.IsProject() ? static_cast<std::size_t>(target.Row()) : 0;
-    owned->parent = &parent;
-    parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(row),
-                           std::move(owned));
+    Insert(parent, target.IsProject() ? static_cast<std::size_t>(target.Row()) : 0,
+           std::move(owned));
     m_current = current; // a moved entry stays the current one
     return true;
+}
+
+CVQProjectNode& CVQProjectsList::Insert(CVQProjectNode& parent, std::size_t row,
+                                        std::unique_ptr<CVQProjectNode> node) {
+    row = std::min(row, parent.children.size());
+    node->parent = &parent;
+    auto it = parent.children.insert(parent.children.begin() + static_cast<std::ptrdiff_t>(row),
+                                     std::move(node));
+    return **it;
 }
 
 CVQProjectNode* CVQProjectsList::FindProject(std::string_view file) {

@@ -22,6 +22,9 @@ struct CVQProjectNode {
     bool IsProject() const { return type == kProject; }
     bool IsRoot() const { return parent == nullptr; }
     int Row() const; // the place among its parent's children
+    // Which of the nine images shows it: folders 0 closed, 1 open; projects by status, 1 -> 3
+    // (running), 2 -> 4, 3 -> 5, 4 -> 6 (paused), 5 -> 7, 6 -> 8, others 2.
+    int Image() const;
 };
 
 class CVQProjectsList {
@@ -45,6 +48,9 @@ public:
                                int status = 0);
     // Takes a node with everything below it out of the list (never the root).
     std::unique_ptr<CVQProjectNode> Detach(CVQProjectNode& node);
+    // Puts a detached node in place at row of parent (at its end when row is past it).
+    CVQProjectNode& Insert(CVQProjectNode& parent, std::size_t row,
+                           std::unique_ptr<CVQProjectNode> node);
     // Removes every project entry of file; the number removed.
     int RemoveProjects(std::string_view file);
 

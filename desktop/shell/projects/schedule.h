@@ -66,8 +66,9 @@ public:
     // The entry that fires at now, if any (the first due one): its last start is now, it runs,
     // and an entry still marked running is done.
     std::optional<std::size_t> Tick(std::time_t now);
-    // The entry whose download runs, if any.
+    // The entry whose download runs, if any, and its place.
     const CVQScheduleEntry* Running() const;
+    std::optional<std::size_t> RunningIndex() const { return m_running; }
     // The end of its download: the running entry is done and counts one more run.
     void MarkDone();
     // Its project could not be opened or started: done without a run.
