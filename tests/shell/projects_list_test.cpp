@@ -242,6 +242,22 @@ TEST(ProjectsList, NewEntriesGoWhereTheSelectionSays) {
     EXPECT_EQ(s.list.Current(), nullptr);
 }
 
+TEST(ProjectsList, EachStatusHasItsImage) {
+    CVQProjectNode node;
+    node.expanded = false;
+    EXPECT_EQ(node.Image(), 0);
+    node.expanded = true;
+    EXPECT_EQ(node.Image(), 1);
+    node.type = CVQProjectNode::kProject;
+    const int images[] = {2, 3, 4, 5, 6, 7, 8, 2}; // statuses 0 to 7
+    for (int status = 0; status < 8; ++status) {
+        node.status = status;
+        EXPECT_EQ(node.Image(), images[status]) << status;
+    }
+    node.status = -1;
+    EXPECT_EQ(node.Image(), 2);
+}
+
 // --- The clipboard --------------------------------------------------------------------------
 
 TEST(ProjectsClipboard, RecordsOfFixedFields) {
