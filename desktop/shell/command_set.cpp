@@ -5,9 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QWidget>
 #include <QIcon>
 #include <QKeySequence>
+#include <QWidget>
 
 namespace {
 

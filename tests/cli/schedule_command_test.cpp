@@ -33,7 +33,8 @@ TEST_F(ScheduleCommandTest, ListsTheEntriesAndPrintsTheUnitsOfOne) {
 
     const CVQCliResult following = Run({"schedule", "--units", "2"});
     EXPECT_EQ(following.code, 1);
-    EXPECT_THAT(following.err, testing::HasSubstr("Only a Daily, Weekly, Monthly, Yearly or Every"));
+    EXPECT_THAT(following.err,
+                testing::HasSubstr("Only a Daily, Weekly, Monthly, Yearly or Every"));
     const CVQCliResult missing = Run({"schedule", "--units", "3"});
     EXPECT_EQ(missing.code, 1);
     EXPECT_THAT(missing.err, testing::HasSubstr("The schedule has no entry 3."));
