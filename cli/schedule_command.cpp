@@ -66,7 +66,7 @@ int RunSchedule(const CVQCliContext& context, const CVQScheduleArgs& args) {
         return context.Fail(VQFormat(IDS_CLI_SCHEDULE_NO_ENTRY, number));
     const CVQScheduleEntry& entry = entries[static_cast<std::size_t>(number - 1)];
     std::string error;
-    if (args.uninstall) {
+    if (!args.units && !args.install) {
         if (!CVQScheduleTimer::Uninstall(CVQScheduleTimer::UnitName(entry.file), error))
             return context.Fail(VQFormat(IDS_SCHEDULE_TIMER_FAILED, error.c_str()));
         return kExitCompleted;
@@ -93,13 +93,12 @@ namespace vq {
 void AddScheduleCommand(CLI::App& app, CVQCliContext& context, int& exitCode) {
     auto args = std::make_shared<CVQScheduleArgs>();
     CLI::App* schedule = app.add_subcommand("schedule", VQText(IDS_CLI_SCHEDULE));
-    auto* units = schedule->add_option("--units", args->units, VQText(IDS_CLI_SCHEDULE_UNITS));
-    auto* install =
-        schedule->add_option("--install", args->install, VQText(IDS_CLI_SCHEDULE_INSTALL));
-    auto* uninstall =
-        schedule->add_option("--uninstall", args->uninstall, VQText(IDS_CLI_SCHEDULE_UNINSTALL));
-    units->excludes(install)->excludes(uninstall);
-    install->excludes(uninstall);
+    // One of the three at a time: --units before --install, --install before --uninstall.
+    schedule->add_option("--units", args->units, VQText(IDS_CLI_SCHEDULE_UNITS))->type_name("N");
+    schedule->add_option("--install", args->install, VQText(IDS_CLI_SCHEDULE_INSTALL))
+        ->type_name("N");
+    schedule->add_option("--uninstall", args->uninstall, VQText(IDS_CLI_SCHEDULE_UNINSTALL))
+        ->type_name("N");
     schedule->callback([&context, &exitCode, args] { exitCode = RunSchedule(context, *args); });
 }
 

@@ -308,8 +308,11 @@ TEST(ProjectsClipboard, PastedTextGivesStartAddresses) {
     EXPECT_EQ(vq::PastedAddresses("example.com\r\n\r\n  https://a.test/x \nftp://f.test\n \n"),
               (std::vector<std::string>{"http://example.com", "https://a.test/x", "ftp://f.test"}));
     std::string many;
-    for (int i = 0; i < 150; ++i)
-        many += "h" + std::to_string(i) + ".test\n";
+    for (int i = 0; i < 150; ++i) {
+        many += 'h';
+        many += std::to_string(i);
+        many += ".test\n";
+    }
     EXPECT_EQ(vq::PastedAddresses(many).size(), 100u);
 }
 
