@@ -309,6 +309,28 @@ TEST_F(ScheduleWindowTest, TheTickDownloadsTheDueProjectWithoutAQuestion) {
     EXPECT_FALSE(Runs());
 }
 
+// The entry's "Auto Shutdown" follows its download: the countdown comes, and Cancel keeps the
+// program running with the entry done.
+TEST_F(ScheduleWindowTest, TheEntrysShutdownFlagFollowsItsDownload) {
+    const std::string path = MakeProject();
+    Schedule(path);
+    {
+        CVQRegistry registry(registryPath);
+        registry.WriteInt("Schedule", "Other01", 1 << 8);
+        registry.Flush();
+    }
+    CVQModalAnswerer answerer;
+    answerer.Handle([](QWidget* countdown) { static_cast<QDialog*>(countdown)->reject(); });
+    Start();
+    ASSERT_TRUE(app->Schedule().Entries().front().shutdown);
+    Runner().SetClock([] { return TwoOClock(); });
+    Runner().Tick();
+    ASSERT_TRUE(
+        WaitUntil([&] { return answerer.AllAnswered() && !app->ScheduledRun().inProgress; }));
+    EXPECT_TRUE(Frame().isVisible());
+    EXPECT_EQ(app->Schedule().Entries().front().runCount, 1);
+}
+
 // A project another program downloads is not started: the status bar names the holder and no
 // message waits for a user.
 TEST_F(ScheduleWindowTest, AProjectDownloadedElsewhereIsRefusedNamingTheHolder) {
