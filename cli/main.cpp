@@ -5,6 +5,7 @@
 #include "cli/help_text.h"
 #include "cli/privacy_commands.h"
 #include "cli/project_commands.h"
+#include "cli/schedule_command.h"
 #include "desktop/resources/string_table.h"
 
 #include <CLI/CLI.hpp>
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     vq::AddProjectCommands(app, context, exitCode);
     vq::AddDownloadCommands(app, context, exitCode);
     vq::AddPrivacyCommands(app, context, exitCode);
+    vq::AddScheduleCommand(app, context, exitCode);
     // The build writes the manual page with it; it is not listed.
     app.add_subcommand("manual", VQText(IDS_CLI_MAN))->group("")->callback([&app] {
         std::cout << vq::ManualPage(app);

@@ -8,6 +8,7 @@ struct CVQScheduledRun {
     bool inProgress = false;
     bool autoShutdown = false;   // the schedule entry's "Auto Shutdown"
     bool autoDisconnect = false; // the schedule entry's "Auto Disconnect"
+    int entry = -1;              // the schedule entry's place
 };
 
 struct CVQDownloadEnd {

@@ -13,6 +13,8 @@
 #include "desktop/shell/first_run/first_run.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/options_change.h"
+#include "desktop/shell/panes/projects_panel.h"
+#include "desktop/shell/schedule_runner.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/power_off.h"
 #include "platform/registry.h"
@@ -80,12 +82,15 @@ CVQApp::~CVQApp() {
 bool CVQApp::InitInstance(const QStringList& arguments) {
     const CVQScreenMetrics screen = ScreenMetrics();
     m_options.Load(*m_registry, screen);
+    m_schedule.Load(*m_registry);
     LoadRecentProjects();
     m_ras = std::make_unique<CVQRas>(m_options);
     m_commandLine =
         CVQCommandLine::Parse(vq::ToStdStrings(arguments), QDir::currentPath().toStdString());
 
     m_frame = std::make_unique<CVQMainFrame>(*this);
+    CVQProjectsPanel::Install(*m_frame, *this);
+    CVQScheduleRunner::Install(*m_frame, *this);
     const CVQWindowState& state = m_options.window;
     if (state.right > state.left && state.bottom > state.top)
         m_frame->setGeometry(state.left, state.top, state.right - state.left,
@@ -125,6 +130,7 @@ bool CVQApp::SaveOptions() {
                                 m_frame->LayoutState().toBase64().toStdString());
     }
     SaveRecentProjects();
+    m_schedule.Save(*m_registry);
     return m_options.Save(*m_registry);
 }
 
@@ -218,6 +224,20 @@ void CVQApp::DownloadEnded(bool stopped) {
     end.stopped = stopped;
     CVQAppFinish finish(*this);
     RunFollowUp(end, finish);
+    EndScheduledRun();
+}
+
+// After the follow-up, also after a stop: the project is saved without a question and its
+// schedule entry is done (unless another entry took over meanwhile).
+void CVQApp::EndScheduledRun() {
+    if (!m_scheduled.inProgress)
+        return;
+    const int entry = m_scheduled.entry;
+    m_scheduled = CVQScheduledRun();
+    if (m_frame && m_frame->Host().Doc() && !m_frame->Host().Doc()->PathName().empty())
+        m_frame->Host().Save();
+    if (m_schedule.RunningIndex() && static_cast<int>(*m_schedule.RunningIndex()) == entry)
+        m_schedule.MarkDone();
 }
 
 bool CVQApp::RunCountdown(int seconds, const QString& text) {

@@ -8,6 +8,7 @@
 #include "desktop/shell/after_download.h"
 #include "desktop/shell/browser/browser_control.h"
 #include "desktop/shell/command_line.h"
+#include "desktop/shell/projects/schedule.h"
 
 #include <QObject>
 #include <QStringList>
@@ -40,6 +41,9 @@ public:
     CVQRas& Ras() { return *m_ras; }
     CVQRegistry& Registry() { return *m_registry; }
     CVQMainFrame* MainFrame() const { return m_frame.get(); }
+    // The schedule, and the scheduled run in progress (set when the schedule opens a project).
+    CVQSchedule& Schedule() { return m_schedule; }
+    CVQScheduledRun& ScheduledRun() { return m_scheduled; }
     const CVQBrowserFactory& BrowserFactory() const { return m_browserFactory; }
     bool SaveOptions();
 
@@ -63,6 +67,7 @@ private:
     void LoadRecentProjects();
     void SaveRecentProjects();
     void RunFirstRun();
+    void EndScheduledRun();
 
     std::unique_ptr<CVQRegistry> m_registry;
     CVQBrowserFactory m_browserFactory;
@@ -70,6 +75,7 @@ private:
     std::unique_ptr<CVQRas> m_ras;
     CVQCommandLine m_commandLine;
     CVQScheduledRun m_scheduled;
+    CVQSchedule m_schedule;
     QStringList m_recent;
     std::unique_ptr<CVQMainFrame> m_frame;
     bool m_frameCreated = false;

@@ -4,8 +4,10 @@
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
+#include <QWidget>
 
 namespace {
 
@@ -43,6 +45,11 @@ bool CVQCommandSet::HasHandler(VQCommand command) const {
     return static_cast<bool>(m_handlers[Index(command)]);
 }
 
+void CVQCommandSet::SetFocusHandler(VQCommand command, QWidget* scope,
+                                    std::function<void()> handler) {
+    m_focusHandlers.push_back({command, scope, std::move(handler)});
+}
+
 void CVQCommandSet::Trigger(VQCommand command) {
     QAction* action = Action(command);
     if (action->isEnabled())
@@ -66,6 +73,14 @@ void CVQCommandSet::Retranslate() {
 }
 
 void CVQCommandSet::Run(VQCommand command) {
+    const QWidget* focus = QApplication::focusWidget();
+    for (const CVQFocusHandler& f : m_focusHandlers) {
+        if (f.command == command && f.scope && focus &&
+            (focus == f.scope || f.scope->isAncestorOf(focus))) {
+            f.handler();
+            return;
+        }
+    }
     const std::function<void()>& handler = m_handlers[Index(command)];
     if (handler)
         handler();

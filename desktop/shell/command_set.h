@@ -5,10 +5,13 @@
 #include "desktop/shell/command_table.h"
 
 #include <QObject>
+#include <QPointer>
 #include <array>
 #include <functional>
+#include <vector>
 
 class QAction;
+class QWidget;
 
 class CVQCommandSet : public QObject {
     Q_OBJECT
@@ -20,6 +23,9 @@ public:
     // What the command does; a command without a handler shows that its part is not there yet.
     void SetHandler(VQCommand command, std::function<void()> handler);
     bool HasHandler(VQCommand command) const;
+    // What the command does while the keyboard focus is inside scope (a pane's own tree, for
+    // "Cut", "Copy", "Paste", "Delete"...): it comes before the handler there.
+    void SetFocusHandler(VQCommand command, QWidget* scope, std::function<void()> handler);
     // Runs the command as a click on any surface does (when it is enabled).
     void Trigger(VQCommand command);
 
@@ -39,6 +45,12 @@ private:
 
     std::array<QAction*, static_cast<std::size_t>(VQCommand::kCount)> m_actions{};
     std::array<std::function<void()>, static_cast<std::size_t>(VQCommand::kCount)> m_handlers;
+    struct CVQFocusHandler {
+        VQCommand command;
+        QPointer<QWidget> scope;
+        std::function<void()> handler;
+    };
+    std::vector<CVQFocusHandler> m_focusHandlers;
     bool m_projectOpen = false;
     bool m_downloadRuns = false;
 };

@@ -671,6 +671,7 @@ void CVQMainFrame::InstallEngineHooks(CVQEngineHooks& hooks) {
     // schedule or the options say, after its own countdown.
     CVQDownloadEnd end;
     end.commandLine = m_app.CommandLine();
+    end.scheduled = m_app.ScheduledRun();
     end.optionAutoDisconnect = m_app.Options().autoDisconn;
     end.connType = m_app.Options().connType;
     m_dialUp = std::make_unique<CVQDownloadDialUp>(m_app.Ras(), end);

@@ -107,7 +107,11 @@ bool CVQProjectHost::StartDownload(CVQStartRequest request) {
     // Held until the run's end is saved, so that no other program downloads the project meanwhile.
     auto hold = std::make_unique<CVQDownloadLockHold>(*m_doc);
     if (!hold->Held()) {
-        m_observer.ShowMessage(hold->Refusal(), VQIcon::Stop);
+        // Nobody is there to close a message of an unattended start: the status bar says it.
+        if (request.unattended)
+            m_observer.StatusText(hold->Refusal());
+        else
+            m_observer.ShowMessage(hold->Refusal(), VQIcon::Stop);
         return false;
     }
     if (!m_engine->Start(request))
