@@ -148,7 +148,9 @@ bool CVQPageEdits::ReplaceLink(const CVQFoundLink& link, const CVQTagPlace& plac
     const std::string_view written = raw.substr(pos, link.length);
     if (written != link.text && WithoutLineFeeds(written) != link.text)
         return false;
-    if (!CVQLinkReplace::StandsAsValue(raw, pos, link.length))
+    const bool stands = link.listEntry ? CVQLinkReplace::StandsAsListEntry(raw, pos, link.length)
+                                       : CVQLinkReplace::StandsAsValue(raw, pos, link.length);
+    if (!stands)
         return false;
     Replace(link.offset, link.length, std::string(newText));
     return true;

@@ -1,6 +1,6 @@
+#include "desktop/address/local_link.h"
 #include "desktop/engine/conversion_pass.h"
 #include "desktop/engine/link_conversion.h"
-#include "desktop/address/local_link.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/node_placement.h"
 #include "tests/support/project_fixture.h"
@@ -153,12 +153,26 @@ TEST_F(ConversionTest, ConvertedLinks) {
     EXPECT_EQ(Convert("sub/b.htm", false, true, true),
               "file://" + vq::EncodeLocalPath(Save("sub/b.htm")));
 
+    // A target that failed or was left out, with nothing on disk, keeps its server's address,
+    // while the download runs too; a file an earlier run stored is still linked.
+    CVQDocNode* failed = Add(index, "http://o.com/site/failed.htm", vq::kGroupHtml, kStatusError);
+    Add(index, "http://o.com/site/left.gif", vq::kGroupImage, kStatusFiltered);
+    EXPECT_EQ(Convert("failed.htm#x"), "http://o.com/site/failed.htm#x");
+    EXPECT_EQ(Convert("failed.htm", true), "http://o.com/site/failed.htm");
+    EXPECT_EQ(Convert("/site/left.gif", false, false), "http://o.com/site/left.gif");
+    WriteFile(Save("failed.htm"), "stored by an earlier run");
+    EXPECT_EQ(Convert("failed.htm"), "failed.htm");
+    failed->status = kStatusToAnalyze; // not fetched yet: the pass after the download decides
+    std::filesystem::remove(Save("failed.htm"));
+    EXPECT_EQ(Convert("failed.htm"), "failed.htm");
+
     // Only files on disk while the download runs; with "Convert ALL links" any link.
     EXPECT_EQ(Convert("a.htm", true), std::nullopt);
     WriteFile(Save("a.htm"), "x");
     EXPECT_EQ(Convert("a.htm", true), "a.htm");
     doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 2; });
     EXPECT_EQ(Convert("missing.htm", true), "missing.htm");
+    EXPECT_EQ(Convert("/site/left.gif", false, false), "left.gif");
     doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 0; });
     EXPECT_EQ(Convert("a.htm"), std::nullopt);
 }
