@@ -6,8 +6,12 @@
 #include "desktop/content/stored_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,6 +117,29 @@ private:
     bool m_writeFailed = false;
 };
 
+bool WriteAt(int fd, std::string_view bytes, std::size_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes text over the file of oldSize bytes open at fd. What grows the file goes first: when
+// the disk has no room for it, the file is cut back to its old end and stays as it was.
+bool OverwriteFile(int fd, std::size_t oldSize, std::string_view text) {
+    if (text.size() > oldSize && !WriteAt(fd, text.substr(oldSize), oldSize)) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(oldSize));
+        return false;
+    }
+    if (!WriteAt(fd, text.substr(0, std::min(text.size(), oldSize)), 0))
+        return false;
+    return text.size() >= oldSize || ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+}
+
 std::string WithoutLineFeeds(std::string_view text) {
     std::string out(text);
     std::erase(out, '\n');
@@ -211,4 +238,52 @@ bool CVQPageEdits::Apply(const std::string& path) const {
         std::fclose(source);
         return ok;
     });
+}
+
+std::optional<std::string> CVQPageEdits::Edited(const std::string& content) const {
+    if (content.empty())
+        return std::nullopt;
+    std::FILE* source = ::fmemopen(const_cast<char*>(content.data()), content.size(), "rb");
+    if (!source)
+        return std::nullopt;
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    bool ok = out && Write(source, out);
+    if (out)
+        ok = std::fclose(out) == 0 && ok;
+    std::fclose(source);
+    std::optional<std::string> edited;
+    if (ok)
+        edited.emplace(buffer, size);
+    std::free(buffer);
+    return edited;
+}
+
+bool CVQPageEdits::ApplyOver(const std::string& path, const std::string& content) const {
+    const std::optional<std::string> edited = Edited(content);
+    if (!edited)
+        return Apply(path);
+    if (*edited == content)
+        return true;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::size_t>(status.st_size) != content.size()) {
+        ::close(fd);
+        return vq::ReplaceStoredFile(path, [&](const std::string& tempPath) {
+            std::FILE* out = std::fopen(tempPath.c_str(), "wb");
+            if (!out)
+                return false;
+            const bool written =
+                std::fwrite(edited->data(), 1, edited->size(), out) == edited->size();
+            return std::fclose(out) == 0 && written;
+        });
+    }
+    const bool ok = OverwriteFile(fd, content.size(), *edited);
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    ::futimens(fd, times);
+    return ::close(fd) == 0 && ok;
 }

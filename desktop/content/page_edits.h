@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,13 @@ public:
     // be read, its access and modification times. The file is untouched when anything fails.
     bool Apply(const std::string& path) const;
 
+    // The same for a file whose bytes were read into content: the new text is written over the
+    // file where it stands, which costs a fraction of a new file on the disk. Bytes beyond the
+    // old end are written first, so that a full disk leaves the file as it was; the file keeps
+    // its permissions and times. A file whose size changed since content was read is replaced
+    // through a temporary file.
+    bool ApplyOver(const std::string& path, const std::string& content) const;
+
 private:
     struct Edit {
         std::size_t offset;
@@ -47,6 +55,8 @@ private:
         std::string text;
     };
 
+    // content with the edits; none when it cannot be made.
+    std::optional<std::string> Edited(const std::string& content) const;
     // The edits sorted by offset (the earlier one first on a tie), overlaps left out.
     std::vector<const Edit*> Ordered() const;
 

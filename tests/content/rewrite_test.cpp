@@ -5,13 +5,16 @@
 #include "desktop/project/link_converter.h"
 #include "tests/content/scan_support.h"
 #include "tests/support/project_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,6 +222,44 @@ TEST(PageEdits, AWriteErrorIsReported) {
     EXPECT_FALSE(edits.Write(source, full));
     std::fclose(full);
     std::fclose(source);
+}
+
+// A page read into memory is written over where it stands (its inode, mode and times stay),
+// growing or shrinking; a page the disk has no room to grow stays as it was.
+TEST(PageEdits, WrittenOverInPlace) {
+    CVQTempDir dir;
+    const std::string path = dir.File("p.htm");
+    const std::string content = "<a href=\"a.htm\">a</a> <a href=\"b.htm\">b</a>";
+    WriteFile(path, content);
+    ::chmod(path.c_str(), 0640);
+    SetModificationTime(path, 1000000000);
+    const struct stat before = StatOf(path);
+    CVQPageEdits grow;
+    grow.Replace(9, 5, "../../a.htm");
+    grow.Replace(31, 5, "../b.htm");
+
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit full{content.size(), limit.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    const bool grewWithoutRoom = grow.ApplyOver(path, content);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(grewWithoutRoom);
+    EXPECT_EQ(ReadFile(path), content);
+
+    ASSERT_TRUE(grow.ApplyOver(path, content));
+    const std::string grown = "<a href=\"../../a.htm\">a</a> <a href=\"../b.htm\">b</a>";
+    EXPECT_EQ(ReadFile(path), grown);
+    CVQPageEdits shrink;
+    shrink.Replace(9, 11, "a.htm");
+    ASSERT_TRUE(shrink.ApplyOver(path, grown));
+    EXPECT_EQ(ReadFile(path), "<a href=\"a.htm\">a</a> <a href=\"../b.htm\">b</a>");
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtime, 1000000000);
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
 }
 
 TEST_F(RewriteTest, ZeroBytesStayAndLinksWrittenWithThemAreLeft) {
