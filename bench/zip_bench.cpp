@@ -103,7 +103,7 @@ bool Unpack(const std::string& archive, const std::string& target, const std::st
 void Row(const char* what, const Figures& f, double megabytes, double reference) {
     std::printf("%-34s %7.2f s %8.1f MB/s %8.1f MB peak  %s%s\n", what, f.seconds,
                 megabytes / f.seconds, static_cast<double>(f.peakKb) / 1024.0,
-                reference > 0 ? ("x" + std::to_string(reference / f.seconds).substr(0, 4) +
+                reference > 0 ? ('x' + std::to_string(reference / f.seconds).substr(0, 4) +
                                  " of the tool's speed")
                                     .c_str()
                               : "",

@@ -10,6 +10,7 @@
 #include "cli/start_address.h"
 #include "cli/terminal_observer.h"
 #include "desktop/address/address.h"
+#include "desktop/address/text_util.h"
 #include "desktop/engine/conversion_pass.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
@@ -77,14 +78,16 @@ void PrintWhereTheCopyIs(const CVQCliContext& context, CVQDoc& doc) {
     if (const CVQDocNode* node = urls.empty() ? nullptr : doc.Tree().FindByAddress(urls[0]))
         start = node->LocalPath();
     std::error_code ec;
-    const std::string folder = doc.SaveDirInUse();
+    const std::string folder = vq::PrintableText(doc.SaveDirInUse());
     if (!start.empty() && fs::is_regular_file(start, ec))
-        context.Info() << VQFormat(IDS_CLI_COPY_AT, folder.c_str(), start.c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_COPY_AT, folder.c_str(),
+                                   vq::PrintableText(start).c_str())
+                       << '\n';
     else
         context.Info() << VQFormat(IDS_CLI_COPY_IN, folder.c_str()) << '\n';
     const std::string report = doc.ReportPath();
     if (fs::is_regular_file(report, ec))
-        context.Info() << VQFormat(IDS_CLI_REPORT_AT, report.c_str()) << '\n';
+        context.Info() << VQFormat(IDS_CLI_REPORT_AT, vq::PrintableText(report).c_str()) << '\n';
     context.out.flush();
 }
 
@@ -165,10 +168,16 @@ int Convert(CVQCliContext& context, const CVQConvertArgs& args) {
                               args.all ? kConvertAllFiles : kConvertNewFiles);
 }
 
-// The one project file in a folder, if there is exactly one.
-std::string ProjectIn(const std::string& folder) {
-    std::string found;
+// The project of a copy made before in folder: the file a mirror of the address is named
+// (the host's name), else the one project file there, if there is exactly one. A copy made by
+// an earlier version may also hold project files that a server sent: they are never preferred.
+std::string ProjectIn(const std::string& folder, const std::string& url) {
     std::error_code ec;
+    const std::string named =
+        (fs::path(folder) / (vq::LegalFileName(vq::HostName(url)) + ".vqp")).string();
+    if (!vq::HostName(url).empty() && fs::is_regular_file(named, ec))
+        return named;
+    std::string found;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         if (entry.path().extension() != ".vqp" || !entry.is_regular_file(ec))
             continue;
@@ -190,7 +199,7 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
                          : args.dir);
     TakeSpeed(context, args.fullSpeed);
     RunProject p(context);
-    const std::string existing = ProjectIn(dir);
+    const std::string existing = ProjectIn(dir, url);
     if (!existing.empty()) {
         // Mirroring into a copy made before updates it.
         if (!context.OpenProject(p.doc, existing))

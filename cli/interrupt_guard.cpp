@@ -25,7 +25,9 @@ struct sigaction g_oldTerm {};
 // On a terminal the message begins a line of its own, after the echoed ^C and the progress.
 void Prepare(char (&buffer)[256], int id) {
     const bool terminal = ::isatty(STDERR_FILENO) == 1 || ::isatty(STDOUT_FILENO) == 1;
-    const std::string text = (terminal ? "\n" : "") + VQText(id) + "\n";
+    std::string text = terminal ? "\n" : "";
+    text += VQText(id);
+    text += '\n';
     std::strncpy(buffer, text.c_str(), sizeof buffer - 1);
     buffer[sizeof buffer - 1] = '\0';
 }

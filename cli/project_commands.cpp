@@ -52,13 +52,14 @@ int DepthOf(const CVQDocNode& node) {
     return depth;
 }
 
+// Titles and addresses come from servers: their control characters are shown, not obeyed.
 std::string NodeLine(const CVQDocNode& node) {
     std::string line(node.Title());
     if (!node.Address().empty())
         line.append("  ").append(node.Address());
     if (node.kind != kNodeRoot)
         line.append("  [").append(vq::StatusText(node)).append("]");
-    return line;
+    return vq::PrintableText(line);
 }
 
 // How the tree is shown.
@@ -127,6 +128,8 @@ int PrintLog(const CVQCliContext& context, const std::string& project) {
     if (!log)
         return context.Fail(VQFormat(IDS_CLI_NO_LOG, logPath.c_str()));
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    // A log written by an earlier version may still hold a server's control characters.
+    text = vq::PrintableText(text, true);
     std::erase(text, '\r');
     context.out << text << std::flush;
     return kExitCompleted;

@@ -1,6 +1,7 @@
 // Messages, log lines and the progress line of the terminal front end.
 #include "cli/terminal_observer.h"
 
+#include "desktop/address/text_util.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 
@@ -41,8 +42,8 @@ void CVQTerminalObserver::WorkerRow(int /*worker*/, const CVQWorkerRow& row) {
         return;
     std::lock_guard lock(m_lock);
     ClearLine();
-    m_out << vq::RowStateText(row.state) << "  " << row.address << "  " << vq::RowSizeText(row.size)
-          << std::endl;
+    m_out << vq::RowStateText(row.state) << "  " << vq::PrintableText(row.address) << "  "
+          << vq::RowSizeText(row.size) << std::endl;
 }
 
 bool CVQTerminalObserver::StdoutIsTerminal() {
@@ -53,14 +54,14 @@ bool CVQTerminalObserver::StdoutIsTerminal() {
 void CVQTerminalObserver::ShowMessage(const std::string& text, VQIcon /*icon*/) {
     std::lock_guard lock(m_lock);
     ClearLine();
-    m_err << text << std::endl;
+    m_err << vq::PrintableText(text, true) << std::endl;
 }
 
 VQAnswer CVQTerminalObserver::Ask(const std::string& text, bool /*withCancel*/,
                                   VQAnswer /*preselected*/) {
     std::lock_guard lock(m_lock);
     ClearLine();
-    m_err << text << ' '
+    m_err << vq::PrintableText(text, true) << ' '
           << VQText(m_answer == VQAnswer::Yes ? IDS_CLI_ANSWER_YES : IDS_CLI_ANSWER_NO)
           << std::endl;
     return m_answer;
@@ -74,7 +75,7 @@ void CVQTerminalObserver::LogLine(const std::string& line) {
     if (text.empty())
         return;
     ClearLine();
-    m_out << text << std::endl;
+    m_out << vq::PrintableText(text, true) << std::endl;
 }
 
 void CVQTerminalObserver::StatusText(const std::string& text) {

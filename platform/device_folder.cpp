@@ -54,5 +54,5 @@ std::vector<std::string> CVQDeviceFolder::StorageCards() const {
 std::string CVQDeviceFolder::DocumentsFolder(std::string_view cardName) const {
     if (cardName.empty())
         return LocalPath("\\My Documents");
-    return LocalPath("\\" + std::string(cardName) + "\\My Documents");
+    return LocalPath('\\' + std::string(cardName) + "\\My Documents");
 }

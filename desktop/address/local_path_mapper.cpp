@@ -199,6 +199,20 @@ bool DropDotSegments(std::string& rel) {
     return dropped;
 }
 
+// Calls fn(prefix, segment, first) for every segment of a "/"-separated relative path, where
+// prefix runs from the start to the segment's end; fn returns true to stop.
+template <typename Fn> bool AnySegment(std::string_view rel, Fn fn) {
+    for (std::size_t start = 0; start < rel.size();) {
+        std::size_t end = rel.find('/', start);
+        if (end == std::string_view::npos)
+            end = rel.size();
+        if (fn(rel.substr(0, end), rel.substr(start, end - start), start == 0))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 CVQLocalPathMapper::CVQLocalPathMapper(CVQPathRules rules) : m_rules(std::move(rules)) {
@@ -367,6 +381,60 @@ CVQLocalPath CVQLocalPathMapper::Map(std::string_view address, bool treatAsDirec
     for (char& c : rel)
         if (c == kSep)
             c = '/';
+    if (RenameOwnFileNames(rel))
+        flag = result.madeHarmless = true;
     result.path = m_rules.saveDir + rel;
     return result;
+}
+
+bool CVQLocalPathMapper::IsOwnSegment(std::string_view prefix, std::string_view segment,
+                                      bool first) const {
+    if (first && EqualsIgnoreCase(segment, kReportFolder))
+        return true;
+    // Any project's file, backup, encrypted files and lock, and the part files of encryption
+    // ("x.vqpart", and the ZIP library's "x.vqpart.XXXXXX" beside it).
+    for (const std::string_view ending : {".vqp", ".vqb", ".vqz", ".vqp.lock", ".vqp:lock"})
+        if (EndsWithIgnoreCase(segment, ending))
+            return true;
+    if (EndsWithIgnoreCase(segment, ".vqpart") ||
+        (segment.size() > 7 && segment[segment.size() - 7] == '.' &&
+         EndsWithIgnoreCase(segment.substr(0, segment.size() - 7), ".vqpart")))
+        return true;
+    return std::any_of(m_rules.ownFiles.begin(), m_rules.ownFiles.end(),
+                       [prefix](const std::string& own) { return EqualsIgnoreCase(own, prefix); });
+}
+
+bool CVQLocalPathMapper::IsOwnFile(std::string_view rel) const {
+    return AnySegment(rel, [this](std::string_view prefix, std::string_view segment, bool first) {
+        return IsOwnSegment(prefix, segment, first);
+    });
+}
+
+// A segment that names one of the program's own files gets a "_" at its end: "site.vqp"
+// becomes "site.vqp_", "_VQReport/x.htm" becomes "_VQReport_/x.htm".
+bool CVQLocalPathMapper::RenameOwnFileNames(std::string& rel) const {
+    bool renamed = false;
+    std::size_t start = 0;
+    for (std::size_t end = 0; end <= rel.size(); ++end) {
+        if (end < rel.size() && rel[end] != '/')
+            continue;
+        const std::string_view text(rel);
+        if (IsOwnSegment(text.substr(0, end), text.substr(start, end - start), start == 0)) {
+            rel.insert(end, 1, '_');
+            renamed = true;
+            ++end;
+        }
+        start = end + 1;
+    }
+    return renamed;
+}
+
+bool CVQLocalPathMapper::KeepClearOfOwnFiles(std::string& path) const {
+    if (!path.starts_with(m_rules.saveDir))
+        return false;
+    std::string rel = path.substr(m_rules.saveDir.size());
+    if (!RenameOwnFileNames(rel))
+        return false;
+    path = m_rules.saveDir + rel;
+    return true;
 }

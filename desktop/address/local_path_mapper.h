@@ -15,15 +15,22 @@ struct CVQPathRules {
     bool renameHtml = true;    // VQ_RENAMEHTML
     bool keepQuery = false;    // VQ_KEEPQUERY
     std::vector<std::string> htmlExtensions; // the project's HTML extension list
+    // The project's own files that lie below the save directory (its project file, backup, lock
+    // and log), relative to it with "/" separators: no stored file takes their place.
+    std::vector<std::string> ownFiles;
 };
 
 struct CVQLocalPath {
     std::string path;
     // The stored name differs from a plain copy of the address, so links to it need rewriting.
     bool needsConversion = false;
-    // The address tried to leave the save directory; its "." and ".." segments were dropped.
+    // The address tried to leave the save directory (its "." and ".." segments were dropped) or
+    // to take the place of one of the program's own files (its name got a "_").
     bool madeHarmless = false;
 };
+
+// The folder of the download report below the save directory.
+inline constexpr std::string_view kReportFolder = "_VQReport";
 
 class CVQLocalPathMapper {
 public:
@@ -35,6 +42,16 @@ public:
     // isHtml chooses VQ_DEFFNAME over "default." for names that end in a directory.
     CVQLocalPath Map(std::string_view address, bool treatAsDirectory, bool isHtml) const;
 
+    // Whether a path below the save directory ("/" separators) is, or lies inside, one of the
+    // program's own files: the project's own files, the report folder, or any name that a
+    // project file, its backup, its encrypted files, its lock or a part file of encryption
+    // would have (".vqp", ".vqb", ".vqz", ".vqp.lock", ".vqpart", ".vqpart.XXXXXX"). The copy
+    // never stores one.
+    bool IsOwnFile(std::string_view rel) const;
+    // An absolute path (a name renamed by the server's content type) moved clear of the
+    // program's own files the way Map does it; true when it changed.
+    bool KeepClearOfOwnFiles(std::string& path) const;
+
 private:
     std::string RawRelativePath(std::string_view address, std::string_view defaultName,
                                 bool& flag) const;
@@ -42,6 +59,8 @@ private:
     bool IsHtmlExtension(std::string_view ext) const;
     void RenameHtml(std::string& rel, bool isHtml, bool& flag) const;
     std::string HashedPath(const std::string& rel, std::string_view address) const;
+    bool IsOwnSegment(std::string_view prefix, std::string_view segment, bool first) const;
+    bool RenameOwnFileNames(std::string& rel) const;
 
     CVQPathRules m_rules;
     std::vector<std::string> m_htmlExtensions; // lower case, sorted

@@ -172,4 +172,47 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
     }
 }
 
+namespace {
+
+bool IsControlByte(char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+} // namespace
+
+std::string CleanLinkText(std::string_view link) {
+    std::string text;
+    text.reserve(link.size());
+    for (char c : link)
+        if (!IsControlByte(c))
+            text += c;
+    if (text.size() > kMaxLinkLength) {
+        std::size_t cut = kMaxLinkLength;
+        // Not in the middle of a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        text.resize(cut);
+    }
+    return std::string(TrimBlanks(text));
+}
+
+std::string PrintableText(std::string_view text, bool keepLineBreaks) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool lineBreak =
+            c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+        if (!IsControlByte(c) || (keepLineBreaks && lineBreak)) {
+            out += c;
+            continue;
+        }
+        out += '%';
+        out += kHex[static_cast<unsigned char>(c) >> 4];
+        out += kHex[static_cast<unsigned char>(c) & 0xF];
+    }
+    return out;
+}
+
 } // namespace vq

@@ -38,4 +38,14 @@ std::string PercentDecoded(std::string_view text);
 // Appends the UTF-8 bytes of a character code (at most 0x10FFFF).
 void AppendUtf8(std::string& out, std::uint32_t code);
 
+// The clean-up of a link from a page or a redirect: control characters (tabs and line breaks
+// too) removed, cut to 1039 bytes at a whole UTF-8 sequence, blanks trimmed.
+inline constexpr std::size_t kMaxLinkLength = 1039;
+std::string CleanLinkText(std::string_view link);
+// The text with every control character written as "%" and two hexadecimal digits, so that an
+// address from a server can be shown on a terminal, in the log or in the report without moving
+// the cursor, clearing the screen or forging a line; keepLineBreaks leaves line feeds (and the
+// carriage return before one) for texts made of lines.
+std::string PrintableText(std::string_view text, bool keepLineBreaks = false);
+
 } // namespace vq

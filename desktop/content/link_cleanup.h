@@ -2,6 +2,8 @@
 // length, blanks), and the test whether a link is one the download follows at all.
 #pragma once
 
+#include "desktop/address/text_util.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,7 +11,7 @@
 class CVQLinkCleanup {
 public:
     // Longer links are cut.
-    static constexpr std::size_t kMaxLinkLength = 1039;
+    static constexpr std::size_t kMaxLinkLength = vq::kMaxLinkLength;
 
     // References decoded (the named entities "&quot;", "&amp;", "&lt;", "&gt;" and those of
     // ISO 8859-1 160-255, names compared exactly; "&#65;" and "&#x41;"; a code below 32

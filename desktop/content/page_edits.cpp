@@ -1,6 +1,7 @@
 // Collecting a rewriter's edits and copying a stored file with them.
 #include "desktop/content/page_edits.h"
 
+#include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
 #include "desktop/content/link_replace.h"
 #include "desktop/content/stored_file.h"
@@ -223,8 +224,8 @@ bool CVQPageEdits::Write(std::FILE* source, std::FILE* out) const {
     return copy.Ok();
 }
 
-bool CVQPageEdits::Apply(const std::string& path) const {
-    return vq::ReplaceStoredFile(path, [&](const std::string& tempPath) {
+bool CVQPageEdits::Apply(const std::string& folder, const std::string& path) const {
+    return vq::ReplaceStoredFile(folder, path, [&](const std::string& tempPath) {
         std::FILE* source = std::fopen(path.c_str(), "rb");
         if (!source)
             return false;
@@ -260,20 +261,26 @@ std::optional<std::string> CVQPageEdits::Edited(const std::string& content) cons
     return edited;
 }
 
-bool CVQPageEdits::ApplyOver(const std::string& path, const std::string& content) const {
+bool CVQPageEdits::ApplyOver(const std::string& folder, const std::string& path,
+                             const std::string& content) const {
     const std::optional<std::string> edited = Edited(content);
     if (!edited)
-        return Apply(path);
+        return Apply(folder, path);
     if (*edited == content)
         return true;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    const CVQContainedDir dir(folder, path, false);
+    // Not blocking: a pipe planted under the page's name must not hold the pass.
+    const int fd = dir.IsOpen() ? dir.OpenFile(O_WRONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     if (fd < 0)
         return false;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::size_t>(status.st_size) != content.size()) {
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return vq::ReplaceStoredFile(path, [&](const std::string& tempPath) {
+        return false;
+    }
+    if (static_cast<std::size_t>(status.st_size) != content.size()) {
+        ::close(fd);
+        return vq::ReplaceStoredFile(folder, path, [&](const std::string& tempPath) {
             std::FILE* out = std::fopen(tempPath.c_str(), "wb");
             if (!out)
                 return false;

@@ -36,17 +36,19 @@ public:
     // one-byte link would break). False on a read or write error.
     bool Write(std::FILE* source, std::FILE* out) const;
 
-    // Rewrites the file at path with the edits: the new text goes to a temporary file beside
-    // it, which then takes the file's place, with the file's permissions and, when they could
-    // be read, its access and modification times. The file is untouched when anything fails.
-    bool Apply(const std::string& path) const;
+    // Rewrites the file at path, a regular file below folder, with the edits: the new text goes
+    // to a temporary file beside it, which then takes the file's place with the file's
+    // permissions and its access and modification times. Nothing is reached through a symbolic
+    // link below folder, and the file is untouched when anything fails.
+    bool Apply(const std::string& folder, const std::string& path) const;
 
     // The same for a file whose bytes were read into content: the new text is written over the
     // file where it stands, which costs a fraction of a new file on the disk. Bytes beyond the
     // old end are written first, so that a full disk leaves the file as it was; the file keeps
     // its permissions and times. A file whose size changed since content was read is replaced
-    // through a temporary file.
-    bool ApplyOver(const std::string& path, const std::string& content) const;
+    // through a temporary file. As for Apply, nothing is reached through a link below folder.
+    bool ApplyOver(const std::string& folder, const std::string& path,
+                   const std::string& content) const;
 
 private:
     struct Edit {

@@ -106,9 +106,12 @@ struct CVQOpenedFile {
     std::unique_ptr<CVQByteSource> Source() const {
         return inMemory ? CVQByteSource::FromText(bytes) : CVQByteSource::OpenFile(path);
     }
-    // Writes the file again with the edits; a file without any stays as it is.
-    bool Apply(const CVQPageEdits& edits) const {
-        return edits.Empty() || (inMemory ? edits.ApplyOver(path, bytes) : edits.Apply(path));
+    // Writes the file, which lies below the copy's folder, again with the edits; a file
+    // without any stays as it is.
+    bool Apply(const CVQPageEdits& edits, const std::string& folder) const {
+        if (edits.Empty())
+            return true;
+        return inMemory ? edits.ApplyOver(folder, path, bytes) : edits.Apply(folder, path);
     }
 };
 
@@ -235,7 +238,7 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
     bool ok = true;
     if (!edits.Empty()) {
         source.reset();
-        ok = edits.Apply(std::string(localPath));
+        ok = edits.Apply(doc.CopyFolderOf(localPath), std::string(localPath));
     }
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
@@ -264,7 +267,7 @@ bool CVQParser::ParseTextFile(std::string_view address, std::string_view localPa
     bool ok = true;
     if (!edits.Empty()) {
         source.reset();
-        ok = edits.Apply(path);
+        ok = edits.Apply(doc.CopyFolderOf(path), path);
     }
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
@@ -340,7 +343,7 @@ bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
     if (!source)
         return false;
     CVQPageScanner().Scan(*source, tags);
-    return file->Apply(edits);
+    return file->Apply(edits, doc.CopyFolderOf(file->path));
 }
 
 bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
@@ -364,7 +367,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
     if (!source)
         return false;
     CVQTextFileScanner(strings).Scan(*source, links);
-    return file->Apply(edits);
+    return file->Apply(edits, doc.CopyFolderOf(file->path));
 }
 
 bool CVQParser::RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript) {
@@ -380,7 +383,7 @@ bool CVQParser::RewriteWml(CVQDocNode* node, CVQDoc& doc) {
     if (!CVQWmlUtil::IsWml(path))
         return RewriteText(node, doc, VQTextKind::World);
     const std::string base = vq::DirectoryUrl(file->address);
-    return vq::ReplaceStoredFile(path, [&](const std::string& temp) {
+    return vq::ReplaceStoredFile(doc.CopyFolderOf(path), path, [&](const std::string& temp) {
         return CVQWmlUtil::RewriteWmlLinks(path, temp, base, doc);
     });
 }

@@ -9,10 +9,12 @@ namespace vq {
 
 // writeTemp writes the new content to the temporary file it is given (an empty file that exists
 // already). When it succeeds the temporary file replaces the file at path and gets the file's
-// permissions and, when they could be read, its access and modification times: the unchanged
-// test of the next update compares those with the server. False, with the file untouched, when
-// anything fails.
-bool ReplaceStoredFile(const std::string& path,
+// permissions and its access and modification times: the unchanged test of the next update
+// compares those with the server. path is a regular file below folder (the copy's folder that
+// holds it), reached without following a symbolic link below it, so that a link planted in the
+// copy is neither rewritten nor written through. False, with the file untouched, when anything
+// fails.
+bool ReplaceStoredFile(const std::string& folder, const std::string& path,
                        const std::function<bool(const std::string& tempPath)>& writeTemp);
 
 } // namespace vq

@@ -56,7 +56,7 @@ bool CVQSwfUtil::ScanFlash(const std::string& path, std::vector<std::string>& li
         ok = scan.Run();
     } else {
         const std::string baseDir(base);
-        vq::ReplaceStoredFile(path, [&](const std::string& temp) {
+        vq::ReplaceStoredFile(doc.CopyFolderOf(path), path, [&](const std::string& temp) {
             CVQSwfOutput out;
             if (!out.Open(temp, in.Header())) {
                 ok = false;

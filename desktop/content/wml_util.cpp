@@ -4,6 +4,7 @@
 #include "desktop/content/document_link.h"
 #include "desktop/content/stored_file.h"
 #include "desktop/content/xml_util.h"
+#include "desktop/project/doc.h"
 
 #include <functional>
 
@@ -81,7 +82,8 @@ bool CVQWmlUtil::ExtractWml(const std::string& path, std::vector<std::string>& l
     });
     // A deck that cannot be saved keeps its old content; its links count all the same.
     if (changed)
-        vq::ReplaceStoredFile(path, [&xml](const std::string& temp) { return xml.Save(temp); });
+        vq::ReplaceStoredFile(doc.CopyFolderOf(path), path,
+                              [&xml](const std::string& temp) { return xml.Save(temp); });
     return true;
 }
 

@@ -183,7 +183,7 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
     m_doc.Log().SetPath(m_doc.LogPath());
     m_doc.Log().Start(settings.keepLogFile != 0);
     if (settings.report)
-        m_doc.Report().Start(m_doc.ReportPath());
+        m_doc.Report().Start(m_doc.SaveDirInUse(), m_doc.ReportPath());
 
     CVQInet::SetWorkOffline(false);
 

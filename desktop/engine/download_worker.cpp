@@ -2,6 +2,7 @@
 #include "desktop/engine/download_worker.h"
 
 #include "desktop/address/address.h"
+#include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
 #include "desktop/content/tag_table.h"
 #include "desktop/engine/download_limits.h"
@@ -392,9 +393,8 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
 void CVQDownloadWorker::DiscardPage(CVQDocNode& node) {
     const std::string path(node.LocalPath());
     if (!path.empty())
-        vq::DeleteStoredFiles({{path, node.group}}, true, [this](std::string_view p) {
-            return m_doc.IsInsideSaveDirectory(p);
-        });
+        vq::DeleteStoredFiles({{path, node.group}}, true,
+                              [this](std::string_view p) { return m_doc.CopyFolderOf(p); });
     m_doc.Tree().SetLocalPath(&node, {});
     node.status = kStatusDownloading;
 }
@@ -446,10 +446,9 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
             return;
         }
         // Fetched again from the start next time: no partial file stays behind.
-        if (m_doc.IsInsideSaveDirectory(attempt.localPath)) {
-            std::error_code ec;
-            fs::remove(attempt.localPath, ec);
-        }
+        const std::string folder = m_doc.CopyFolderOf(attempt.localPath);
+        if (!folder.empty())
+            CVQContainedDir(folder, attempt.localPath, false).RemoveFile();
         node->status = kStatusToAnalyze;
         m_run.NextNode().Requeue(*node);
         return;
@@ -491,15 +490,15 @@ void CVQDownloadWorker::RecordFailure(const Attempt& attempt) {
         attempt.canRetry && (attempt.wasIncomplete || attempt.resume) ? kReasonIncomplete : code;
 }
 
+// Only a regular file of the copy goes, reached without following a link; the program's own
+// files are never among the outdated ones.
 void CVQDownloadWorker::DeleteOutdated(CVQDocNode& node) {
     const std::string path(node.LocalPath());
-    std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec) || !m_doc.IsInsideSaveDirectory(path))
+    if (path.empty() || m_doc.Tree().FindByLocalPath(path, &node))
+        return; // nothing stored, or another address is stored in the same file
+    if (vq::DeleteStoredFiles({{path, node.group}}, true,
+                              [this](std::string_view p) { return m_doc.CopyFolderOf(p); }) == 0)
         return;
-    if (m_doc.Tree().FindByLocalPath(path, &node))
-        return; // another address is stored in the same file
-    vq::DeleteStoredFiles({{path, node.group}}, true,
-                          [this](std::string_view p) { return m_doc.IsInsideSaveDirectory(p); });
     m_doc.Log().Text(VQFormat(IDS_LOG_FILE_DELETED, path.c_str()));
     m_doc.Tree().SetLocalPath(&node, {});
 }

@@ -2,14 +2,15 @@
 #include "desktop/engine/page_recorder.h"
 
 #include "desktop/address/address.h"
-#include "desktop/address/save_directory.h"
 #include "desktop/address/text_util.h"
 #include "desktop/content/parser.h"
 #include "desktop/engine/url_parts.h"
 #include "desktop/net/inet.h"
+#include "desktop/net/local_copy.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/file_class.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -18,11 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxNesting = 10;
-
-std::string ParentDirectory(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 std::string FileName(std::string_view path) {
     const std::size_t slash = path.rfind('/');
@@ -67,14 +63,10 @@ bool CVQPageRecorder::Fetch(CVQInet& inet, const std::string& address, std::stri
 bool CVQPageRecorder::Store(CVQDocNode& node, const std::string& file, bool& changed) {
     const std::string address(node.Address());
     const std::string path = m_doc.MapToLocalPath(address, false, true).path;
-    if (!m_doc.IsInsideSaveDirectory(path) || !CreateDirectories(ParentDirectory(path)))
+    const CVQCopyResult copy = CopyLocalFile(file, m_doc.CopyFolderOf(path), path, nullptr);
+    if (copy.end != CVQCopyResult::kCopied)
         return false;
-    std::error_code ec;
-    fs::copy_file(file, path, fs::copy_options::overwrite_existing, ec);
-    if (ec)
-        return false;
-    const std::uintmax_t length = fs::file_size(path, ec);
-    const auto size = static_cast<std::uint32_t>(ec ? 0 : length);
+    const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(copy.length, 0xFFFFFFFFu));
     changed = node.status != kStatusDownloaded || !vq::EqualsIgnoreCase(node.LocalPath(), path) ||
               node.size != size || (node.IsHtml() && !node.HasChildren());
     node.status = kStatusDownloaded;

@@ -30,13 +30,16 @@ std::string Folder(const std::string& path) {
 }
 
 // Removes what a killed run left beside path: our part file and the library's temporary files
-// (the part file's name followed by a random suffix).
+// (the part file's name followed by "." and six random characters). Nothing else goes: a copy
+// beside the project may hold a server's file of a similar name.
 void RemoveLeftovers(const std::string& path) {
-    const std::string prefix = FileName(path) + std::string(kPartSuffix);
+    const std::string part = FileName(path) + std::string(kPartSuffix);
     std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Folder(path), ec))
-        if (entry.path().filename().string().starts_with(prefix))
+    for (const fs::directory_entry& entry : fs::directory_iterator(Folder(path), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == part || (name.size() == part.size() + 7 && name.starts_with(part + ".")))
             fs::remove(entry.path(), ec);
+    }
 }
 
 bool Rename(const std::string& from, const std::string& to) {
@@ -85,7 +88,7 @@ private:
 void Failed(CVQDoc& doc, int textId, bool wrongPassword = false) {
     std::string text = VQText(textId);
     if (wrongPassword)
-        text += "\n" + VQText(IDS_WRONG_PASSWORD);
+        text += '\n' + VQText(IDS_WRONG_PASSWORD);
     doc.Message(text, VQIcon::Stop);
 }
 
@@ -248,9 +251,8 @@ bool CVQPrivacy::EncryptDownloadedFiles(CVQDoc& doc, const std::string& archiveP
         stored.reserve(files.size());
         for (std::string& path : files)
             stored.push_back({std::move(path), 0});
-        vq::DeleteStoredFiles(stored, true, [&doc](std::string_view path) {
-            return doc.IsInsideSaveDirectory(path);
-        });
+        vq::DeleteStoredFiles(stored, true,
+                              [&doc](std::string_view path) { return doc.SaveDirectoryOf(path); });
     }
     return true;
 }
@@ -351,10 +353,10 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
     // Only the files the project lists come back, and only inside its save directory.
     std::unordered_set<std::string> allowed;
     for (const std::string& path : vq::StoredFilePaths(doc))
-        allowed.insert("/" + vq::SafeEntryPath(path));
+        allowed.insert('/' + vq::SafeEntryPath(path));
     const std::string report = doc.ReportPath();
-    allowed.insert("/" + vq::SafeEntryPath(report));
-    allowed.insert("/" +
+    allowed.insert('/' + vq::SafeEntryPath(report));
+    allowed.insert('/' +
                    vq::SafeEntryPath(
                        (fs::path(report).parent_path() / CVQDownloadReport::kLogoName).string()));
 
@@ -365,7 +367,7 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
         if (!archive.GetFileInfo(header, i) || header.IsDirectory())
             continue;
         bool changed = false;
-        const std::string full = "/" + vq::SafeEntryPath(header.GetFileName(), &changed);
+        const std::string full = '/' + vq::SafeEntryPath(header.GetFileName(), &changed);
         if (changed)
             LogLine(doc,
                     VQFormat(IDS_LOG_ENTRY_RENAMED, header.GetFileName().c_str(), full.c_str()));

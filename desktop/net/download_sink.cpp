@@ -1,22 +1,12 @@
 // The answer of one Download, from its headers to the last byte in the local file.
 #include "desktop/net/download_sink.h"
 
-#include "desktop/address/save_directory.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 
 #include <algorithm>
 #include <filesystem>
-
-namespace {
-
-std::string ParentDirectory(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
-}
-
-} // namespace
 
 CVQDownloadSink::CVQDownloadSink(CVQDoc& project, int worker, std::string address,
                                  std::string localPath, bool resumeRequested,
@@ -77,20 +67,11 @@ VQBodyAction CVQDownloadSink::OnResponse(const CVQResponseHeaders& headers) {
 VQBodyAction CVQDownloadSink::OpenFile() {
     ShowRow(VQRowState::kDownloading);
     const std::string& path = m_verdict.localPath;
-    const std::string directory = ParentDirectory(path);
-    // Most files go into a directory that exists already; it is made only when it is missing.
-    std::optional<int> error = m_file.Open(path, m_resumeRequested);
-    if (error == kErrPathNotFound && !directory.empty()) {
-        if (!CreateDirectories(directory)) {
-            m_openError = kErrCannotCreateDirectory;
-            m_openErrorSubject = directory;
-            return VQBodyAction::kIgnore;
-        }
-        error = m_file.Open(path, m_resumeRequested);
-    }
-    if (error) {
+    // Only below the copy's folder, and never through a link planted in it.
+    if (const std::optional<int> error =
+            m_file.OpenBelow(m_project.CopyFolderOf(path), path, m_resumeRequested)) {
         m_openError = *error;
-        m_openErrorSubject = *error == kErrPathNotFound && !directory.empty() ? directory : path;
+        m_openErrorSubject = m_file.FailedPath();
         return VQBodyAction::kIgnore;
     }
     m_fileOpened = true;
@@ -166,6 +147,7 @@ CVQCheckContext CheckContextOf(const CVQDoc& project, const CVQPrjSettings& sett
     context.bytesStored = run.bytesStored;
     context.knownSize = knownSize;
     context.resumed = resumed;
+    context.mapper = project.Mapper();
     return context;
 }
 

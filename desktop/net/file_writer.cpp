@@ -1,6 +1,8 @@
 // POSIX file writing, so that every failure keeps its errno.
 #include "desktop/net/file_writer.h"
 
+#include "desktop/address/contained_dir.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,7 @@ int OpenErrorCode(int error) {
     case EPERM:
     case EROFS:
     case EISDIR:
+    case ELOOP: // a link planted where the file belongs
         return kErrAccessDenied;
     case ETXTBSY:
     case EBUSY:
@@ -30,14 +33,64 @@ int OpenErrorCode(int error) {
 
 CVQFileWriter::~CVQFileWriter() {
     Close();
+    if (m_dir && !m_temporary.empty())
+        m_dir->RemoveEntry(m_temporary);
 }
 
 std::optional<int> CVQFileWriter::Open(const std::string& path, bool keepContents) {
     Close();
+    m_failedPath = path;
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (keepContents ? 0 : O_TRUNC);
+    return Opened(::open(path.c_str(), flags, 0666), keepContents);
+}
+
+std::optional<int> CVQFileWriter::OpenBelow(const std::string& folder, const std::string& path,
+                                            bool keepContents) {
+    if (const std::optional<int> error = Reach(folder, path))
+        return error;
+    const int flags = O_WRONLY | O_CREAT | (keepContents ? 0 : O_TRUNC);
+    return Opened(m_dir->OpenFile(flags), keepContents);
+}
+
+std::optional<int> CVQFileWriter::OpenTemporaryBelow(const std::string& folder,
+                                                     const std::string& path) {
+    if (const std::optional<int> error = Reach(folder, path))
+        return error;
+    return Opened(m_dir->CreateTemporary(m_temporary), false);
+}
+
+bool CVQFileWriter::PutInPlace() {
+    const bool closed = Close();
+    if (!m_dir || m_temporary.empty())
+        return false;
+    if (!closed || !m_dir->RenameOver(m_temporary)) {
+        m_dir->RemoveEntry(m_temporary);
+        m_temporary.clear();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+// The directory that holds path, reached from folder.
+std::optional<int> CVQFileWriter::Reach(const std::string& folder, const std::string& path) {
+    Close();
+    if (m_dir && !m_temporary.empty())
+        m_dir->RemoveEntry(m_temporary);
+    m_temporary.clear();
+    m_failedPath = path;
+    m_dir = std::make_unique<CVQContainedDir>(folder, path, true);
+    if (m_dir->IsOpen())
+        return std::nullopt;
+    const int error = m_dir->Error();
+    m_failedPath = m_dir->FailedDirectory();
+    return error == ELOOP || error == EACCES ? kErrAccessDenied : kErrCannotCreateDirectory;
+}
+
+std::optional<int> CVQFileWriter::Opened(int fd, bool keepContents) {
+    m_fd = fd;
     m_diskFull = false;
     m_initialLength = 0;
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (keepContents ? 0 : O_TRUNC);
-    m_fd = ::open(path.c_str(), flags, 0666);
     if (m_fd < 0)
         return OpenErrorCode(errno);
     if (keepContents) {
@@ -96,7 +149,7 @@ std::optional<std::uint64_t> FileLength(const std::string& path) {
 
 bool SetFileModificationTime(const std::string& path, std::int64_t seconds) {
     const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
-    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    return ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 } // namespace vq

@@ -1,9 +1,13 @@
-// The local file a transfer writes: created and emptied, or kept for a resumed transfer, with
-// the reason of a failure in the client's error codes.
+// The local file a transfer writes: created and emptied, kept for a resumed transfer, or
+// written as a temporary file that takes its place at the end, with the reason of a failure in
+// the client's error codes.
 #pragma once
+
+#include "desktop/address/contained_dir.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -31,6 +35,18 @@ public:
     // code: kErrPathNotFound (a directory is missing), kErrAccessDenied, kErrSharingViolation
     // (the file is busy) or kErrCannotSave.
     std::optional<int> Open(const std::string& path, bool keepContents);
+    // The same for a file of the copy below folder: every directory from folder down is
+    // reached without following a symbolic link and made when missing, and the file itself is
+    // never a link. A link on the way, or a path not below folder (an empty folder), is
+    // kErrAccessDenied; a directory that cannot be made kErrCannotCreateDirectory. FailedPath
+    // names the file or directory that failed.
+    std::optional<int> OpenBelow(const std::string& folder, const std::string& path,
+                                 bool keepContents);
+    // A new temporary file beside path, reached as OpenBelow reaches it; PutInPlace closes it
+    // and gives it path's name, and a writer that ends without that removes it.
+    std::optional<int> OpenTemporaryBelow(const std::string& folder, const std::string& path);
+    bool PutInPlace();
+    const std::string& FailedPath() const { return m_failedPath; }
     bool IsOpen() const { return m_fd >= 0; }
     // The length of the file when it was opened.
     std::uint64_t InitialLength() const { return m_initialLength; }
@@ -46,9 +62,15 @@ public:
     bool Empty();
 
 private:
+    std::optional<int> Reach(const std::string& folder, const std::string& path);
+    std::optional<int> Opened(int fd, bool keepContents);
+
     int m_fd = -1;
     std::uint64_t m_initialLength = 0;
     bool m_diskFull = false;
+    std::string m_failedPath;
+    std::unique_ptr<CVQContainedDir> m_dir; // the directory reached by the last OpenBelow
+    std::string m_temporary;                // the temporary file's name in it
 };
 
 namespace vq {
@@ -57,6 +79,7 @@ namespace vq {
 std::optional<std::int64_t> FileModificationTime(const std::string& path);
 // The file's length; none when it does not exist or is not a regular file.
 std::optional<std::uint64_t> FileLength(const std::string& path);
+// Never through a link at path itself.
 bool SetFileModificationTime(const std::string& path, std::int64_t seconds);
 
 } // namespace vq

@@ -2,9 +2,9 @@
 // small HTML page that stands for the directory in the copy.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct CVQFtpEntry {
     std::string name; // the final name part, without control characters
@@ -18,15 +18,19 @@ namespace vq {
 // "." lies before its last "/". An empty path is not a directory.
 bool LooksLikeFtpDirectory(std::string_view objectPath);
 
-// The entries of an MLSD answer ("fact=value;...; name" lines); "." and ".." are left out.
-std::vector<CVQFtpEntry> ParseMlsdListing(std::string_view text);
+// The entry of one line of an MLSD answer ("fact=value;...; name"); none for "." and "..", the
+// directory itself, its parent and lines of another form.
+std::optional<CVQFtpEntry> MlsdEntry(std::string_view line);
 
-// The entries of a LIST answer in the Unix ("drwxr-xr-x 2 u g 4096 Jan  1 12:00 name") or the
-// DOS ("01-01-20  12:00PM  <DIR>  name") form; lines of neither form are left out.
-std::vector<CVQFtpEntry> ParseListListing(std::string_view text);
+// The entry of one line of a LIST answer in the Unix ("drwxr-xr-x 2 u g 4096 Jan  1 12:00
+// name") or the DOS ("01-01-20  12:00PM  <DIR>  name") form; none for lines of neither form.
+std::optional<CVQFtpEntry> ListEntry(std::string_view line);
 
-// "<html>", one anchor per entry whose link and text are its name (a directory's with "/"), and
-// "</html>". Names are escaped for HTML, and the link also for an address.
-std::string FtpListingPage(const std::vector<CVQFtpEntry>& entries);
+// The listing page: "<html>", one anchor per entry whose link and text are its name (a
+// directory's with "/"), and "</html>". Names are escaped for HTML, and the link also for an
+// address.
+inline constexpr std::string_view kFtpListingHead = "<html>\r\n";
+inline constexpr std::string_view kFtpListingEnd = "</html>";
+std::string FtpListingLine(const CVQFtpEntry& entry);
 
 } // namespace vq

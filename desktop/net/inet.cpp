@@ -3,7 +3,6 @@
 #include "desktop/net/inet.h"
 
 #include "desktop/address/address.h"
-#include "desktop/address/save_directory.h"
 #include "desktop/address/text_util.h"
 #include "desktop/net/connection_state.h"
 #include "desktop/net/content_type.h"
@@ -11,6 +10,7 @@
 #include "desktop/net/download_sink.h"
 #include "desktop/net/file_writer.h"
 #include "desktop/net/ftp_listing.h"
+#include "desktop/net/ftp_listing_page.h"
 #include "desktop/net/local_copy.h"
 #include "desktop/net/response_check.h"
 #include "desktop/project/agent_id.h"
@@ -87,14 +87,21 @@ bool IsTransferAddress(std::string_view address) {
     return bits == vq::kProtoHttp || bits == vq::kProtoHttps || bits == vq::kProtoFtp;
 }
 
+// Files of this computer are copied only for a project that starts from one: a file: address
+// that a page from the network names is never followed, however it is linked.
+bool CopiesLocalFiles(const CVQDoc& project) {
+    std::string start = project.StartDirUrl();
+    if (start.empty()) {
+        const std::shared_ptr<const CVQPrjSettings> settings = project.Settings();
+        if (!settings->startUrl.empty())
+            start = settings->startUrl.front();
+    }
+    return vq::ProtocolBits(start) == vq::kProtoFile;
+}
+
 bool IsHttpAddress(std::string_view address) {
     const int bits = vq::ProtocolBits(address);
     return bits == vq::kProtoHttp || bits == vq::kProtoHttps;
-}
-
-std::string ParentDirectory(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string() : path.substr(0, slash);
 }
 
 // For FTP with credentials the user's name in the path stands for the login directory: with the
@@ -130,7 +137,7 @@ protected:
     CVQDoc& m_project;
 };
 
-// Collects a body in memory: an FTP listing, a page for FetchToString, the upload's answer.
+// Collects a body in memory: a page for FetchToString, the upload's answer.
 class CVQCollect : public CVQProjectStop {
 public:
     CVQCollect(CVQDoc& project, bool only200, bool cutAtZero)
@@ -411,8 +418,12 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
         LogError(project, CURLE_URL_MALFORMAT, address);
         return false;
     }
-    if (m_service == kServiceFile)
-        return CopyLocalAddress(call);
+    if (m_service == kServiceFile) {
+        if (CopiesLocalFiles(project))
+            return CopyLocalAddress(call);
+        LogError(project, kErrNotDownloaded, address);
+        return false;
+    }
     if (project.Settings()->uMethod == 2) {
         if (const std::optional<std::uint64_t> length = vq::FileLength(localPath)) {
             m_size = *length;
@@ -563,11 +574,14 @@ bool CVQInet::HandleStatus(Call& call, const CVQResponseHeaders& headers) {
 bool CVQInet::FollowRedirect(Call& call, const CVQResponseHeaders& headers) {
     CVQDoc& project = call.project;
     const std::optional<std::string> location = headers.Value("Location");
-    if (!location || location->empty())
+    // Cleaned as a link found in a page is: no control character reaches a request, the log or
+    // the terminal.
+    const std::string link = location ? vq::CleanLinkText(*location) : std::string();
+    if (link.empty())
         return false;
     bool needsConversion = false;
     const std::string target =
-        vq::ResolveLink(*location, vq::DirectoryUrl(call.address), call.address, &needsConversion);
+        vq::ResolveLink(link, vq::DirectoryUrl(call.address), call.address, &needsConversion);
     call.address = target;
     if (needsConversion && call.node)
         call.node->selection = kSelNeedsConversion;
@@ -700,48 +714,33 @@ bool CVQInet::WriteFtpListing(Call& call, const std::string& url) {
     request.url = url;
     request.ftpMachineListing = true;
     AddCredentials(*project.Settings(), request);
-    CVQCollect machine(project, false, false);
-    CVQTransferResult result = m_transfer.Perform(request, machine);
-    std::vector<CVQFtpEntry> entries;
-    if (result.end == CVQTransferResult::kDone) {
-        entries = vq::ParseMlsdListing(machine.Text());
-    } else if (result.end == CVQTransferResult::kFailed) {
+    using Form = CVQFtpListingReader::VQForm;
+    std::optional<CVQFtpListingPage> page;
+    page.emplace(project, call.address, call.localPath, Form::Mlsd);
+    CVQTransferResult result = m_transfer.Perform(request, *page);
+    if (result.end == CVQTransferResult::kFailed) {
         // A server without MLSD still gives the listing of LIST.
         request.ftpMachineListing = false;
-        CVQCollect plain(project, false, false);
-        result = m_transfer.Perform(request, plain);
-        if (result.end == CVQTransferResult::kDone)
-            entries = vq::ParseListListing(plain.Text());
+        page.emplace(project, call.address, call.localPath, Form::List);
+        result = m_transfer.Perform(request, *page);
     }
-    if (result.end != CVQTransferResult::kDone)
+    // A listing cut by its bounds, like a page that cannot be written, ends the transfer as a
+    // refused chunk does; the page tells the two apart.
+    if (result.end != CVQTransferResult::kDone && result.end != CVQTransferResult::kWriteFailed)
         return NetworkFailure(call, result);
-    if (entries.empty())
-        return false;
-    for (const CVQFtpEntry& entry : entries)
-        if (entry.reduced)
-            project.Log().Text(
-                VQFormat(IDS_LOG_NAME_REDUCED, call.address.c_str(), entry.name.c_str()));
-
-    const std::string page = vq::FtpListingPage(entries);
-    const std::string directory = ParentDirectory(call.localPath);
-    if (!directory.empty() && !CreateDirectories(directory)) {
-        LogError(project, kErrCannotCreateDirectory, directory);
+    if (page->Finish()) {
+        m_size = page->Size();
+        call.group = vq::kGroupHtml;
+        call.contentClass = kClassOrdinary;
+        return true;
+    }
+    if (const std::optional<int> error = page->OpenError()) {
+        LogError(project, *error, page->FailedPath());
         return false;
     }
-    CVQFileWriter file;
-    if (const std::optional<int> error = file.Open(call.localPath, false)) {
-        LogError(project, *error, *error == kErrPathNotFound ? directory : call.localPath);
-        return false;
-    }
-    if (!file.Write(page.data(), page.size()) || !file.Close()) {
-        const bool diskFull = file.DiskFull();
-        file.Close();
-        return WriteFailed(call, diskFull);
-    }
-    m_size = page.size();
-    call.group = vq::kGroupHtml;
-    call.contentClass = kClassOrdinary;
-    return true;
+    if (page->WriteFailed())
+        return WriteFailed(call, page->DiskFull());
+    return false; // an empty listing
 }
 
 bool CVQInet::CopyLocalAddress(Call& call) {
@@ -763,11 +762,9 @@ bool CVQInet::CopyLocalAddress(Call& call) {
         LogError(project, kErrFileNotFound, source);
         return false;
     }
-    const std::string directory = ParentDirectory(call.localPath);
-    if (!directory.empty())
-        CreateDirectories(directory);
     const int worker = call.worker;
-    const CVQCopyResult copy = CopyLocalFile(source, call.localPath, [&project, worker] {
+    const std::string folder = project.CopyFolderOf(call.localPath);
+    const CVQCopyResult copy = CopyLocalFile(source, folder, call.localPath, [&project, worker] {
         CVQDownloadState& run = project.Run();
         if (run.stopRequest)
             return VQInterrupt::kStop;
@@ -780,7 +777,7 @@ bool CVQInet::CopyLocalAddress(Call& call) {
         LogError(project, kErrFileNotFound, source);
         return false;
     case CVQCopyResult::kDestinationFailed:
-        LogError(project, kErrFileNotFound, call.localPath);
+        LogError(project, kErrFileNotFound, copy.failedPath);
         return false;
     case CVQCopyResult::kStopped:
         return EndedByRequest(call, true);
@@ -823,7 +820,8 @@ CVQTransferResult CVQInet::SmallRequest(const std::string& address, CVQDoc& proj
         m_httpStatus = result.status;
         if (!catcher.Location())
             return result;
-        current = vq::ResolveLink(*catcher.Location(), vq::DirectoryUrl(current), current);
+        current = vq::ResolveLink(vq::CleanLinkText(*catcher.Location()), vq::DirectoryUrl(current),
+                                  current);
     }
     result.answered = false;
     return result;

@@ -58,7 +58,8 @@ std::string LocalPathFromFileAddress(std::string_view address) {
 
 } // namespace vq
 
-CVQCopyResult CopyLocalFile(const std::string& source, const std::string& destination,
+CVQCopyResult CopyLocalFile(const std::string& source, const std::string& folder,
+                            const std::string& destination,
                             const std::function<VQInterrupt()>& interrupt) {
     CVQCopyResult result;
     ReadFile in;
@@ -66,14 +67,13 @@ CVQCopyResult CopyLocalFile(const std::string& source, const std::string& destin
     const std::optional<std::int64_t> sourceTime = vq::FileModificationTime(source);
     if (in.fd < 0 || !vq::FileLength(source))
         return result;
-    CVQFileWriter out;
-    if (out.Open(destination, false)) {
+    CVQFileWriter out; // a copy that ends early removes its temporary file
+    if (out.OpenTemporaryBelow(folder, destination)) {
         result.end = CVQCopyResult::kDestinationFailed;
+        result.failedPath = out.FailedPath();
         return result;
     }
     const auto fail = [&](CVQCopyResult::End end) {
-        out.Close();
-        ::unlink(destination.c_str());
         result.end = end;
         return result;
     };
@@ -100,7 +100,7 @@ CVQCopyResult CopyLocalFile(const std::string& source, const std::string& destin
         }
         result.length += static_cast<std::uint64_t>(got);
     }
-    if (!out.Close()) {
+    if (!out.PutInPlace()) {
         result.diskFull = errno == ENOSPC;
         return fail(CVQCopyResult::kWriteFailed);
     }

@@ -22,10 +22,13 @@ struct CVQCopyResult {
     End end = kSourceFailed;
     bool diskFull = false;
     std::uint64_t length = 0; // bytes copied
+    std::string failedPath;   // kDestinationFailed: the file or directory that could not be made
 };
 
-// Copies source to destination in chunks of 10240 bytes, asking interrupt before each chunk. A
-// stopped, skipped or failed copy removes the destination; a complete one gets the source's
-// modification time. The destination's directory must exist.
-CVQCopyResult CopyLocalFile(const std::string& source, const std::string& destination,
+// Copies source to destination below folder in chunks of 10240 bytes, asking interrupt before
+// each chunk. The copy goes into a temporary file that takes the destination's place only when
+// it is complete, with the source's modification time; the destination's directories are made
+// as the download's are, never through a link.
+CVQCopyResult CopyLocalFile(const std::string& source, const std::string& folder,
+                            const std::string& destination,
                             const std::function<VQInterrupt()>& interrupt);

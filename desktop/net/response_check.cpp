@@ -2,6 +2,7 @@
 // shortcuts, the size and disk-space limits, and the unchanged test.
 #include "desktop/net/response_check.h"
 
+#include "desktop/address/local_path_mapper.h"
 #include "desktop/address/save_directory.h"
 #include "desktop/net/content_type.h"
 #include "desktop/net/file_writer.h"
@@ -55,6 +56,8 @@ CVQResponseVerdict CheckResponse(const CVQResponseFacts& facts, const CVQCheckCo
 
     if (kind.group != 0 && kind.group != expectedGroup && IsSafeExtension(kind.extension)) {
         verdict.localPath = RenameByType(localPath, kind.extension);
+        if (context.mapper)
+            context.mapper->KeepClearOfOwnFiles(verdict.localPath);
         verdict.renamed = verdict.localPath != localPath;
     }
 

@@ -2,7 +2,9 @@
 // and the path mapping, and the notices to whatever front end shows the project.
 #include "desktop/project/doc.h"
 
+#include "desktop/address/contained_dir.h"
 #include "desktop/address/save_directory.h"
+#include "desktop/address/text_util.h"
 #include "desktop/project/project_file.h"
 #include "desktop/project/templ.h"
 #include "desktop/project/text_format.h"
@@ -37,6 +39,25 @@ std::string FixedPartOfProjectDir(const std::string& projectDir) {
         return projectDir;
     const std::size_t slash = projectDir.rfind('/', macro);
     return slash == std::string::npos ? std::string() : projectDir.substr(0, slash + 1);
+}
+
+std::string Resolved(const std::string& path) {
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    return ec ? path : resolved.string();
+}
+
+// The own files that lie below the save directory, relative to it, for the path mapping.
+std::vector<std::string> RelativeOwnFiles(const std::vector<std::string>& own,
+                                          const std::string& saveDir) {
+    std::vector<std::string> relative;
+    for (const std::string& dir : {saveDir, Resolved(saveDir)}) {
+        const std::string base = vq::DirectoryWithSlash(dir);
+        for (const std::string& path : own)
+            if (vq::IsPlainlyBelow(path, base))
+                relative.push_back(path.substr(base.size()));
+    }
+    return relative;
 }
 
 } // namespace
@@ -191,6 +212,7 @@ bool CVQDoc::LoadBackup(const std::string& path) {
     fs::copy_file(backup, path, fs::copy_options::overwrite_existing, ec);
     m_pathName = path;
     m_log.SetPath(LogPath());
+    RebuildMapper();
     if (m_observer)
         m_observer->AddToRecentFiles(path);
     return true;
@@ -230,6 +252,7 @@ bool CVQDoc::Save(const std::string& path) {
             m_log.MoveTo(LogPath());
         else
             m_log.SetPath(LogPath());
+        RebuildMapper();
     }
     if (m_observer)
         m_observer->AddToRecentFiles(target);
@@ -290,6 +313,7 @@ std::string CVQDoc::BackupPath(const std::string& projectPath) {
 void CVQDoc::SetPathName(const std::string& path) {
     m_pathName = path;
     m_log.SetPath(LogPath());
+    RebuildMapper();
 }
 
 // --- One download at a time --------------------------------------------------------------------
@@ -461,9 +485,8 @@ bool CVQDoc::DeleteBranch(CVQDocNode* node, bool deleteFiles) {
         parentId = node->parent.load() ? node->parent.load()->id.load() : 0;
     }
     const auto filesWork = [this, deleteFiles](const std::vector<CVQStoredFile>& files) {
-        vq::DeleteStoredFiles(files, deleteFiles, [this](std::string_view path) {
-            return IsInsideSaveDirectory(path);
-        });
+        vq::DeleteStoredFiles(files, deleteFiles,
+                              [this](std::string_view path) { return CopyFolderOf(path); });
     };
     if (!m_tree.DetachBranch(node, filesWork))
         return false;
@@ -555,9 +578,33 @@ void CVQDoc::RebuildMapper() {
     if (const CVQCustomArray* html = s.ExtList(vq::kGroupHtml))
         for (const CVQFileExt& entry : *html)
             rules.htmlExtensions.push_back(entry.ext);
+    std::vector<std::string> own = OwnFilePaths();
+    rules.ownFiles = RelativeOwnFiles(own, rules.saveDir);
     auto mapper = std::make_shared<const CVQLocalPathMapper>(std::move(rules));
     std::lock_guard lock(m_startDirLock);
     m_mapper = std::move(mapper);
+    m_ownFiles = std::move(own);
+}
+
+// The project file, its backup, its lock files and its log, each as named and as resolved, so
+// that a stored path names them whichever way its folders are written.
+std::vector<std::string> CVQDoc::OwnFilePaths() const {
+    std::vector<std::string> named;
+    if (!m_pathName.empty()) {
+        named.push_back(m_pathName);
+        named.push_back(BackupPath(m_pathName));
+        named.push_back(CVQProjectLock::PathFor(m_pathName));
+        named.push_back(CVQProjectLock::FallbackPathFor(m_pathName));
+    }
+    named.push_back(LogPath());
+    std::vector<std::string> own;
+    for (const std::string& path : named) {
+        own.push_back(path);
+        const std::string resolved = Resolved(path);
+        if (resolved != path)
+            own.push_back(resolved);
+    }
+    return own;
 }
 
 CVQLocalPath CVQDoc::MapToLocalPath(std::string_view address, bool treatAsDirectory, bool isHtml,
@@ -588,11 +635,35 @@ std::string CVQDoc::ReportPath() const {
 }
 
 std::string CVQDoc::SaveDirectoryOf(std::string_view path) const {
-    const std::string saveDir = vq::DirectoryWithSlash(SaveDirInUse());
-    if (!saveDir.empty() && vq::IsInsideDirectory(path, saveDir))
-        return saveDir;
+    const std::string saveDir = SaveDirInUse();
+    if (!saveDir.empty() && vq::IsPlainlyBelow(path, saveDir))
+        return vq::DirectoryWithSlash(saveDir);
     const std::string fixed = FixedPartOfProjectDir(Settings()->projectDir);
-    if (!fixed.empty() && vq::IsInsideDirectory(path, fixed))
+    if (!fixed.empty() && vq::IsPlainlyBelow(path, fixed))
         return vq::DirectoryWithSlash(fixed);
     return {};
+}
+
+std::string CVQDoc::CopyFolderOf(std::string_view path) const {
+    const std::string folder = SaveDirectoryOf(path);
+    if (folder.empty())
+        return {};
+    std::shared_ptr<const CVQLocalPathMapper> mapper;
+    std::vector<std::string> own;
+    {
+        std::lock_guard lock(m_startDirLock);
+        mapper = m_mapper;
+        own = m_ownFiles;
+    }
+    if (mapper->IsOwnFile(path.substr(folder.size())))
+        return {};
+    for (const std::string& file : own)
+        if (vq::EqualsIgnoreCase(file, path))
+            return {};
+    return folder;
+}
+
+std::shared_ptr<const CVQLocalPathMapper> CVQDoc::Mapper() const {
+    std::lock_guard lock(m_startDirLock);
+    return m_mapper;
 }

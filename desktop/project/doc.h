@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CVQLinkConverter;
 class CVQLinkRules;
@@ -204,13 +205,21 @@ public:
     std::string LogPath() const;
     // The save directory + "_VQReport/" + title + "_Report.htm".
     std::string ReportPath() const;
-    // Whether a stored file may be deleted or changed by the project: it lies inside the save
-    // directory in use or inside VQ_PROJECT_DIR (up to its first date or time macro).
+    // Which folder holds path, plainly below it (ending in "/"): the save directory in use, or
+    // VQ_PROJECT_DIR up to its first date or time macro; empty for none.
+    std::string SaveDirectoryOf(std::string_view path) const;
+    // Whether a stored file may be deleted or changed by the project: one of those folders
+    // holds it.
     bool IsInsideSaveDirectory(std::string_view path) const {
         return !SaveDirectoryOf(path).empty();
     }
-    // Which of those two directories holds path (ending in "/"); empty for none.
-    std::string SaveDirectoryOf(std::string_view path) const;
+    // The folder below which a file of the copy may be written, renamed or deleted:
+    // SaveDirectoryOf, but empty for the program's own files (the project file, its backup, its
+    // lock, its log, the report folder, any ".vqp", ".vqb" or ".vqz" name), which the copy
+    // never replaces.
+    std::string CopyFolderOf(std::string_view path) const;
+    // The mapping in use, for the rules of the client that rename a stored file.
+    std::shared_ptr<const CVQLocalPathMapper> Mapper() const;
 
     // --- Rules of the higher floors -------------------------------------------------------
     void SetLinkRules(CVQLinkRules* rules) { m_linkRules = rules; }
@@ -227,6 +236,7 @@ private:
     VQFileResult WriteProject(const std::string& target);
     void RemovedNotice(std::uint32_t id, std::uint32_t parentId);
     void RebuildMapper();
+    std::vector<std::string> OwnFilePaths() const;
     void SyncFastParse();
     void SetSaveDirInUse(const std::string& dir);
 
@@ -259,6 +269,7 @@ private:
     std::string m_saveDirInUse;
     std::string m_startDirUrl;
     std::shared_ptr<const CVQLocalPathMapper> m_mapper; // under m_startDirLock
+    std::vector<std::string> m_ownFiles;                // under m_startDirLock
     CVQRankedMutex m_projectLockLock{VQLockRank::kProjectLock};
     CVQProjectLock m_projectLock; // under m_projectLockLock
     int m_projectLockCount = 0;   // under m_projectLockLock

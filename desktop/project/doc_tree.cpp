@@ -2,19 +2,15 @@
 #include "desktop/project/doc_tree.h"
 
 #include "desktop/address/address.h"
+#include "desktop/address/contained_dir.h"
 #include "desktop/project/address_index.h"
 #include "desktop/project/file_types.h"
 #include "desktop/project/local_path_index.h"
 #include "desktop/resources/string_table.h"
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <new>
-#include <system_error>
 #include <unordered_map>
-
-namespace fs = std::filesystem;
 
 static_assert(sizeof(CVQDocNode) <= 88, "a node must stay small: a million of them fit in memory");
 
@@ -696,68 +692,42 @@ std::string ParentDirectory(std::string_view path) {
                                                          : std::string(path.substr(0, slash));
 }
 
-// Components of an absolute path with "." dropped and ".." applied (never above "/").
-std::vector<std::string_view> NormalComponents(std::string_view path) {
-    std::vector<std::string_view> parts;
-    std::size_t pos = 0;
-    while (pos <= path.size()) {
-        std::size_t end = path.find('/', pos);
-        if (end == std::string_view::npos)
-            end = path.size();
-        const std::string_view part = path.substr(pos, end - pos);
-        if (part == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        pos = end + 1;
-    }
-    return parts;
-}
-
 } // namespace
 
-bool IsInsideDirectory(std::string_view path, std::string_view dir) {
-    if (!path.starts_with('/') || !dir.starts_with('/'))
-        return false;
-    const auto p = NormalComponents(path);
-    const auto d = NormalComponents(dir);
-    return p.size() > d.size() && std::equal(d.begin(), d.end(), p.begin());
-}
-
-void DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool deleteFiles,
-                       const std::function<bool(std::string_view path)>& mayTouch) {
-    std::error_code ec;
+std::size_t DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool deleteFiles,
+                              const std::function<std::string(std::string_view path)>& folderOf) {
+    std::size_t done = 0;
     if (!deleteFiles) {
         for (const CVQStoredFile& file : files) {
-            if ((file.group != kGroupHtml && file.group != kGroupJava) || !mayTouch(file.path))
+            if (file.group != kGroupHtml && file.group != kGroupJava)
                 continue;
-            const auto when = fs::last_write_time(file.path, ec);
-            if (!ec)
-                fs::last_write_time(file.path, when - std::chrono::minutes(1), ec);
+            const std::string folder = folderOf(file.path);
+            if (!folder.empty() &&
+                CVQContainedDir(folder, file.path, false).MoveModificationTime(-60))
+                ++done;
         }
-        return;
+        return done;
     }
-    std::vector<std::string> dirs;
+    // Each file is reached from its folder without following a link, and only a regular file
+    // is removed: a link planted in the copy is never followed out of it.
+    std::vector<std::pair<std::string, std::string>> dirs;
     for (const CVQStoredFile& file : files) {
-        if (!mayTouch(file.path))
+        const std::string folder = folderOf(file.path);
+        if (folder.empty() || !CVQContainedDir(folder, file.path, false).RemoveFile())
             continue;
-        fs::remove(file.path, ec);
-        dirs.push_back(ParentDirectory(file.path));
+        ++done;
+        dirs.emplace_back(ParentDirectory(file.path), folder);
     }
     // Deepest first, so that a directory emptied by its children's removal goes too.
-    std::sort(dirs.begin(), dirs.end(), [](const std::string& a, const std::string& b) {
-        return a.size() != b.size() ? a.size() > b.size() : a < b;
+    std::sort(dirs.begin(), dirs.end(), [](const auto& a, const auto& b) {
+        return a.first.size() != b.first.size() ? a.first.size() > b.first.size() : a < b;
     });
     dirs.erase(std::unique(dirs.begin(), dirs.end()), dirs.end());
-    for (std::string dir : dirs) {
-        while (!dir.empty() && mayTouch(dir) && fs::is_empty(dir, ec) && !ec) {
-            if (!fs::remove(dir, ec) || ec)
-                break;
+    for (auto& [dir, folder] : dirs) {
+        while (IsPlainlyBelow(dir, folder) && CVQContainedDir(folder, dir, false).RemoveDirectory())
             dir = ParentDirectory(dir);
-        }
     }
+    return done;
 }
 
 } // namespace vq

@@ -220,11 +220,10 @@ namespace vq {
 
 // After a branch was removed: with deleteFiles each stored file is deleted and every directory
 // left empty removed; otherwise every stored HTML or Java file is set one minute back, so that the
-// next update fetches it again. Only paths that mayTouch allows are touched.
-void DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool deleteFiles,
-                       const std::function<bool(std::string_view path)>& mayTouch);
-
-// Whether path lies below dir (not dir itself) once "." and ".." are taken into account.
-bool IsInsideDirectory(std::string_view path, std::string_view dir);
+// next update fetches it again. folderOf gives the folder a path may be touched below (empty:
+// not at all); nothing is reached through a symbolic link below it. Returns how many files were
+// deleted or set back.
+std::size_t DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool deleteFiles,
+                              const std::function<std::string(std::string_view path)>& folderOf);
 
 } // namespace vq

@@ -1,6 +1,7 @@
 // Writing the download log entry by entry and loading it for the log panel.
 #include "desktop/project/download_log.h"
 
+#include "desktop/address/text_util.h"
 #include "desktop/project/prj_settings.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
@@ -132,7 +133,9 @@ bool CVQDownloadLog::Summary(std::uint64_t filesStored, std::uint64_t bytesStore
 }
 
 bool CVQDownloadLog::Text(std::string_view text) {
-    return Append(std::string(text) + std::string(kLineBreak));
+    // One line, whatever addresses it quotes: a control character from a server can neither
+    // end it early nor reach the terminal that shows it.
+    return Append(vq::PrintableText(text) + std::string(kLineBreak));
 }
 
 bool CVQDownloadLog::Append(const std::string& entry) {

@@ -47,7 +47,7 @@ public:
     // stopReason 1-3 (files, time, disk space) adds why the download stopped.
     bool Stopped(bool preview, const std::tm& localTime, int stopReason);
     bool Summary(std::uint64_t filesStored, std::uint64_t bytesStored);
-    // A free-text line (kind 4), written as it is followed by CR LF.
+    // A free-text line (kind 4) followed by CR LF, its control characters written as "%XX".
     bool Text(std::string_view text);
 
     // What the log panel shows: at most 30720 bytes, with the note when the file is longer.

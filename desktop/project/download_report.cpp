@@ -1,7 +1,9 @@
 // Writing the HTML download report: its head, tabs, one row per file and its end.
 #include "desktop/project/download_report.h"
 
-#include "desktop/address/save_directory.h"
+#include "desktop/address/contained_dir.h"
+#include "desktop/address/local_path_mapper.h"
+#include "desktop/address/text_util.h"
 #include "desktop/project/doc_node.h"
 #include "desktop/project/file_types.h"
 #include "desktop/project/prj_settings.h"
@@ -9,22 +11,32 @@
 #include "desktop/resources/report_logo.h"
 #include "desktop/resources/string_table.h"
 
-#include <cstdio>
-#include <memory>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-bool WriteFile(const std::string& path, const char* mode, const void* data, std::size_t size) {
-    File file(std::fopen(path.c_str(), mode));
-    if (!file)
+// The report lives in the copy's folder: it is reached from there without following a link.
+bool WriteFile(const std::string& folder, const std::string& path, bool append, const void* data,
+               std::size_t size) {
+    const CVQContainedDir dir(folder, path, true);
+    const int fd = dir.OpenFile(O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC));
+    if (fd < 0)
         return false;
-    const bool written = size == 0 || std::fwrite(data, 1, size, file.get()) == size;
-    return std::fclose(file.release()) == 0 && written;
+    const char* bytes = static_cast<const char*>(data);
+    bool written = true;
+    while (written && size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written) {
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    }
+    return ::close(fd) == 0 && written;
 }
 
 std::string Text(int id) {
@@ -91,7 +103,7 @@ constexpr Tab kTabs[] = {
 
 std::string InfoRow(int label, std::string_view value) {
     return "<TR><TD CLASS='clsTitleB'>" + Text(label) + "</TD><TD CLASS='clsTitle'>" +
-           vq::HtmlEscape(value) + "</TD></TR>\n";
+           vq::HtmlEscape(vq::PrintableText(value)) + "</TD></TR>\n";
 }
 
 std::string TabRow() {
@@ -118,21 +130,20 @@ std::string Cell(std::string_view content, bool centered) {
 } // namespace
 
 std::string CVQDownloadReport::PathFor(std::string_view saveDirInUse, std::string_view title) {
-    return vq::DirectoryWithSlash(saveDirInUse) + "_VQReport/" + vq::LegalFileName(title) +
-           "_Report.htm";
+    return vq::DirectoryWithSlash(saveDirInUse) + std::string(kReportFolder) + "/" +
+           vq::LegalFileName(title) + "_Report.htm";
 }
 
-bool CVQDownloadReport::Start(const std::string& path) {
+bool CVQDownloadReport::Start(const std::string& folder, const std::string& path) {
     std::lock_guard lock(m_lock);
+    m_folder = folder;
     m_path = path;
     const std::size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    if (!dir.empty() && !CreateDirectories(dir))
-        return false;
-    if (!WriteFile(path, "wb", nullptr, 0))
+    if (!WriteFile(folder, path, false, nullptr, 0))
         return false;
     const auto logo = vq::ReportLogoGif();
-    return WriteFile(dir + std::string(kLogoName), "wb", logo.data(), logo.size());
+    return WriteFile(folder, dir + std::string(kLogoName), false, logo.data(), logo.size());
 }
 
 bool CVQDownloadReport::Header(const CVQReportHeader& header) {
@@ -211,7 +222,7 @@ std::string CVQDownloadReport::RowHtml(const CVQReportRow& row) {
 
     std::string html = "<TR CLASS='data' ID='" + std::string(id) + "'>";
     html += Cell(status, true);
-    html += Cell(vq::HtmlEscape(row.address), false);
+    html += Cell(vq::HtmlEscape(vq::PrintableText(row.address)), false);
     html += Cell(group, true);
     html += Cell(vq::HtmlEscape(vq::SizeText(row.size)), true);
     html += Cell(modified, true);
@@ -225,5 +236,5 @@ std::string CVQDownloadReport::EndHtml() {
 
 bool CVQDownloadReport::Append(const std::string& html) {
     std::lock_guard lock(m_lock);
-    return !m_path.empty() && WriteFile(m_path, "ab", html.data(), html.size());
+    return !m_path.empty() && WriteFile(m_folder, m_path, true, html.data(), html.size());
 }

@@ -40,8 +40,10 @@ public:
     // cannot lead elsewhere.
     static std::string PathFor(std::string_view saveDirInUse, std::string_view title);
 
-    // Creates the report's directories and an empty file, and writes the logo beside it.
-    bool Start(const std::string& path);
+    // Creates the report's directories and an empty file, and writes the logo beside it. The
+    // report lies below folder (the save directory in use) and is never written through a
+    // symbolic link below it.
+    bool Start(const std::string& folder, const std::string& path);
     // Head, style, script, title table, tabs and the head of the result table.
     bool Header(const CVQReportHeader& header);
     bool Row(const CVQReportRow& row);
@@ -57,5 +59,6 @@ private:
     bool Append(const std::string& html);
 
     mutable CVQRankedMutex m_lock{VQLockRank::kReport};
+    std::string m_folder;
     std::string m_path;
 };

@@ -16,14 +16,14 @@ struct Entry {
 
 constexpr Entry kEntries[] = {
 #define VQ_STRING(name, id, text) {id, text},
-#include "desktop/resources/strings_common.inc"
-#include "desktop/resources/strings_project.inc"
-#include "desktop/resources/strings_engine.inc"
-#include "desktop/resources/strings_net.inc"
-#include "desktop/resources/strings_content.inc"
 #include "desktop/resources/strings_cli.inc"
-#include "desktop/resources/strings_shell.inc"
+#include "desktop/resources/strings_common.inc"
+#include "desktop/resources/strings_content.inc"
+#include "desktop/resources/strings_engine.inc"
 #include "desktop/resources/strings_export.inc"
+#include "desktop/resources/strings_net.inc"
+#include "desktop/resources/strings_project.inc"
+#include "desktop/resources/strings_shell.inc"
 #undef VQ_STRING
 };
 

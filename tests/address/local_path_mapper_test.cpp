@@ -137,4 +137,46 @@ TEST(LocalPathMapper, NeverLeavesTheSaveDirectory) {
     EXPECT_TRUE(CVQLocalPathMapper(Rules(0)).Map("http://evil.com/../x.htm", false, true).madeHarmless);
 }
 
+// A copy made beside its project (mirror URL -o out): the server's names never take the place of
+// the project file, its backup, its log or its report, nor add another project file.
+TEST(LocalPathMapper, ServerNamesStayClearOfTheProgramsOwnFiles) {
+    CVQPathRules rules = Rules(0);
+    rules.startDirUrl = "http://h.com/";
+    rules.ownFiles = {"h.com.vqp", "h.com.vqb", "h.com.log", "sub/p.log"};
+    const CVQLocalPathMapper mapper(rules);
+    const std::pair<const char*, std::string> cases[] = {
+        {"http://h.com/h.com.vqp", "h.com.vqp_"},
+        {"http://h.com/h.com.vqb", "h.com.vqb_"},
+        {"http://h.com/H.COM.LOG", "H.COM.LOG_"},
+        {"http://h.com/_VQReport/h.com_Report.htm", "_VQReport_/h.com_Report.htm"},
+        {"http://h.com/_vqreport/vqlogo.gif", "_vqreport_/vqlogo.gif"},
+        {"http://h.com/zzz.vqp", "zzz.vqp_"},
+        {"http://h.com/a/b/old.VQB", "a/b/old.VQB_"},
+        {"http://h.com/x.vqp/index.htm", "x.vqp_/index.htm"},
+        {"http://h.com/h.com.log/", "h.com.log_/default."},
+        {"http://h.com/sub/p.log", "sub/p.log_"},
+        {"http://h.com/h.com.vqz", "h.com.vqz_"},
+        {"http://h.com/h.com.VQP.lock", "h.com.VQP.lock_"},
+        {"http://h.com/h.com.vqz.vqpart", "h.com.vqz.vqpart_"},
+        {"http://h.com/h.com.vqp.vqpart.X7ab9Z", "h.com.vqp.vqpart.X7ab9Z_"},
+        {"http://h.com/h.com.vqp.vqpart.htm", "h.com.vqp.vqpart.htm"},
+        {"http://h.com/sub/_VQReport/x.htm", "sub/_VQReport/x.htm"},
+        {"http://h.com/other.log", "other.log"},
+        {"http://h.com/h.com.vqp.htm", "h.com.vqp.htm"},
+    };
+    for (const auto& [address, rel] : cases) {
+        const CVQLocalPath mapped = mapper.Map(address, false, false);
+        EXPECT_EQ(mapped.path, kSave + rel) << address;
+        const bool renamed = rel != std::string(address).substr(13);
+        EXPECT_EQ(mapped.needsConversion, renamed) << address;
+        EXPECT_EQ(mapped.madeHarmless, renamed) << address;
+        EXPECT_FALSE(mapper.IsOwnFile(mapped.path.substr(kSave.size()))) << address;
+    }
+    EXPECT_TRUE(mapper.IsOwnFile("h.com.log"));
+    EXPECT_TRUE(mapper.IsOwnFile("_VQReport/x.htm"));
+    std::string renamed = kSave + "page.vqb";
+    EXPECT_TRUE(mapper.KeepClearOfOwnFiles(renamed));
+    EXPECT_EQ(renamed, kSave + "page.vqb_");
+}
+
 } // namespace

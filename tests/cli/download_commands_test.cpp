@@ -143,13 +143,16 @@ TEST_F(DownloadCommands, ASecondCtrlCEndsAtOnceAndTheProjectStillOpens) {
     ServeSite(40, 0ms, gate);
     ASSERT_EQ(Run({"new", m_server.Url("/p0.htm"), "-o", "slow.vqp", "--dir", "slow"}).code, 0);
     auto child = Cli({"download", "slow.vqp"});
+    // Quitting at once leaves the download's threads behind by design: a ThreadSanitizer build
+    // is told not to report them.
+    child->SetEnv("TSAN_OPTIONS", "report_thread_leaks=0");
     ASSERT_TRUE(child->Start());
     gate->WaitArrived(2);
     // Two SIGINTs sent together may arrive as one; SIGTERM counts as a Ctrl+C and is not merged
     // with it.
     child->Signal(SIGINT);
     child->Signal(SIGTERM);
-    EXPECT_EQ(child->Wait(), 4);
+    EXPECT_EQ(child->Wait(), 4) << child->Stderr();
     EXPECT_THAT(child->Stderr(), HasSubstr("Quit at once"));
     EXPECT_EQ(gate->Passed(), 0u) << "no held answer was needed to end";
     gate->Close();

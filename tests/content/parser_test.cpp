@@ -56,8 +56,9 @@ protected:
         start->status = kStatusDownloading; // the worker holds the page it reads
     }
 
+    // A stored file of the copy: a page is rewritten only below the save directory.
     std::string Store(const std::string& name, const std::string& text) {
-        const std::string path = dir.File(name);
+        const std::string path = dir.File("save/" + name);
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }

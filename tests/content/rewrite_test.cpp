@@ -243,18 +243,18 @@ TEST(PageEdits, WrittenOverInPlace) {
     const rlimit full{content.size(), limit.rlim_max};
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &full);
-    const bool grewWithoutRoom = grow.ApplyOver(path, content);
+    const bool grewWithoutRoom = grow.ApplyOver(dir.Path(), path, content);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(grewWithoutRoom);
     EXPECT_EQ(ReadFile(path), content);
 
-    ASSERT_TRUE(grow.ApplyOver(path, content));
+    ASSERT_TRUE(grow.ApplyOver(dir.Path(), path, content));
     const std::string grown = "<a href=\"../../a.htm\">a</a> <a href=\"../b.htm\">b</a>";
     EXPECT_EQ(ReadFile(path), grown);
     CVQPageEdits shrink;
     shrink.Replace(9, 11, "a.htm");
-    ASSERT_TRUE(shrink.ApplyOver(path, grown));
+    ASSERT_TRUE(shrink.ApplyOver(dir.Path(), path, grown));
     EXPECT_EQ(ReadFile(path), "<a href=\"a.htm\">a</a> <a href=\"../b.htm\">b</a>");
     const struct stat after = StatOf(path);
     EXPECT_EQ(after.st_ino, before.st_ino);

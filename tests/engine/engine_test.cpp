@@ -336,23 +336,21 @@ TEST_F(EngineLargerSite, ThreadCountChangesTakeEffectDuringTheRun) {
     std::atomic<int> phase{0};
     std::atomic<int> started{0}; // a bit for each of the workers 2-4 that finished a file
     std::atomic<int> doneAfterLowering[5] = {};
-    // Rows come from every worker at once: each step is taken by one of them only.
+    // Rows come from every worker at once: each reads the phase once. The limit changes before
+    // the phase says so, so that a file counted after the lowering was taken after it too.
     m_user.onRow = [&](int worker, const CVQWorkerRow& row) {
         if (row.state != VQRowState::kDone)
             return;
-        int expected = 0;
-        if (worker == 0 && phase.compare_exchange_strong(expected, 1)) {
+        const int now = phase.load();
+        if (now == 0 && worker == 0) {
             m_engine->SetThreadLimit(5);
-            return;
-        }
-        if (phase == 1 && worker >= 2) {
-            expected = 1;
-            if ((started |= 1 << worker) == 0b11100 && phase.compare_exchange_strong(expected, 2))
-                m_engine->SetThreadLimit(1);
-            return;
-        }
-        if (phase == 2)
+            phase = 1;
+        } else if (now == 1 && worker >= 2 && (started |= 1 << worker) == 0b11100) {
+            m_engine->SetThreadLimit(1);
+            phase = 2;
+        } else if (now == 2) {
             ++doneAfterLowering[worker];
+        }
     };
     Run();
     const std::map<int, int> byWorker = m_user.DoneByWorker();

@@ -475,13 +475,15 @@ TEST_F(InetTest, StopAndSkipEndATransferThatReceivesNothingMore) {
 
 TEST_F(InetTest, WriteFailures) {
     server.Content("/w.bin", std::string(50000, 'w'), "application/octet-stream");
-    // A full disk stops the whole project.
+    // A full disk stops the whole project: a save folder whose file says so.
+    ASSERT_TRUE(doc.UseSaveDirectory("/dev/"));
     const Outcome full = Fetch(server.Url("/w.bin"), "/dev/full");
     EXPECT_FALSE(full.ok);
     EXPECT_TRUE(full.interrupted);
     EXPECT_TRUE(doc.Run().stopRequest);
     EXPECT_NE(Log().find("The disk is full !\r\n"), std::string::npos);
     doc.Run().stopRequest.Clear();
+    ASSERT_TRUE(doc.ExpandSaveDirectory(false));
 
     // A file that cannot be written fails alone.
     const std::string blocked = Local("blocked.bin");
@@ -780,6 +782,7 @@ TEST_F(InetTest, FileAddressesAreCopied) {
     std::filesystem::create_directories(dir.File("source dir"));
     WriteFile(source, "<html>local</html>");
     SetModificationTime(source, kLastModified);
+    doc.SetStartDirUrl("file://" + dir.Path() + "/"); // a project that copies local files
 
     const Outcome copy = Fetch("file://" + dir.Path() + "/source%20dir/page.htm", Local("c/p.htm"));
     EXPECT_TRUE(copy.ok);
@@ -809,6 +812,8 @@ protected:
         WriteFile(root.File("pub/a.bin"), "0123456789");
         WriteFile(root.File("pub/b&c.txt"), "x");
         SetModificationTime(root.File("pub/a.bin"), kLastModified);
+        std::filesystem::create_directories(root.File("endless"));
+        ftp.SetEndlessListing("endless");
         ASSERT_TRUE(ftp.Start());
     }
 
@@ -860,6 +865,31 @@ TEST_F(InetFtpTest, AnFtpTransferIsContinued) {
     EXPECT_TRUE(out.ok);
     EXPECT_EQ(ReadFile(local), "0123456789");
     EXPECT_EQ(inet.Size(), 10u);
+}
+
+// A listing that never ends is read as it arrives and cut at its bound: the page holds the
+// first 100,000 entries, the log says so, and no temporary file stays beside it.
+TEST_F(InetFtpTest, AnEndlessListingIsCut) {
+    const std::string address = ftp.Url("/endless/");
+    const Outcome listing = Fetch(address, Local("ftp/endless/default.htm"));
+    ASSERT_TRUE(listing.ok) << Log();
+    const std::string page = ReadFile(listing.localPath);
+    std::size_t anchors = 0;
+    for (std::size_t at = page.find("<a href="); at != std::string::npos;
+         at = page.find("<a href=", at + 1))
+        ++anchors;
+    EXPECT_EQ(anchors, 100000u);
+    EXPECT_NE(page.find("<a href=\"f000099999.txt\">"), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 7), "</html>");
+    EXPECT_EQ(inet.Size(), page.size());
+    EXPECT_NE(
+        Log().find(" Warning: the listing '" + address + "' was cut after 100000 entries.\r\n"),
+        std::string::npos);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(Local("ftp/endless")))
+        ++files;
+    EXPECT_EQ(files, 1u);
 }
 
 } // namespace

@@ -348,6 +348,21 @@ TEST_F(DocFixture, MappingFollowsTheSettings) {
     EXPECT_TRUE(doc.LinksNeedConversion());
 }
 
+// A project file without an extension in its own save folder: the server's files named like
+// it, its lock files, its log or its backup are stored under other names and never deleted.
+TEST_F(DocFixture, TheProjectsOwnFilesBesideTheCopyAreReserved) {
+    ASSERT_TRUE(doc.ExpandSaveDirectory(false));
+    doc.SetStartDirUrl("http://s.com/a/");
+    doc.SetPathName(dir.File("save/proj"));
+    const std::string save = dir.File("save") + "/";
+    for (const std::string name : {"proj.lock", "PROJ.log", "proj.vqb"})
+        EXPECT_EQ(doc.MapToLocalPath("http://s.com/a/" + name, false, false).path,
+                  save + name + "_");
+    for (const std::string name : {"proj", "proj:lock", "proj.lock", "_VQReport/x.htm"})
+        EXPECT_EQ(doc.CopyFolderOf(save + name), "") << name;
+    EXPECT_EQ(doc.CopyFolderOf(save + "proj.htm"), save);
+}
+
 TEST_F(DocFixture, DeletingABranchTouchesOnlyTheSaveDirectory) {
     ASSERT_TRUE(doc.ExpandSaveDirectory(false));
     const std::string inside = dir.File("save/in.htm");

@@ -1,3 +1,4 @@
+#include "desktop/address/contained_dir.h"
 #include "desktop/project/doc_tree.h"
 #include "desktop/project/file_types.h"
 #include "desktop/project/node_placement.h"
@@ -59,9 +60,9 @@ std::vector<std::string> Titles(const CVQDocTree& tree, bool levelOrder,
 using Strings = std::vector<std::string>;
 
 // The file work of a deleted branch: files deleted (or aged) where mayTouch allows.
-CVQFilesWork DeleteFiles(bool deleteFiles, std::function<bool(std::string_view)> mayTouch) {
-    return [deleteFiles, mayTouch](const std::vector<CVQStoredFile>& files) {
-        vq::DeleteStoredFiles(files, deleteFiles, mayTouch);
+CVQFilesWork DeleteFiles(bool deleteFiles, std::function<std::string(std::string_view)> folderOf) {
+    return [deleteFiles, folderOf](const std::vector<CVQStoredFile>& files) {
+        vq::DeleteStoredFiles(files, deleteFiles, folderOf);
     };
 }
 
@@ -367,7 +368,8 @@ TEST(DocTree, DeleteBranchWithFiles) {
     t.tree.SetLocalPath(t.a21, save + "d/e/a21.js");
     t.tree.SetLocalPath(t.a1, save + "../outside.htm"); // a damaged project points outside
     ASSERT_TRUE(t.tree.DetachBranch(t.a, DeleteFiles(true, [&save](std::string_view path) {
-                                        return vq::IsInsideDirectory(path, save);
+                                        return vq::IsPlainlyBelow(path, save) ? save
+                                                                              : std::string();
                                     })));
     EXPECT_FALSE(fs::exists(save + "a.htm"));
     EXPECT_FALSE(fs::exists(save + "d/a2.htm"));
@@ -394,8 +396,8 @@ TEST(DocTree, DeleteBranchWithoutFilesSetsPagesAndScriptsBack) {
     t.tree.SetLocalPath(t.a1, make("a1.gif"));
     t.tree.SetLocalPath(t.a21, make("a21.js"));
     const auto before = fs::last_write_time(dir.File("a1.gif"));
-    ASSERT_TRUE(
-        t.tree.DetachBranch(t.a, DeleteFiles(false, [](std::string_view) { return true; })));
+    ASSERT_TRUE(t.tree.DetachBranch(
+        t.a, DeleteFiles(false, [&dir](std::string_view) { return dir.Path(); })));
     EXPECT_TRUE(fs::exists(dir.File("a.htm")));
     EXPECT_EQ(fs::last_write_time(dir.File("a1.gif")), before);
     for (const char* name : {"a.htm", "a21.js"}) {
@@ -454,15 +456,6 @@ TEST(DocTree, RemovedNodesWaitForTheLastHold) {
     EXPECT_TRUE(freed.empty());
     t.tree.ReleaseNodes();
     EXPECT_EQ(freed, (Strings{"/save/d/a21.js"}));
-}
-
-TEST(DocTree, InsideDirectory) {
-    EXPECT_TRUE(vq::IsInsideDirectory("/s/a/b.htm", "/s/"));
-    EXPECT_TRUE(vq::IsInsideDirectory("/s/a", "/s"));
-    EXPECT_FALSE(vq::IsInsideDirectory("/s/", "/s/"));
-    EXPECT_FALSE(vq::IsInsideDirectory("/s/../etc/passwd", "/s/"));
-    EXPECT_FALSE(vq::IsInsideDirectory("/sx/a", "/s/"));
-    EXPECT_FALSE(vq::IsInsideDirectory("relative/a", "/s/"));
 }
 
 TEST(DocTree, WalksWhileWorkersAppend) {

@@ -39,7 +39,7 @@ protected:
 TEST_F(DownloadReport, ScriptedRunMatchesTheReportPage) {
     const std::string path = CVQDownloadReport::PathFor(m_dir.File("save"), "Site");
     ASSERT_EQ(path, m_dir.File("save/_VQReport/Site_Report.htm"));
-    ASSERT_TRUE(m_report.Start(path));
+    ASSERT_TRUE(m_report.Start(m_dir.File("save"), path));
     EXPECT_EQ(vq::test::ReadFile(path), "");
 
     CVQReportHeader header;
@@ -68,7 +68,7 @@ TEST_F(DownloadReport, ScriptedRunMatchesTheReportPage) {
 }
 
 TEST_F(DownloadReport, StartWritesTheLogoBesideTheReport) {
-    ASSERT_TRUE(m_report.Start(m_dir.File("a/b/_VQReport/T_Report.htm")));
+    ASSERT_TRUE(m_report.Start(m_dir.Path(), m_dir.File("a/b/_VQReport/T_Report.htm")));
     const std::string logo = vq::test::ReadFile(m_dir.File("a/b/_VQReport/vqlogo.gif"));
     const auto bytes = vq::ReportLogoGif();
     EXPECT_EQ(logo, std::string(bytes.begin(), bytes.end()));
@@ -81,7 +81,7 @@ TEST_F(DownloadReport, StartWritesTheLogoBesideTheReport) {
 
 TEST_F(DownloadReport, FailsWhereItCannotWrite) {
     vq::test::WriteFile(m_dir.File("file"), "x");
-    EXPECT_FALSE(m_report.Start(m_dir.File("file/_VQReport/T_Report.htm")));
+    EXPECT_FALSE(m_report.Start(m_dir.Path(), m_dir.File("file/_VQReport/T_Report.htm")));
     CVQDownloadReport unstarted;
     EXPECT_FALSE(unstarted.Row(Row(nullptr, "http://h.com/", 0, 0)));
 }

@@ -35,12 +35,11 @@ bool CVQTestFtpServer::Start() {
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     std::string script = VQ_TEST_SUPPORT_DIR "/ftp_server.py";
-    std::vector<char*> argv = {const_cast<char*>("/usr/bin/python3"),
-                               script.data(),
-                               m_root.data(),
-                               m_user.data(),
-                               m_password.data(),
-                               nullptr};
+    std::vector<char*> argv = {const_cast<char*>("/usr/bin/python3"), script.data(), m_root.data(),
+                               m_user.data(), m_password.data()};
+    if (!m_endless.empty())
+        argv.push_back(m_endless.data());
+    argv.push_back(nullptr);
     const int spawned = posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);

@@ -12,6 +12,8 @@ public:
     CVQTestFtpServer(const CVQTestFtpServer&) = delete;
     CVQTestFtpServer& operator=(const CVQTestFtpServer&) = delete;
 
+    // Directories of this name answer MLSD and LIST with a listing that never ends.
+    void SetEndlessListing(std::string name) { m_endless = std::move(name); }
     // Starts the server and waits for its port; false when python3 or pyftpdlib is missing.
     bool Start();
     void Stop();
@@ -23,6 +25,7 @@ private:
     std::string m_root;
     std::string m_user;
     std::string m_password;
+    std::string m_endless;
     pid_t m_pid = -1;
     int m_stdin = -1;
     int m_port = 0;

@@ -31,4 +31,15 @@ std::string DataPath(const std::string& name) {
     return std::string(root ? root : "tests/data") + "/" + name;
 }
 
+bool HasControlBytes(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool lineBreak =
+            c == '\n' || (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n');
+        if ((c < 0x20 || c == 0x7F) && !lineBreak)
+            return true;
+    }
+    return false;
+}
+
 } // namespace vq::test

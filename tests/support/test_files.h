@@ -13,5 +13,8 @@ void WriteFile(const std::string& path, std::string_view bytes);
 std::string PseudoRandomBytes(std::size_t size, unsigned seed);
 // $VQ_TEST_DATA/name.
 std::string DataPath(const std::string& name);
+// Whether text holds a control character other than a line feed or the carriage return of a
+// CR LF pair: what a hostile server must not get onto a terminal or into a log line.
+bool HasControlBytes(std::string_view text);
 
 } // namespace vq::test

@@ -9,7 +9,7 @@ namespace {
 constexpr const char* kLastModified = "Wed, 01 Jan 2025 10:00:00 GMT";
 
 std::string Folder(int k) {
-    return "d" + std::to_string(k);
+    return 'd' + std::to_string(k);
 }
 
 std::string Anchors(const std::vector<std::string>& links) {
@@ -24,7 +24,7 @@ std::string Anchors(const std::vector<std::string>& links) {
 CVQTestSite::CVQTestSite(int folders) : m_folders(std::max(folders, 2)) {
     m_targets = {"/", "/page.html", "/page.html?x=1", "/img/logo.png"};
     for (int k = 0; k < m_folders; ++k) {
-        const std::string d = "/" + Folder(k) + "/";
+        const std::string d = '/' + Folder(k) + '/';
         for (const std::string& file :
              {std::string(), std::string("index.html"), std::string("page.html"),
               std::string("page.html?x=1"), "page.html?x=" + std::to_string(k + 2),
@@ -73,7 +73,7 @@ std::string CVQTestSite::Body(const std::string& path, const std::string& query,
                      "s/",
                      "s/#frag",
                      "../" + next + "/",
-                     "/" + Folder(k) + "/page.html",
+                     '/' + Folder(k) + "/page.html",
                      "./#self",
                      "index.html"};
         else if (rest == "page.html")
