@@ -3,6 +3,7 @@
 
 #include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
+#include "desktop/content/file_releaser.h"
 #include "desktop/content/link_replace.h"
 #include "desktop/content/stored_file.h"
 
@@ -117,29 +118,6 @@ private:
     std::size_t m_scanned = 0;
     bool m_writeFailed = false;
 };
-
-bool WriteAt(int fd, std::string_view bytes, std::size_t offset) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-        offset += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Writes text over the file of oldSize bytes open at fd. What grows the file goes first: when
-// the disk has no room for it, the file is cut back to its old end and stays as it was.
-bool OverwriteFile(int fd, std::size_t oldSize, std::string_view text) {
-    if (text.size() > oldSize && !WriteAt(fd, text.substr(oldSize), oldSize)) {
-        [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(oldSize));
-        return false;
-    }
-    if (!WriteAt(fd, text.substr(0, std::min(text.size(), oldSize)), 0))
-        return false;
-    return text.size() >= oldSize || ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
-}
 
 std::string WithoutLineFeeds(std::string_view text) {
     std::string out(text);
@@ -262,7 +240,7 @@ std::optional<std::string> CVQPageEdits::Edited(const std::string& content) cons
 }
 
 bool CVQPageEdits::ApplyOver(const std::string& folder, const std::string& path,
-                             const std::string& content) const {
+                             const std::string& content, CVQFileReleaser* releaser) const {
     const std::optional<std::string> edited = Edited(content);
     if (!edited)
         return Apply(folder, path);
@@ -270,27 +248,15 @@ bool CVQPageEdits::ApplyOver(const std::string& folder, const std::string& path,
         return true;
     const CVQContainedDir dir(folder, path, false);
     // Not blocking: a pipe planted under the page's name must not hold the pass.
-    const int fd = dir.IsOpen() ? dir.OpenFile(O_WRONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-    if (fd < 0)
+    const int old = dir.IsOpen() ? dir.OpenFile(O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (old < 0)
         return false;
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    if (static_cast<std::size_t>(status.st_size) != content.size()) {
-        ::close(fd);
-        return vq::ReplaceStoredFile(folder, path, [&](const std::string& tempPath) {
-            std::FILE* out = std::fopen(tempPath.c_str(), "wb");
-            if (!out)
-                return false;
-            const bool written =
-                std::fwrite(edited->data(), 1, edited->size(), out) == edited->size();
-            return std::fclose(out) == 0 && written;
-        });
-    }
-    const bool ok = OverwriteFile(fd, content.size(), *edited);
-    const struct timespec times[2] = {status.st_atim, status.st_mtim};
-    ::futimens(fd, times);
-    return ::close(fd) == 0 && ok;
+    const bool ok = ::fstat(old, &status) == 0 && S_ISREG(status.st_mode) &&
+                    vq::ReplaceStoredFile(dir, status, *edited);
+    if (releaser && ok)
+        releaser->Release(old);
+    else
+        ::close(old);
+    return ok;
 }

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class CVQFileReleaser;
+
 class CVQPageEdits {
 public:
     // Replaces length scanned bytes at offset with text (length 0 inserts it).
@@ -42,13 +44,11 @@ public:
     // link below folder, and the file is untouched when anything fails.
     bool Apply(const std::string& folder, const std::string& path) const;
 
-    // The same for a file whose bytes were read into content: the new text is written over the
-    // file where it stands, which costs a fraction of a new file on the disk. Bytes beyond the
-    // old end are written first, so that a full disk leaves the file as it was; the file keeps
-    // its permissions and times. A file whose size changed since content was read is replaced
-    // through a temporary file. As for Apply, nothing is reached through a link below folder.
-    bool ApplyOver(const std::string& folder, const std::string& path,
-                   const std::string& content) const;
+    // The same for a file whose bytes were read into content. The file's old text, still open,
+    // goes to releaser (closed at once without one), so that freeing it does not hold the caller.
+    // A file whose text does not change is not touched.
+    bool ApplyOver(const std::string& folder, const std::string& path, const std::string& content,
+                   CVQFileReleaser* releaser) const;
 
 private:
     struct Edit {

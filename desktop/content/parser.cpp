@@ -108,10 +108,12 @@ struct CVQOpenedFile {
     }
     // Writes the file, which lies below the copy's folder, again with the edits; a file
     // without any stays as it is.
-    bool Apply(const CVQPageEdits& edits, const std::string& folder) const {
+    bool Apply(const CVQPageEdits& edits, const std::string& folder,
+               CVQFileReleaser* releaser) const {
         if (edits.Empty())
             return true;
-        return inMemory ? edits.ApplyOver(folder, path, bytes) : edits.Apply(folder, path);
+        return inMemory ? edits.ApplyOver(folder, path, bytes, releaser)
+                        : edits.Apply(folder, path);
     }
 };
 
@@ -343,7 +345,7 @@ bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
     if (!source)
         return false;
     CVQPageScanner().Scan(*source, tags);
-    return file->Apply(edits, doc.CopyFolderOf(file->path));
+    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser);
 }
 
 bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
@@ -367,7 +369,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
     if (!source)
         return false;
     CVQTextFileScanner(strings).Scan(*source, links);
-    return file->Apply(edits, doc.CopyFolderOf(file->path));
+    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser);
 }
 
 bool CVQParser::RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript) {

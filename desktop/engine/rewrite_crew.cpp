@@ -10,9 +10,11 @@ constexpr std::size_t kQueuedPerThread = 4;
 } // namespace
 
 CVQRewriteCrew::CVQRewriteCrew(int threads, Rewrite rewrite, Done done)
-    : m_rewrite(std::move(rewrite)), m_done(std::move(done)) {
+    : m_rewrite(std::move(rewrite)), m_done(std::move(done)),
+      m_releaser(std::make_unique<CVQFileReleaser>(threads)) {
     if (threads <= 1) {
         m_ownParser = std::make_unique<CVQParser>();
+        m_ownParser->ReleaseOldFilesTo(m_releaser.get());
         return;
     }
     m_maxQueued = kQueuedPerThread * static_cast<std::size_t>(threads);
@@ -46,6 +48,7 @@ void CVQRewriteCrew::Add(CVQDocNode& node) {
 
 void CVQRewriteCrew::Work() {
     CVQParser parser;
+    parser.ReleaseOldFilesTo(m_releaser.get());
     while (true) {
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [this] { return !m_queue.empty() || m_finishing; });
@@ -68,4 +71,7 @@ void CVQRewriteCrew::Finish() {
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();
+    if (m_ownParser)
+        m_ownParser->ReleaseOldFilesTo(nullptr);
+    m_releaser.reset();
 }

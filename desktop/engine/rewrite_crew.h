@@ -3,6 +3,7 @@
 // byte for byte the one a single thread makes, only sooner.
 #pragma once
 
+#include "desktop/content/file_releaser.h"
 #include "desktop/content/parser.h"
 
 #include <atomic>
@@ -32,7 +33,8 @@ public:
 
     // Hands a node over; waits while the threads are far behind.
     void Add(CVQDocNode& node);
-    // Waits until every node handed over is done; the threads end.
+    // Waits until every node handed over is done and the old files of its pages are let go;
+    // the threads end.
     void Finish();
     // Nodes whose rewrite failed so far.
     std::size_t Failed() const { return m_failed; }
@@ -50,5 +52,6 @@ private:
     bool m_finishing = false;
     std::vector<std::thread> m_threads;
     std::unique_ptr<CVQParser> m_ownParser; // without threads
+    std::unique_ptr<CVQFileReleaser> m_releaser;
     std::atomic<std::size_t> m_failed{0};
 };

@@ -1,3 +1,4 @@
+#include "desktop/content/file_releaser.h"
 #include "desktop/content/page_edits.h"
 #include "desktop/content/parser.h"
 #include "desktop/content/print_file.h"
@@ -224,16 +225,18 @@ TEST(PageEdits, AWriteErrorIsReported) {
     std::fclose(source);
 }
 
-// A page read into memory is written over where it stands (its inode, mode and times stay),
-// growing or shrinking; a page the disk has no room to grow stays as it was.
-TEST(PageEdits, WrittenOverInPlace) {
+// A page read into memory is replaced by a new file with its mode and times, growing or
+// shrinking, its old file let go at once or by a releaser; a page the disk has no room for stays
+// as it was, and so does another name of its old file (a backup's hard link).
+TEST(PageEdits, ReplacedWholeByANewFile) {
     CVQTempDir dir;
     const std::string path = dir.File("p.htm");
+    const std::string backup = dir.File("backup.htm");
     const std::string content = "<a href=\"a.htm\">a</a> <a href=\"b.htm\">b</a>";
     WriteFile(path, content);
+    ASSERT_EQ(::link(path.c_str(), backup.c_str()), 0);
     ::chmod(path.c_str(), 0640);
     SetModificationTime(path, 1000000000);
-    const struct stat before = StatOf(path);
     CVQPageEdits grow;
     grow.Replace(9, 5, "../../a.htm");
     grow.Replace(31, 5, "../b.htm");
@@ -243,23 +246,30 @@ TEST(PageEdits, WrittenOverInPlace) {
     const rlimit full{content.size(), limit.rlim_max};
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ::setrlimit(RLIMIT_FSIZE, &full);
-    const bool grewWithoutRoom = grow.ApplyOver(dir.Path(), path, content);
+    const bool grewWithoutRoom = grow.ApplyOver(dir.Path(), path, content, nullptr);
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(grewWithoutRoom);
     EXPECT_EQ(ReadFile(path), content);
 
-    ASSERT_TRUE(grow.ApplyOver(dir.Path(), path, content));
     const std::string grown = "<a href=\"../../a.htm\">a</a> <a href=\"../b.htm\">b</a>";
+    {
+        CVQFileReleaser releaser(2);
+        ASSERT_TRUE(grow.ApplyOver(dir.Path(), path, content, &releaser));
+    }
     EXPECT_EQ(ReadFile(path), grown);
     CVQPageEdits shrink;
     shrink.Replace(9, 11, "a.htm");
-    ASSERT_TRUE(shrink.ApplyOver(dir.Path(), path, grown));
+    ASSERT_TRUE(shrink.ApplyOver(dir.Path(), path, grown, nullptr));
     EXPECT_EQ(ReadFile(path), "<a href=\"a.htm\">a</a> <a href=\"../b.htm\">b</a>");
+    EXPECT_EQ(ReadFile(backup), content);
     const struct stat after = StatOf(path);
-    EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_mtime, 1000000000);
     EXPECT_EQ(after.st_mode & 0777, 0640u);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        ++files;
+    EXPECT_EQ(files, 2u) << "a temporary file was left behind";
 }
 
 TEST_F(RewriteTest, ZeroBytesStayAndLinksWrittenWithThemAreLeft) {
