@@ -2,10 +2,17 @@
 # The main job: installs what is missing, builds, serves the bundled demo site on a loopback port
 # and copies it with the terminal front end, then says where the copy and its report are.
 #   ./run.sh                      the demo site, copied into build/demo-copy (replaced each run)
+#   ./run.sh --gui                the same, then the desktop program opens the copy
 #   ./run.sh URL [DIR] [OPTIONS]  that site instead, into DIR (default: the server's name);
 #                                 OPTIONS go to 'velloquin-cli mirror' (--set KEY=VALUE, --speed)
 set -euo pipefail
 cd "$(dirname "$0")"
+
+gui=false
+if [ "${1:-}" = "--gui" ]; then
+    gui=true
+    shift
+fi
 
 scripts/install-deps
 scripts/build default >/dev/null
@@ -38,4 +45,17 @@ port=$(cat "$port_file")
 rm -rf "$out"
 echo "Copying the demo site served at http://127.0.0.1:$port/ into $out"
 "$cli" mirror "http://127.0.0.1:$port/" -o "$out" --set VQ_REPORT=1
-echo "Browse the copy's contents tree with: $cli tree $out/127.0.0.1.vqp"
+if ! $gui; then
+    echo "Browse the copy's contents tree with: $cli tree $out/127.0.0.1.vqp"
+    echo "Open it in the desktop program with:  ./run.sh --gui"
+    exit 0
+fi
+kill "$server" 2>/dev/null || true
+# The web engine refuses to run as root with its sandbox on.
+[ "$(id -u)" -ne 0 ] || export QTWEBENGINE_CHROMIUM_FLAGS="--no-sandbox --disable-gpu"
+desktop="$PWD/build/default/bin/velloquin"
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: run $desktop $out/127.0.0.1.vqp on a desktop." >&2
+    exit 1
+fi
+"$desktop" "$out/127.0.0.1.vqp"

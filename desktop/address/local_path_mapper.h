@@ -7,13 +7,13 @@
 
 // What the mapping needs to know of the project. Local paths are native ("/"-separated).
 struct CVQPathRules {
-    std::string saveDir;       // absolute, ends in "/"
-    std::string startDirUrl;   // directory URL of the start address, ends in "/"
-    int dirStructure = 0;      // VQ_DIRSTR: 0 relative, 1 based on URLs, 2 one directory
+    std::string saveDir;     // absolute, ends in "/"
+    std::string startDirUrl; // directory URL of the start address, ends in "/"
+    int dirStructure = 0;    // VQ_DIRSTR: 0 relative, 1 based on URLs, 2 one directory
     std::string defaultName = "default.htm"; // VQ_DEFFNAME
     bool retainFileNames = false;
-    bool renameHtml = true;    // VQ_RENAMEHTML
-    bool keepQuery = false;    // VQ_KEEPQUERY
+    bool renameHtml = true;                  // VQ_RENAMEHTML
+    bool keepQuery = false;                  // VQ_KEEPQUERY
     std::vector<std::string> htmlExtensions; // the project's HTML extension list
     // The project's own files that lie below the save directory (its project file, backup, lock
     // and log), relative to it with "/" separators: no stored file takes their place.

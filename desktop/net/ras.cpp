@@ -92,7 +92,7 @@ bool CVQRas::HangUp(std::string_view entry, CVQDoc& doc) {
         Fail(error);
     if (!doc.Run().running)
         doc.Status(VQText(doc.Settings()->runState == kRunStopped ? IDS_ENGINE_STOPPED
-                                                                 : IDS_ENGINE_COMPLETED));
+                                                                  : IDS_ENGINE_COMPLETED));
     return ok;
 }
 

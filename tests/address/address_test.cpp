@@ -93,7 +93,8 @@ TEST(ResolveLink, TableOfLinks) {
               "http://www.h.com/#top");
     EXPECT_EQ(vq::ResolveLink("#top", "http://www.h.com/", "http://www.h.com/"),
               "http://www.h.com/#top");
-    EXPECT_EQ(vq::ResolveLink("//cdn.com/x", "https://h.com/", "https://h.com/p"), "https://cdn.com/x");
+    EXPECT_EQ(vq::ResolveLink("//cdn.com/x", "https://h.com/", "https://h.com/p"),
+              "https://cdn.com/x");
 }
 
 // A converted link read back from the page that holds it names the stored file; anything a

@@ -1,6 +1,5 @@
-#include "desktop/address/local_path_mapper.h"
-
 #include "desktop/address/address.h"
+#include "desktop/address/local_path_mapper.h"
 #include "desktop/address/name_hash.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +133,8 @@ TEST(LocalPathMapper, NeverLeavesTheSaveDirectory) {
                 EXPECT_GE(c, 0x20) << address;
         }
     }
-    EXPECT_TRUE(CVQLocalPathMapper(Rules(0)).Map("http://evil.com/../x.htm", false, true).madeHarmless);
+    EXPECT_TRUE(
+        CVQLocalPathMapper(Rules(0)).Map("http://evil.com/../x.htm", false, true).madeHarmless);
 }
 
 // A copy made beside its project (mirror URL -o out): the server's names never take the place of

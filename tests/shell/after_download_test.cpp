@@ -1,9 +1,7 @@
+#include "desktop/resources/string_table.h"
 #include "desktop/shell/after_download.h"
 
-#include "desktop/resources/string_table.h"
-
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -99,8 +97,9 @@ TEST(AfterDownload, FinishingProcedure) {
     RecordingActions refused;
     refused.shutdownAccepted = false;
     FinishProgram(true, refused);
-    EXPECT_EQ(refused.log,
-              "mark countdown(10,Shuting system down in 10 seconds) options project shutdown close ");
+    EXPECT_EQ(
+        refused.log,
+        "mark countdown(10,Shuting system down in 10 seconds) options project shutdown close ");
 }
 
 } // namespace

@@ -5,13 +5,15 @@
 namespace {
 
 TEST(CommandLine, SwitchesAnyCaseAndQuotedPaths) {
-    const CVQCommandLine a = CVQCommandLine::Parse("-conv  \"/My Sites/site one.vqp\" -d", "/opt/vq");
+    const CVQCommandLine a =
+        CVQCommandLine::Parse("-conv  \"/My Sites/site one.vqp\" -d", "/opt/vq");
     EXPECT_EQ(a.projectPath, "/My Sites/site one.vqp");
     EXPECT_TRUE(a.convert);
     EXPECT_TRUE(a.download);
     EXPECT_FALSE(a.ConvertsProject()) << "-D wins over -CONV";
 
-    const CVQCommandLine b = CVQCommandLine::Parse("-CONV site.vqp other.vqp -Shut -e -DISC", "/opt/vq");
+    const CVQCommandLine b =
+        CVQCommandLine::Parse("-CONV site.vqp other.vqp -Shut -e -DISC", "/opt/vq");
     EXPECT_EQ(b.projectPath, "/opt/vq/site.vqp");
     EXPECT_TRUE(b.ConvertsProject());
     EXPECT_TRUE(b.shutdown && b.exit && b.disconnect);

@@ -118,9 +118,16 @@ TEST_F(ViewerWeb, HidePicturesReloadsWithoutThemAtTheSameSettings) {
     const double zoom = View()->zoomFactor();
     EXPECT_GT(zoom, 1.0);
 
+    // The switch re-creates the engine's view, whose first moments look loaded and empty: wait
+    // for the page itself.
     m_viewer.App().MainWindow()->Execute(VQViewerCommand::HidePictures);
     ASSERT_TRUE(WaitForLoad());
-    EXPECT_EQ(Evaluate("document.title").toString(), "Pictures");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Evaluate("document.readyState == 'complete' ? document.title : ''").toString() ==
+                   "Pictures";
+        },
+        kLoadTimeoutMs));
     EXPECT_EQ(Evaluate(pictureWidth).toInt(), 0);
     EXPECT_DOUBLE_EQ(View()->zoomFactor(), zoom);
     EXPECT_TRUE(Evaluate("!!document.getElementById('vq-fit-to-screen')").toBool());

@@ -1,0 +1,260 @@
+// The desktop program's application object.
+#include "desktop/shell/app.h"
+
+#include "desktop/engine/error_page.h"
+#include "desktop/net/ras.h"
+#include "desktop/project/doc.h"
+#include "desktop/resources/string_ids.h"
+#include "desktop/shell/browser/browser_view.h"
+#include "desktop/shell/command_set.h"
+#include "desktop/shell/dialogs/countdown_dlg.h"
+#include "desktop/shell/dialogs/options_dlg.h"
+#include "desktop/shell/dialogs/tip_dlg.h"
+#include "desktop/shell/main_frame.h"
+#include "desktop/shell/options_change.h"
+#include "desktop/shell/ui_text.h"
+#include "platform/power_off.h"
+#include "platform/registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+// The framework's own sections beside the program's: the recent projects and the layout of the
+// panes and toolbars.
+constexpr std::string_view kSectionRecent = "Recent File List";
+constexpr std::string_view kSectionWorkspace = "Workspace";
+constexpr std::string_view kLayoutValue = "State";
+
+CVQScreenMetrics ScreenMetrics() {
+    CVQScreenMetrics metrics;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        metrics.width = screen->availableGeometry().width();
+        metrics.height = screen->availableGeometry().height();
+    }
+    return metrics;
+}
+
+// The finishing procedure's steps, over the program's window.
+class CVQAppFinish : public CVQFinishActions {
+public:
+    explicit CVQAppFinish(CVQApp& app) : m_app(app) {}
+
+    bool Countdown(int seconds, int textId) override {
+        return m_app.RunCountdown(seconds, vq::UiText(textId));
+    }
+    void MarkProjectSaveWithoutQuestion() override {
+        if (CVQDoc* doc = Frame().Host().Doc())
+            doc->SetSaveWithoutQuestion();
+    }
+    void SaveOptions() override {
+        Frame().RecordWindowState();
+        m_app.SaveOptions();
+    }
+    void SaveProject() override { Frame().Host().Save(); }
+    bool ShutDownComputer() override { return vq::RequestPowerOff(); }
+    void CloseProgram() override { QTimer::singleShot(0, &Frame(), &QWidget::close); }
+
+private:
+    CVQMainFrame& Frame() { return *m_app.MainFrame(); }
+    CVQApp& m_app;
+};
+
+} // namespace
+
+CVQApp::CVQApp(std::unique_ptr<CVQRegistry> registry, CVQBrowserFactory browser)
+    : m_registry(std::move(registry)), m_browserFactory(std::move(browser)),
+      m_options(ScreenMetrics()) {}
+
+CVQApp::~CVQApp() {
+    // The window (and a download it runs) goes before the dial-up connection it may use.
+    m_frame.reset();
+}
+
+bool CVQApp::InitInstance(const QStringList& arguments) {
+    const CVQScreenMetrics screen = ScreenMetrics();
+    m_options.Load(*m_registry, screen);
+    LoadRecentProjects();
+    m_ras = std::make_unique<CVQRas>(m_options);
+    m_commandLine =
+        CVQCommandLine::Parse(vq::ToStdStrings(arguments), QDir::currentPath().toStdString());
+
+    m_frame = std::make_unique<CVQMainFrame>(*this);
+    const CVQWindowState& state = m_options.window;
+    if (state.right > state.left && state.bottom > state.top)
+        m_frame->setGeometry(state.left, state.top, state.right - state.left,
+                             state.bottom - state.top);
+    m_frame->RestoreLayout(QByteArray::fromBase64(
+        QByteArray::fromStdString(m_registry->ReadString(kSectionWorkspace, kLayoutValue, ""))));
+    if (m_options.maximizedBrowser)
+        m_frame->SetBrowserMaximized(true);
+    m_frameCreated = true;
+    if (state.showState == CVQWindowState::kShowMaximized)
+        m_frame->showMaximized();
+    else
+        m_frame->show();
+
+    if (m_options.firstRun)
+        RunFirstRun();
+    if (!m_commandLine.download && m_options.showTips)
+        QTimer::singleShot(0, this, &CVQApp::ShowTipOfTheDay);
+    QTimer::singleShot(0, this, &CVQApp::OpenFirstProject);
+    return true;
+}
+
+void CVQApp::ExitInstance() {
+    if (m_frameCreated)
+        SaveOptions();
+    // The error pages of this run are temporary.
+    const QDir errors(QString::fromStdString(CVQErrorPage::DefaultFolder()));
+    for (const QString& name : errors.entryList({QStringLiteral("vq*.htm")}, QDir::Files))
+        QFile::remove(errors.filePath(name));
+}
+
+bool CVQApp::SaveOptions() {
+    if (!m_frameCreated)
+        return true;
+    if (m_frame) {
+        m_registry->WriteString(kSectionWorkspace, kLayoutValue,
+                                m_frame->LayoutState().toBase64().toStdString());
+    }
+    SaveRecentProjects();
+    return m_options.Save(*m_registry);
+}
+
+// --- Recent projects ------------------------------------------------------------------------
+
+void CVQApp::LoadRecentProjects() {
+    m_recent.clear();
+    for (int i = 1; i <= kRecentProjects; ++i) {
+        const std::string path =
+            m_registry->ReadString(kSectionRecent, "File" + std::to_string(i), "");
+        if (!path.empty())
+            m_recent << QString::fromStdString(path);
+    }
+}
+
+void CVQApp::SaveRecentProjects() {
+    for (int i = 1; i <= kRecentProjects; ++i) {
+        const std::string name = "File" + std::to_string(i);
+        if (i <= m_recent.size())
+            m_registry->WriteString(kSectionRecent, name, m_recent[i - 1].toStdString());
+        else
+            m_registry->Remove(kSectionRecent, name);
+    }
+}
+
+void CVQApp::AddToRecentProjects(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_recent.removeAll(absolute);
+    m_recent.prepend(absolute);
+    while (m_recent.size() > kRecentProjects)
+        m_recent.removeLast();
+}
+
+void CVQApp::RemoveFromRecentProjects(const QString& path) {
+    m_recent.removeAll(path);
+}
+
+// --- Start-up -------------------------------------------------------------------------------
+
+void CVQApp::RunFirstRun() {
+    m_options.firstRun = false;
+    if (m_options.maximizedBrowser)
+        m_frame->SetBrowserMaximized(false);
+}
+
+void CVQApp::ShowTipOfTheDay() {
+    CVQTipDlg tip(m_options.showTips != 0, m_frame.get());
+    tip.exec();
+    m_options.showTips = tip.ShowAtStartup() ? 1 : 0;
+}
+
+void CVQApp::OpenFirstProject() {
+    if (m_commandLineDone || !m_frame)
+        return;
+    m_commandLineDone = true;
+    if (m_commandLine.HasProject()) {
+        if (!m_frame->OpenProject(QString::fromStdString(m_commandLine.projectPath)))
+            return;
+        if (m_commandLine.DownloadsProject()) {
+            CVQStartRequest request;
+            request.unattended = true;
+            m_frame->Host().StartDownload(request);
+        } else if (m_commandLine.ConvertsProject()) {
+            m_frame->Commands().Trigger(VQCommand::kConvert);
+        }
+        return;
+    }
+    if (m_options.autoLoad && !m_recent.isEmpty()) {
+        const QString last = m_recent.front();
+        if (!m_frame->Host().Open(last.toStdString(), CVQProjectHost::VQOpenMode::kQuiet))
+            RemoveFromRecentProjects(last);
+        else if (m_options.showFirstPage)
+            m_frame->Commands().Trigger(VQCommand::kBrowseFiles);
+    }
+    // The welcome page when no project is open, or when the first page is not wanted.
+    if (m_options.showWelcome && (!m_frame->Host().IsOpen() || !m_options.showFirstPage))
+        m_frame->Commands().Trigger(VQCommand::kHome);
+}
+
+// --- The end of a download ------------------------------------------------------------------
+
+void CVQApp::DownloadEnded(bool stopped) {
+    CVQDownloadEnd end;
+    end.commandLine = m_commandLine;
+    end.scheduled = m_scheduled;
+    end.optionAutoShutdown = m_options.autoShutdown;
+    end.optionAutoDisconnect = m_options.autoDisconn;
+    end.connType = m_options.connType;
+    end.dialledByProgram = m_ras && m_ras->DialledInThisRun();
+    end.stopped = stopped;
+    CVQAppFinish finish(*this);
+    RunFollowUp(end, finish);
+}
+
+bool CVQApp::RunCountdown(int seconds, const QString& text) {
+    CVQCountdownDlg dialog(seconds, text, m_frame.get());
+    return dialog.exec() == QDialog::Accepted;
+}
+
+// --- Options --------------------------------------------------------------------------------
+
+void CVQApp::ShowOptionsDialog() {
+    CVQOptionsDlg dialog(m_options, *m_ras, m_frame.get());
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const CVQProgramOptions edited = dialog.Options();
+    if (accepted) {
+        ApplyOptions(edited);
+        return;
+    }
+    // The history lists a "Clear" button emptied stay empty after Cancel too.
+    CVQProgramOptions kept = m_options;
+    kept.findList = edited.findList;
+    kept.urlList = edited.urlList;
+    kept.browserUrlList = edited.browserUrlList;
+    kept.templateFileList = edited.templateFileList;
+    ApplyOptions(kept);
+}
+
+void CVQApp::ApplyOptions(const CVQProgramOptions& changed) {
+    const CVQOptionsChange change = vq::CompareOptions(m_options, changed);
+    m_options = changed;
+    if (!m_frame)
+        return;
+    if (change.theme)
+        m_frame->UseRibbon(m_options.useRibbonUi);
+    if (change.trayIcon)
+        m_frame->SetTrayIcon(m_options.useTray);
+    if (change.autoSaveTimer != VQTimerAction::kNone)
+        m_frame->RestartAutoSave();
+    if (change.clearBrowserHistory && m_frame->Browser())
+        m_frame->Browser()->SetHistory({});
+    if (m_frame->Browser())
+        m_frame->Browser()->SetRemembersHistory(m_options.remBrowserUrl);
+}

@@ -1,0 +1,77 @@
+// The desktop program's application object: the program options, the window state and the
+// history lists (through the registry), the recent projects, the command line, the dial-up
+// connection and the main window. It runs the start-up sequence, decides what follows the end
+// of a download, and writes everything back at exit.
+#pragma once
+
+#include "desktop/project/program_options.h"
+#include "desktop/shell/after_download.h"
+#include "desktop/shell/browser/browser_control.h"
+#include "desktop/shell/command_line.h"
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+
+class CVQMainFrame;
+class CVQRas;
+class CVQRegistry;
+
+class CVQApp : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kRecentProjects = 4;
+
+    // registry: the options' home (the user's file, or a test's); browser: makes the integrated
+    // browser's page view (none: the browser is not available).
+    CVQApp(std::unique_ptr<CVQRegistry> registry, CVQBrowserFactory browser);
+    ~CVQApp() override;
+
+    // The start-up sequence up to the shown main window, with the command line's arguments
+    // (without the program name). False when the window could not be made.
+    bool InitInstance(const QStringList& arguments);
+    // Writes the options back (nothing when the main window was never made) and removes the
+    // temporary error pages.
+    void ExitInstance();
+
+    CVQProgramOptions& Options() { return m_options; }
+    const CVQCommandLine& CommandLine() const { return m_commandLine; }
+    CVQRas& Ras() { return *m_ras; }
+    CVQRegistry& Registry() { return *m_registry; }
+    CVQMainFrame* MainFrame() const { return m_frame.get(); }
+    const CVQBrowserFactory& BrowserFactory() const { return m_browserFactory; }
+    bool SaveOptions();
+
+    QStringList RecentProjects() const { return m_recent; }
+    void AddToRecentProjects(const QString& path);
+    void RemoveFromRecentProjects(const QString& path);
+
+    // The project the window opens first: the command line's, else the last one ("AutoLoad").
+    void OpenFirstProject();
+    // The end of a download: the command line's, the schedule's or the options' follow-up.
+    void DownloadEnded(bool stopped);
+    // "Tip of the day"; its box sets "ShowTips".
+    void ShowTipOfTheDay();
+    // "Program Options": the dialog on a copy of the options, and what changed acted upon.
+    void ShowOptionsDialog();
+    void ApplyOptions(const CVQProgramOptions& changed);
+    // A countdown over the main window, run in its own event loop; true to go ahead.
+    bool RunCountdown(int seconds, const QString& text);
+
+private:
+    void LoadRecentProjects();
+    void SaveRecentProjects();
+    void RunFirstRun();
+
+    std::unique_ptr<CVQRegistry> m_registry;
+    CVQBrowserFactory m_browserFactory;
+    CVQProgramOptions m_options;
+    std::unique_ptr<CVQRas> m_ras;
+    CVQCommandLine m_commandLine;
+    CVQScheduledRun m_scheduled;
+    QStringList m_recent;
+    std::unique_ptr<CVQMainFrame> m_frame;
+    bool m_frameCreated = false;
+    bool m_commandLineDone = false;
+};

@@ -1,0 +1,151 @@
+// The main window: the command surfaces (a ribbon, or menus and toolbars), the docking panes
+// "Projects", "Contents" and "Log File", the tabbed main view "Browser" / "Download Info", the
+// status bar and the tray icon. It routes the commands to the open project and shows what the
+// project's change set gathered, a few times a second.
+//
+// The panes and tabs that other views fill later start as plain stand-ins: a view takes its
+// place with SetPaneWidget / SetTabWidget, connects to Drained for the project's changes, and
+// sets the handlers of its commands on Commands().
+#pragma once
+
+#include "desktop/project/change_set.h"
+#include "desktop/shell/command_table.h"
+#include "desktop/shell/project_host.h"
+
+#include <QMainWindow>
+#include <QTimer>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CVQApp;
+class CVQBrowserView;
+class CVQDownloadDialUp;
+class CVQCommandSet;
+class CVQLogPanel;
+class CVQPlaceholderPane;
+class CVQPrompt;
+class CVQRibbonBar;
+class CVQTrayIcon;
+class QDockWidget;
+class QPrinter;
+class QLabel;
+class QProgressBar;
+class QTabWidget;
+class QToolBar;
+struct CVQDownloadOutcome;
+
+class CVQMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    enum class VQPane { kProjects, kContents, kLog };
+    enum class VQTab { kBrowser, kDownloadInfo };
+    // How often the project's change set is taken while the window is shown.
+    static constexpr int kDrainIntervalMs = 125;
+
+    explicit CVQMainFrame(CVQApp& app);
+    ~CVQMainFrame() override;
+
+    CVQCommandSet& Commands() { return *m_commands; }
+    CVQProjectHost& Host() { return m_host; }
+    CVQBrowserView* Browser() const { return m_browser; }
+    CVQLogPanel* LogPanel() const { return m_logPanel; }
+    QDockWidget* Pane(VQPane pane) const;
+    QTabWidget* MainView() const { return m_tabs; }
+    CVQRibbonBar* Ribbon() const { return m_ribbon; }
+    QToolBar* MainToolBar() const { return m_mainToolBar; }
+    CVQTrayIcon* Tray() const { return m_tray; }
+
+    // Puts a view in the place of a pane's or a tab's stand-in (the window owns it then).
+    void SetPaneWidget(VQPane pane, QWidget* widget);
+    void SetTabWidget(VQTab tab, QWidget* widget);
+
+    // The command surface: the ribbon, or the classic menus and toolbar.
+    void UseRibbon(bool ribbon);
+    bool UsesRibbon() const { return m_ribbon != nullptr; }
+    void SetTrayIcon(bool on);
+    void SetBrowserMaximized(bool maximized);
+    // The auto-save timer after a project was opened or the options changed.
+    void RestartAutoSave();
+
+    // The commands that act on a project, callable as the command line and tests do.
+    bool OpenProject(const QString& path);
+    void ShowPage(const QUrl& url);
+    void ShowHelpTopic(std::string_view topic);
+    // Takes the project's change set now (the timer does it kDrainIntervalMs apart).
+    void DrainChanges();
+    // The window's placement into the options ("Desktop" section), before they are saved.
+    void RecordWindowState();
+    QByteArray LayoutState() const;
+    // The layout kept from the last run; without one the panes take a third of the window.
+    void RestoreLayout(const QByteArray& state);
+
+signals:
+    // What the project's notices changed since the last look, taken on the window's thread.
+    void Drained(const CVQChanges& changes);
+    // A project was opened, created or closed.
+    void ProjectChanged();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void CreatePanes();
+    void CreateMainView();
+    void CreateStatusBar();
+    QMenuBar* BuildMenuBar();
+    void BuildMainToolBar();
+    void SetHandlers();
+    void SetProjectHandlers();
+    void SetDownloadHandlers();
+    void SetViewHandlers();
+    void InstallEngineHooks(CVQEngineHooks& hooks);
+    void UpdateCommands();
+    void UpdateTitle();
+    void ApplyChanges(const CVQChanges& changes);
+    void ShowTotals(const CVQDownloadTotals& totals);
+
+    void NewProject();
+    void OpenProjectDialog();
+    void SaveProjectAs();
+    void CloseProject();
+    void StartDownload(int type, bool preview = false);
+    void BrowseFiles();
+    void ShowReport();
+    void ConvertLinks();
+    void ToggleRecording(bool on);
+    void RecordPage(const QUrl& url);
+    void GoTo();
+    void PrintPage();
+    void ShowCountdown(const std::shared_ptr<CVQPrompt>& prompt, int seconds, const QString& text);
+    void OnDownloadEnded(const CVQDownloadOutcome& outcome);
+    std::optional<QUrl> ErrorPage(const QUrl& url, int error);
+
+    CVQApp& m_app;
+    CVQCommandSet* m_commands;
+    // The dial-up connection around the open project's downloads; it outlives their engine.
+    std::unique_ptr<CVQDownloadDialUp> m_dialUp;
+    CVQProjectHost m_host;
+    CVQBrowserView* m_browser = nullptr;
+    CVQLogPanel* m_logPanel = nullptr;
+    CVQPlaceholderPane* m_contentsStandIn = nullptr;
+    CVQPlaceholderPane* m_downloadInfoStandIn = nullptr;
+    QDockWidget* m_panes[3] = {};
+    QTabWidget* m_tabs = nullptr;
+    CVQRibbonBar* m_ribbon = nullptr;
+    QToolBar* m_mainToolBar = nullptr;
+    CVQTrayIcon* m_tray = nullptr;
+    QLabel* m_totals = nullptr;
+    QTimer m_drainTimer;
+    QTimer m_autoSaveTimer;
+    bool m_recording = false;
+    bool m_closing = false;
+    bool m_browserMaximized = false;
+    std::vector<QDockWidget*> m_hiddenByMaximize;
+    CVQDownloadTotals m_lastTotals;
+    std::unique_ptr<QPrinter> m_printer; // "Page Setup" applies to the prints that follow
+};

@@ -1,0 +1,28 @@
+// The program's message box.
+#include "desktop/shell/message_box.h"
+
+#include "desktop/resources/string_ids.h"
+#include "desktop/shell/ui_text.h"
+
+#include <QAbstractButton>
+
+namespace vq {
+
+QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton preset) {
+    QMessageBox box(icon, UiText(IDS_PROGRAM_NAME), text, buttons, parent);
+    if (preset != QMessageBox::NoButton)
+        box.setDefaultButton(preset);
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setText(UiText(IDS_BUTTON_OK));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(UiText(IDS_BUTTON_CANCEL));
+    if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+        yes->setText(UiText(IDS_BUTTON_YES));
+    if (QAbstractButton* no = box.button(QMessageBox::No))
+        no->setText(UiText(IDS_BUTTON_NO));
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+} // namespace vq

@@ -1,0 +1,13 @@
+// Every message box of the program goes through here: the program's name is the caption, the
+// buttons speak the program's language.
+#pragma once
+
+#include <QMessageBox>
+
+namespace vq {
+
+QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
+                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                       QMessageBox::StandardButton preset = QMessageBox::NoButton);
+
+} // namespace vq

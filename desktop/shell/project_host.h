@@ -1,0 +1,83 @@
+// The window's open project and its download: opening, saving and closing with their questions,
+// starting, pausing and stopping the download, and the project's end-of-run work. At most one
+// project is open; no project is "open" after Close until New or Open.
+#pragma once
+
+#include "desktop/engine/engine_options.h"
+#include "desktop/shell/window_observer.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class CVQConversion;
+class CVQPrivacy;
+class CVQDoc;
+class CVQDownloadEngine;
+class CVQDownloadLockHold;
+struct CVQEngineHooks;
+struct CVQProgramOptions;
+
+class CVQProjectHost : public QObject {
+    Q_OBJECT
+
+public:
+    // options outlive the host; window is the parent of the questions.
+    CVQProjectHost(const CVQProgramOptions& options, QWidget* window);
+    // Stops a running download as closing the project does.
+    ~CVQProjectHost() override;
+
+    bool IsOpen() const { return m_doc != nullptr; }
+    CVQDoc* Doc() const { return m_doc.get(); }
+    CVQDownloadEngine* Engine() const { return m_engine.get(); }
+    CVQConversion* Conversion() const { return m_conversion.get(); }
+    CVQWindowObserver& Observer() { return m_observer; }
+    // Called on every new engine, before any download: the window's countdowns and follow-up.
+    void SetHooksInstaller(std::function<void(CVQEngineHooks&)> installer) {
+        m_installHooks = std::move(installer);
+    }
+
+    // Close the open project first (its question may cancel); then a new project with the
+    // defaults, or the project file at path.
+    enum class VQOpenMode { kAsk, kQuiet };
+    bool New();
+    // kQuiet: a file that cannot be opened says nothing (the last project, opened at start).
+    bool Open(const std::string& path, VQOpenMode mode = VQOpenMode::kAsk);
+    // Stops the download (the project is saved with it), then asks about unsaved changes;
+    // false when the user cancelled or the download did not end: the project stays open.
+    bool Close();
+    bool Save();
+    bool SaveAs(const std::string& path);
+    // The auto-save timer's save: a project with a file, also during a download.
+    bool AutoSave();
+
+    bool StartDownload(CVQStartRequest request);
+    void StopDownload();
+    void PauseDownload(bool paused);
+    bool DownloadRuns() const;
+    bool DownloadPaused() const;
+    // The window saw the run's last notice: the end-of-run save, the project lock let go.
+    void RunEnded();
+
+signals:
+    // A project was opened, created or closed.
+    void ProjectChanged();
+    // A download started or ended, or was paused or resumed.
+    void RunChanged();
+
+private:
+    void Install(std::unique_ptr<CVQDoc> doc);
+    void Drop();
+
+    const CVQProgramOptions& m_options;
+    CVQWindowObserver m_observer;
+    // Decrypts a project as it opens and encrypts it as it closes; outlives the project.
+    std::unique_ptr<CVQPrivacy> m_privacy;
+    std::unique_ptr<CVQDoc> m_doc;
+    // Both refer to the project and go before it.
+    std::unique_ptr<CVQConversion> m_conversion;
+    std::unique_ptr<CVQDownloadEngine> m_engine;
+    // The project's download lock, from a start until the window took in the run's end.
+    std::unique_ptr<CVQDownloadLockHold> m_lockHold;
+    std::function<void(CVQEngineHooks&)> m_installHooks;
+};

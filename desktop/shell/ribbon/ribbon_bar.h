@@ -1,0 +1,54 @@
+// The ribbon: the application button with its menu, and the categories "Home", "Advanced" and
+// "Download", each a row of captioned panels of the command table's buttons. The "Download"
+// category's fields edit the open project's settings directly.
+#pragma once
+
+#include "desktop/shell/command_table.h"
+
+#include <QWidget>
+#include <vector>
+
+class CVQApp;
+class CVQCommandSet;
+class CVQProjectHost;
+class QSlider;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class CVQRibbonField;
+
+class CVQRibbonBar : public QWidget {
+    Q_OBJECT
+
+public:
+    CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp& app,
+                 QWidget* parent = nullptr);
+
+    // The fields show the open project's values (and are disabled without one).
+    void ProjectChanged();
+    // Minimized, only the category names show ("Maximize Browser").
+    void SetMinimized(bool minimized);
+    bool IsMinimized() const;
+    int SpeedLevel() const;
+    QTabBar* Categories() const { return m_tabs; }
+    QToolButton* MainButton() const { return m_mainButton; }
+    const std::vector<CVQRibbonField*>& Fields() const { return m_fields; }
+    QSlider* SpeedSlider() const { return m_speed; }
+
+private:
+    QWidget* HomePage();
+    QWidget* AdvancedPage();
+    QWidget* DownloadPage();
+    QWidget* Panel(const QString& caption, QWidget* content);
+    QWidget* ButtonPanel(int captionId, std::initializer_list<VQCommand> commands);
+    void BuildMainMenu();
+
+    CVQCommandSet& m_commands;
+    CVQProjectHost& m_host;
+    CVQApp& m_app;
+    QToolButton* m_mainButton;
+    QTabBar* m_tabs;
+    QStackedWidget* m_pages;
+    QSlider* m_speed = nullptr;
+    std::vector<CVQRibbonField*> m_fields;
+};

@@ -1,0 +1,105 @@
+// Draws the desktop program's main states as PNG files:
+//   desktop_screenshots OUTPUT_FOLDER PROJECT_FILE SITE_ADDRESS
+// PROJECT_FILE is a downloaded copy; SITE_ADDRESS a site served meanwhile, downloaded on screen
+// (run under a display, as scripts/screenshots does).
+#include "desktop/project/doc.h"
+#include "desktop/shell/app.h"
+#include "desktop/shell/browser/web_browser_control.h"
+#include "desktop/shell/command_set.h"
+#include "desktop/shell/dialogs/options_dlg.h"
+#include "desktop/shell/main_frame.h"
+#include "desktop/shell/ribbon/ribbon_bar.h"
+#include "platform/registry.h"
+#include "tests/screenshots/screen_grab.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QIcon>
+#include <QSlider>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+
+// A project of the served site, saved in folder.
+QString SiteProject(const QString& folder, const std::string& address) {
+    CVQProgramOptions options;
+    CVQDoc doc(options);
+    doc.NewProject();
+    doc.EditSettings([&](CVQPrjSettings& settings) {
+        settings.startUrl = {address};
+        settings.projectDir = folder.toStdString() + "/copy/";
+        settings.title = "Lantern Valley Outfitters";
+    });
+    const std::string path = folder.toStdString() + "/outfitters.vqp";
+    return doc.Save(path) ? QString::fromStdString(path) : QString();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr,
+                     "usage: desktop_screenshots OUTPUT_FOLDER PROJECT_FILE SITE_ADDRESS\n");
+        return 2;
+    }
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    const QString copy = QString::fromLocal8Bit(argv[2]);
+    QTemporaryDir work;
+    qputenv("XDG_DATA_HOME", work.filePath(QStringLiteral("data")).toLocal8Bit());
+    const std::string registryPath = work.filePath(QStringLiteral("Velloquin.conf")).toStdString();
+    {
+        CVQRegistry registry(registryPath);
+        for (const char* name : {"FirstRun", "ShowTips", "AutoLoad", "CheckUpdates"})
+            registry.WriteInt("Options", name, 0);
+        const std::pair<const char*, int> placement[] = {
+            {"ShowState", 1}, {"Left", 0}, {"Top", 0}, {"Right", 1240}, {"Bottom", 820}};
+        for (const auto& [name, value] : placement)
+            registry.WriteInt("Desktop", name, value);
+        registry.Flush();
+    }
+
+    CVQApp app(std::make_unique<CVQRegistry>(registryPath), CVQWebBrowserControl::Factory());
+    app.InitInstance({});
+    CVQMainFrame* frame = app.MainFrame();
+    Settle(1500);
+    bool ok = GrabWindow(frame, out, QStringLiteral("desktop-empty"));
+
+    ok = frame->OpenProject(copy) && ok;
+    Settle(3000); // the copy's first page in the browser
+    ok = GrabWindow(frame, out, QStringLiteral("desktop-project")) && ok;
+
+    const QString site = SiteProject(work.path(), argv[3]);
+    ok = !site.isEmpty() && frame->OpenProject(site) && ok;
+    frame->Ribbon()->Categories()->setCurrentIndex(2); // "Download"
+    frame->Ribbon()->SpeedSlider()->setValue(2);
+    frame->Commands().Trigger(VQCommand::kStartNew);
+    frame->Pane(CVQMainFrame::VQPane::kLog)->raise();
+    Settle(2500);
+    ok = GrabWindow(frame, out, QStringLiteral("desktop-download")) && ok;
+    frame->Commands().Trigger(VQCommand::kStop);
+    ok = SettleUntil([&] { return !frame->Host().DownloadRuns(); }, 20000) && ok;
+
+    frame->UseRibbon(false);
+    ok = frame->OpenProject(copy) && ok;
+    frame->Pane(CVQMainFrame::VQPane::kContents)->raise();
+    Settle(3000);
+    ok = GrabWindow(frame, out, QStringLiteral("desktop-classic")) && ok;
+
+    CVQOptionsDlg options(app.Options(), app.Ras(), frame);
+    options.show();
+    Settle(500);
+    ok = GrabWindow(&options, out, QStringLiteral("desktop-options")) && ok;
+    options.ShowPage(CVQOptionsDlg::VQPage::kAdvanced);
+    Settle(300);
+    ok = GrabWindow(&options, out, QStringLiteral("desktop-options-advanced")) && ok;
+    options.close();
+
+    frame->close();
+    app.ExitInstance();
+    return ok ? 0 : 1;
+}
