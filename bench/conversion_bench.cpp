@@ -1,5 +1,6 @@
 // Figures for the conversion pass over a stored copy of a generated site: pages and megabytes per
-// second, against a plain copy of the same files. Usage: bench_conversion [pages] [folder]
+// second, against a plain copy of the same files, on one thread and on the project's
+// connections. Usage: bench_conversion [pages] [folder]
 #include "desktop/engine/conversion_pass.h"
 #include "desktop/engine/link_conversion.h"
 #include "desktop/project/doc.h"
@@ -143,33 +144,44 @@ int main(int argc, char** argv) {
 
     const double mb = static_cast<double>(bytes) / 1048576.0;
     double bestCopy = 1e30;
-    double bestPass = 1e30;
-    std::pair<double, double> passProcessor{1e30, 1e30};
-    std::size_t rewritten = 0;
     for (int round = 0; round < 3; ++round) {
         fs::remove_all(save);
         const Clock::time_point copyStart = Clock::now();
         CopyTree(pristine, save);
         bestCopy = std::min(bestCopy, Seconds(copyStart));
-        ::sync();
-        const Clock::time_point passStart = Clock::now();
-        const auto [userBefore, systemBefore] = ProcessorSeconds();
-        const CVQConversionResult result = pass.Convert(doc, kConvertAllFiles);
-        const auto [userAfter, systemAfter] = ProcessorSeconds();
-        const double seconds = Seconds(passStart);
-        if (seconds < bestPass)
-            passProcessor = {userAfter - userBefore, systemAfter - systemBefore};
-        bestPass = std::min(bestPass, seconds);
-        rewritten = result.rewritten - result.failed;
     }
     std::printf("site: %zu pages, %.1f MB (best of 3 rounds)\n", pages, mb);
     std::printf("plain copy:      %7.2f s  %8.0f pages/s  %7.1f MB/s\n", bestCopy,
                 static_cast<double>(pages) / bestCopy, mb / bestCopy);
-    std::printf("conversion pass: %7.2f s  %8.0f pages/s  %7.1f MB/s  (%zu pages rewritten)\n",
-                bestPass, static_cast<double>(pages) / bestPass, mb / bestPass, rewritten);
-    std::printf("  of which        %7.2f s in the program, %.2f s in the system\n",
-                passProcessor.first, passProcessor.second);
-    std::printf("pass / copy:     %7.2f\n", bestPass / bestCopy);
+
+    // The pass on one thread, then on the project's connections.
+    for (const int threads : {1, CVQPrjSettings().threads}) {
+        doc.EditSettings([&](CVQPrjSettings& s) { s.threads = threads; });
+        double bestPass = 1e30;
+        std::pair<double, double> passProcessor{1e30, 1e30};
+        std::size_t rewritten = 0;
+        for (int round = 0; round < 3; ++round) {
+            fs::remove_all(save);
+            CopyTree(pristine, save);
+            ::sync();
+            const Clock::time_point passStart = Clock::now();
+            const auto [userBefore, systemBefore] = ProcessorSeconds();
+            const CVQConversionResult result = pass.Convert(doc, kConvertAllFiles);
+            const auto [userAfter, systemAfter] = ProcessorSeconds();
+            const double seconds = Seconds(passStart);
+            if (seconds < bestPass)
+                passProcessor = {userAfter - userBefore, systemAfter - systemBefore};
+            bestPass = std::min(bestPass, seconds);
+            rewritten = result.rewritten - result.failed;
+        }
+        std::printf("conversion pass, %d thread(s): %7.2f s  %8.0f pages/s  %7.1f MB/s  (%zu "
+                    "pages rewritten)\n",
+                    threads, bestPass, static_cast<double>(pages) / bestPass, mb / bestPass,
+                    rewritten);
+        std::printf("  of which        %7.2f s in the program, %.2f s in the system\n",
+                    passProcessor.first, passProcessor.second);
+        std::printf("  pass / copy:     %7.2f\n", bestPass / bestCopy);
+    }
     fs::remove_all(folder);
     return 0;
 }

@@ -15,7 +15,11 @@ import sys
 import urllib.parse
 
 CSS_URL = re.compile(r"""url\(\s*(['"]?)([^'")]+)\1\s*\)|@import\s+(['"])([^'"]+)\3""", re.I)
-LINK_ATTRS = {"href", "src", "background", "data", "poster", "action", "longdesc", "lowsrc"}
+IMAGE_SET = re.compile(r"""image-set\(([^;{}<>]*)""", re.I)
+QUOTED = re.compile(r"""(['"])([^'"]+)\1""")
+LINK_ATTRS = {"href", "xlink:href", "src", "background", "data", "poster", "action", "longdesc",
+              "lowsrc", "data-src"}
+LIST_ATTRS = {"srcset", "imagesrcset", "data-srcset"}
 IGNORED_SCHEMES = ("mailto:", "javascript:", "data:", "tel:", "about:", "#")
 
 
@@ -32,8 +36,8 @@ class LinkParser(html.parser.HTMLParser):
                 continue
             if name in LINK_ATTRS and not (tag == "form" and name == "action"):
                 self.links.append(value.strip())
-            elif name == "srcset":
-                self.links += [part.strip().split(" ")[0] for part in value.split(",") if part.strip()]
+            elif name in LIST_ATTRS:
+                self.links += [part.strip().split()[0] for part in value.split(",") if part.strip()]
             elif name == "style":
                 self.styles.append(value)
         self._in_style = tag == "style"
@@ -47,7 +51,10 @@ class LinkParser(html.parser.HTMLParser):
 
 
 def css_links(text):
-    return [m.group(2) or m.group(4) for m in CSS_URL.finditer(text)]
+    links = [m.group(2) or m.group(4) for m in CSS_URL.finditer(text)]
+    for inside in IMAGE_SET.finditer(text):
+        links += [m.group(2) for m in QUOTED.finditer(inside.group(1))]
+    return links
 
 
 def is_page(path):

@@ -134,14 +134,15 @@ int Ended(const CVQCliContext& context, const CVQDoc& doc, const CVQDownloadRunR
     return result.exitCode;
 }
 
-// "--full-speed": no pauses at the highest speed level ("NoPacing" for this run).
-void TakeSpeed(CVQCliContext& context, bool fullSpeed) {
-    if (fullSpeed)
+// The terminal copies at full speed ("NoPacing" at speed level 10) unless "--speed" asks for
+// the pacing of a speed level; a server's own rules, not pauses, keep the copy polite.
+void TakeSpeed(CVQCliContext& context, int speed, bool fullSpeed) {
+    if (fullSpeed || speed == 0)
         context.options.noPacing = true;
 }
 
 int Download(CVQCliContext& context, const CVQDownloadArgs& args) {
-    TakeSpeed(context, args.fullSpeed);
+    TakeSpeed(context, args.speed, args.fullSpeed);
     RunProject p(context);
     if (!context.OpenProject(p.doc, context.Absolute(args.project)))
         return kExitError;
@@ -197,7 +198,7 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
     const std::string dir = context.Absolute(
         args.dir.empty() ? vq::LegalFileName(vq::HostName(url).empty() ? "copy" : vq::HostName(url))
                          : args.dir);
-    TakeSpeed(context, args.fullSpeed);
+    TakeSpeed(context, args.speed, args.fullSpeed);
     RunProject p(context);
     const std::string existing = ProjectIn(dir, url);
     if (!existing.empty()) {

@@ -3,6 +3,8 @@
 
 #include "desktop/address/text_util.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
@@ -46,14 +48,36 @@ std::size_t CVQAttributeReader::FindAttribute(std::string_view text, std::string
         const std::size_t eq = SkipBlanks(text, at + name.size());
         if (eq >= text.size() || text[eq] != '=')
             continue;
-        if (at == 0 || !IsWordChar(text[at - 1]))
+        if (at == 0 || !IsNameChar(text[at - 1]))
             return eq + 1;
+        // "DATA-SRC" is another attribute, never "SRC" itself.
+        if (text[at - 1] == '-')
+            continue;
         if (inWord == npos)
             inWord = eq + 1;
     }
     // Only inside a longer word: a line feed between two attributes was taken out, which
     // joins them ("<A" and "HREF" on two lines), so the name still counts there.
     return inWord;
+}
+
+std::string_view CVQAttributeReader::NameBefore(std::string_view text, std::size_t pos) {
+    pos = std::min(pos, text.size());
+    if (pos >= kQuotEntity.size() && text.substr(pos - kQuotEntity.size(), 6) == kQuotEntity)
+        pos -= kQuotEntity.size();
+    else if (pos > 0 && (text[pos - 1] == '"' || text[pos - 1] == '\''))
+        --pos;
+    while (pos > 0 && (IsBlank(text[pos - 1]) || IsLineBreak(text[pos - 1])))
+        --pos;
+    if (pos == 0 || text[pos - 1] != '=')
+        return {};
+    --pos;
+    while (pos > 0 && (IsBlank(text[pos - 1]) || IsLineBreak(text[pos - 1])))
+        --pos;
+    std::size_t start = pos;
+    while (start > 0 && (IsNameChar(text[start - 1]) || text[start - 1] == ':'))
+        --start;
+    return text.substr(start, pos - start);
 }
 
 CVQSpan CVQAttributeReader::CallArgument(std::string_view value) {

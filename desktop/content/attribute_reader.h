@@ -12,7 +12,8 @@ public:
     // The position just after the "=" of the first attribute called name (ignoring case) at or
     // after from, with only blanks or line breaks between the name and the "="; npos when there
     // is none. A name that starts a word is preferred to one at the end of a longer word
-    // ("SRC" is not the end of "LOWSRC" when the tag has a "SRC" of its own).
+    // ("SRC" is not the end of "LOWSRC" when the tag has a "SRC" of its own); after a "-" it
+    // belongs to another name ("DATA-SRC"), after a ":" it starts one ("XLINK:HREF").
     static std::size_t FindAttribute(std::string_view text, std::string_view name,
                                      std::size_t from = 0);
 
@@ -41,11 +42,17 @@ public:
     static CVQSpan DelimitedValue(std::string_view text, std::size_t pos, bool singleQuotes,
                                   std::size_t* end = nullptr);
 
+    // The name of the attribute whose value starts at pos (just inside its quote, or at its
+    // first character when it is bare); empty when pos does not start a value.
+    static std::string_view NameBefore(std::string_view text, std::size_t pos);
+
     static std::size_t SkipBlanks(std::string_view text, std::size_t pos);
     static bool IsWordChar(char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_';
     }
+    // A character of an attribute's name that joins the words of a longer name ("data-src").
+    static bool IsNameChar(char c) { return IsWordChar(c) || c == '-'; }
     static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
     static bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 };

@@ -16,6 +16,9 @@ struct CVQFoundLink {
     // together itself (form submissions, a code base in front of a class file).
     std::size_t offset = kComposed;
     std::size_t length = 0;
+    // One entry of a list of addresses (a srcset): it stands between the list's quotes, blanks
+    // and commas rather than as a whole value.
+    bool listEntry = false;
 
     bool IsComposed() const { return offset == kComposed; }
 };

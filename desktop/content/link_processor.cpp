@@ -66,7 +66,19 @@ bool CVQLinkProcessor::PassesRewriteTest(std::string_view link, bool javaFile) {
 }
 
 bool CVQLinkProcessor::IsHtmlRow(int row) {
-    return row != kRowImg && row != kRowAudio && row != kRowVideo;
+    switch (row) {
+    case kRowImg:
+    case kRowAudio:
+    case kRowVideo:
+    case kRowSource:
+    case kRowTrack:
+    case kRowSvgImage:
+    case kRowSvgUse:
+    case kRowImageSet:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool CVQLinkProcessor::KeepsItsMeaning(std::string_view link, std::string_view base,

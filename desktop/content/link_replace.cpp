@@ -62,6 +62,16 @@ bool CVQLinkReplace::StandsAsValue(std::string_view text, std::size_t pos, std::
     }
 }
 
+bool CVQLinkReplace::StandsAsListEntry(std::string_view text, std::size_t pos, std::size_t length) {
+    const auto separates = [](char c) {
+        return c == '\0' || c == '"' || c == '\'' || c == ' ' || c == '\t' || c == '\n' ||
+               c == '\r' || c == ',';
+    };
+    const char before = pos == 0 ? '\0' : text[pos - 1];
+    const char after = CharAt(text, pos + length);
+    return (separates(before) || before == '=') && (separates(after) || after == '>');
+}
+
 bool CVQLinkReplace::Replace(std::string& tagText, std::string_view oldText,
                              std::string_view newText, bool delimited) {
     if (oldText.empty() || vq::EqualsIgnoreCase(oldText, newText))

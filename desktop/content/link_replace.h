@@ -25,4 +25,9 @@ public:
     //   "(" before:               ")" after;
     //   anything else before:     never.
     static bool StandsAsValue(std::string_view text, std::size_t pos, std::size_t length);
+
+    // Whether text[pos, pos + length) stands as one entry of a list of addresses (a srcset):
+    // a quote, "=", blank, line break, comma or the start before it, and a quote, blank, line
+    // break, comma, ">" or the end after it.
+    static bool StandsAsListEntry(std::string_view text, std::size_t pos, std::size_t length);
 };

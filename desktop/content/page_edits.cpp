@@ -1,13 +1,19 @@
 // Collecting a rewriter's edits and copying a stored file with them.
 #include "desktop/content/page_edits.h"
 
+#include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
+#include "desktop/content/file_releaser.h"
 #include "desktop/content/link_replace.h"
 #include "desktop/content/stored_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -148,7 +154,9 @@ bool CVQPageEdits::ReplaceLink(const CVQFoundLink& link, const CVQTagPlace& plac
     const std::string_view written = raw.substr(pos, link.length);
     if (written != link.text && WithoutLineFeeds(written) != link.text)
         return false;
-    if (!CVQLinkReplace::StandsAsValue(raw, pos, link.length))
+    const bool stands = link.listEntry ? CVQLinkReplace::StandsAsListEntry(raw, pos, link.length)
+                                       : CVQLinkReplace::StandsAsValue(raw, pos, link.length);
+    if (!stands)
         return false;
     Replace(link.offset, link.length, std::string(newText));
     return true;
@@ -209,4 +217,46 @@ bool CVQPageEdits::Apply(const std::string& folder, const std::string& path) con
         std::fclose(source);
         return ok;
     });
+}
+
+std::optional<std::string> CVQPageEdits::Edited(const std::string& content) const {
+    if (content.empty())
+        return std::nullopt;
+    std::FILE* source = ::fmemopen(const_cast<char*>(content.data()), content.size(), "rb");
+    if (!source)
+        return std::nullopt;
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    bool ok = out && Write(source, out);
+    if (out)
+        ok = std::fclose(out) == 0 && ok;
+    std::fclose(source);
+    std::optional<std::string> edited;
+    if (ok)
+        edited.emplace(buffer, size);
+    std::free(buffer);
+    return edited;
+}
+
+bool CVQPageEdits::ApplyOver(const std::string& folder, const std::string& path,
+                             const std::string& content, CVQFileReleaser* releaser) const {
+    const std::optional<std::string> edited = Edited(content);
+    if (!edited)
+        return Apply(folder, path);
+    if (*edited == content)
+        return true;
+    const CVQContainedDir dir(folder, path, false);
+    // Not blocking: a pipe planted under the page's name must not hold the pass.
+    const int old = dir.IsOpen() ? dir.OpenFile(O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (old < 0)
+        return false;
+    struct stat status {};
+    const bool ok = ::fstat(old, &status) == 0 && S_ISREG(status.st_mode) &&
+                    vq::ReplaceStoredFile(dir, status, *edited);
+    if (releaser && ok)
+        releaser->Release(old);
+    else
+        ::close(old);
+    return ok;
 }

@@ -9,9 +9,12 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+class CVQFileReleaser;
 
 class CVQPageEdits {
 public:
@@ -41,6 +44,12 @@ public:
     // link below folder, and the file is untouched when anything fails.
     bool Apply(const std::string& folder, const std::string& path) const;
 
+    // The same for a file whose bytes were read into content. The file's old text, still open,
+    // goes to releaser (closed at once without one), so that freeing it does not hold the caller.
+    // A file whose text does not change is not touched.
+    bool ApplyOver(const std::string& folder, const std::string& path, const std::string& content,
+                   CVQFileReleaser* releaser) const;
+
 private:
     struct Edit {
         std::size_t offset;
@@ -48,6 +57,8 @@ private:
         std::string text;
     };
 
+    // content with the edits; none when it cannot be made.
+    std::optional<std::string> Edited(const std::string& content) const;
     // The edits sorted by offset (the earlier one first on a tie), overlaps left out.
     std::vector<const Edit*> Ordered() const;
 

@@ -24,9 +24,12 @@
 #include "desktop/resources/string_table.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <initializer_list>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -88,26 +91,75 @@ std::string ReferringPath(CVQDoc& doc, const CVQDocNode* node, std::string_view 
     return std::string(ownPath);
 }
 
-bool HoldsCode(const std::string& path, std::initializer_list<std::string_view> words) {
-    const auto source = CVQByteSource::OpenFile(path);
-    return source && CVQTextFileScanner::HoldsWithinLines(*source, words, kCodeSignLines);
-}
+// Stored files up to this size are read once into memory for a rewrite; larger ones are read
+// from the disk twice (the scan, then the rewritten copy), so that memory stays bounded.
+constexpr std::size_t kInMemoryBytes = std::size_t{8} << 20;
 
 // A node's stored file, opened for a rewriter.
 struct CVQOpenedFile {
     std::string path;
     std::string address;
-    std::unique_ptr<CVQByteSource> source;
+    std::string bytes; // the whole file when inMemory
+    bool inMemory = false;
+
+    // The file from its start; nullptr when it cannot be read.
+    std::unique_ptr<CVQByteSource> Source() const {
+        return inMemory ? CVQByteSource::FromText(bytes) : CVQByteSource::OpenFile(path);
+    }
+    // Writes the file, which lies below the copy's folder, again with the edits; a file
+    // without any stays as it is.
+    bool Apply(const CVQPageEdits& edits, const std::string& folder,
+               CVQFileReleaser* releaser) const {
+        if (edits.Empty())
+            return true;
+        return inMemory ? edits.ApplyOver(folder, path, bytes, releaser)
+                        : edits.Apply(folder, path);
+    }
 };
+
+// Reads the whole file into bytes when it is no larger than kInMemoryBytes; false when it
+// cannot be opened.
+bool ReadWhenSmall(const std::string& path, std::string& bytes, bool& inMemory) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    inMemory = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+               static_cast<std::size_t>(status.st_size) <= kInMemoryBytes;
+    if (inMemory) {
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        bytes.resize(done);
+    }
+    ::close(fd);
+    return true;
+}
 
 std::optional<CVQOpenedFile> OpenStored(const CVQDocNode* node) {
     if (!node || node->LocalPath().empty())
         return std::nullopt;
-    CVQOpenedFile file{std::string(node->LocalPath()), std::string(node->Address()), nullptr};
-    file.source = CVQByteSource::OpenFile(file.path);
-    if (!file.source)
+    CVQOpenedFile file;
+    file.path = node->LocalPath();
+    file.address = node->Address();
+    if (!ReadWhenSmall(file.path, file.bytes, file.inMemory))
         return std::nullopt;
     return file;
+}
+
+bool HoldsCode(const CVQOpenedFile& file, std::initializer_list<std::string_view> words) {
+    const auto source = file.Source();
+    return source && CVQTextFileScanner::HoldsWithinLines(*source, words, kCodeSignLines);
+}
+
+bool HoldsCode(const std::string& path, std::initializer_list<std::string_view> words) {
+    const auto source = CVQByteSource::OpenFile(path);
+    return source && CVQTextFileScanner::HoldsWithinLines(*source, words, kCodeSignLines);
 }
 
 // A movie by its answer's content class or by its name.
@@ -289,9 +341,11 @@ bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
     CVQLinkRewriter links(doc, node, file->address, vq::DirectoryUrl(file->address), file->path,
                           CVQLinkRewriter::VQMode::Offline, false, edits);
     CVQTagProcessor tags(handlers, links);
-    CVQPageScanner().Scan(*file->source, tags);
-    file->source.reset();
-    return edits.Empty() || edits.Apply(doc.CopyFolderOf(file->path), file->path);
+    const std::unique_ptr<CVQByteSource> source = file->Source();
+    if (!source)
+        return false;
+    CVQPageScanner().Scan(*source, tags);
+    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser);
 }
 
 bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
@@ -299,7 +353,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
     if (!file)
         return false;
     const std::string& path = file->path;
-    if (kind != VQTextKind::World && !HoldsCode(path, {"function", "{"}))
+    if (kind != VQTextKind::World && !HoldsCode(*file, {"function", "{"}))
         return true;
     const std::string from =
         kind == VQTextKind::Script ? ReferringAddress(doc, node, file->address) : file->address;
@@ -311,9 +365,11 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
         kind == VQTextKind::Script ? ReferringPath(doc, node, path) : path;
     CVQLinkRewriter links(doc, node, from, vq::DirectoryUrl(from), linkedFrom,
                           CVQLinkRewriter::VQMode::Offline, IsJavaFile(node), edits);
-    CVQTextFileScanner(strings).Scan(*file->source, links);
-    file->source.reset();
-    return edits.Empty() || edits.Apply(doc.CopyFolderOf(path), path);
+    const std::unique_ptr<CVQByteSource> source = file->Source();
+    if (!source)
+        return false;
+    CVQTextFileScanner(strings).Scan(*source, links);
+    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser);
 }
 
 bool CVQParser::RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript) {
@@ -324,7 +380,6 @@ bool CVQParser::RewriteWml(CVQDocNode* node, CVQDoc& doc) {
     std::optional<CVQOpenedFile> file = OpenStored(node);
     if (!file)
         return false;
-    file->source.reset();
     const std::string& path = file->path;
     // A VRML world (or a deck that does not load) is rewritten as text.
     if (!CVQWmlUtil::IsWml(path))
@@ -339,7 +394,6 @@ bool CVQParser::RewriteFlash(CVQDocNode* node, CVQDoc& doc) {
     std::optional<CVQOpenedFile> file = OpenStored(node);
     if (!file)
         return false;
-    file->source.reset();
     const std::string from = ReferringAddress(doc, node, file->address);
     if (!CopySettings(doc, from).flashLinks)
         return true;
@@ -364,8 +418,10 @@ bool CVQParser::MakePrintCopy(CVQDocNode* node, CVQDoc& doc, const std::string& 
         CVQLinkRewriter links(doc, node, file->address, vq::DirectoryUrl(file->address), path,
                               CVQLinkRewriter::VQMode::Print, false, edits);
         CVQTagProcessor tags(handlers, links);
-        CVQPageScanner().Scan(*file->source, tags);
-        file->source.reset();
+        const std::unique_ptr<CVQByteSource> source = file->Source();
+        if (!source)
+            return false;
+        CVQPageScanner().Scan(*source, tags);
         if (links.FrameFound())
             return false;
     }

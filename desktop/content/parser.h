@@ -11,6 +11,7 @@
 
 class CVQDoc;
 class CVQDocNode;
+class CVQFileReleaser;
 class CVQInet;
 
 class CVQParser {
@@ -77,6 +78,9 @@ public:
     // CVQLinkReplace.
     static bool ReplaceLink(std::string& tagText, std::string_view oldText,
                             std::string_view newText, bool delimited);
+    // Where the rewrites hand the old files of the pages they replace (see CVQFileReleaser);
+    // without one they are let go at once.
+    void ReleaseOldFilesTo(CVQFileReleaser* releaser) { m_releaser = releaser; }
 
     // Expands the templates of a start address ("page{:1-3}.htm"); see CVQAddressTemplate.
     static bool ExpandAddressTemplate(std::string& address, std::vector<std::string>& list);
@@ -91,4 +95,5 @@ private:
     bool RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind);
 
     CVQContentProbe m_probe;
+    CVQFileReleaser* m_releaser = nullptr;
 };

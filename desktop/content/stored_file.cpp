@@ -34,4 +34,26 @@ bool ReplaceStoredFile(const std::string& folder, const std::string& path,
     return true;
 }
 
+bool ReplaceStoredFile(const CVQContainedDir& dir, const struct stat& status,
+                       std::string_view text) {
+    std::string tempName;
+    const int fd = dir.CreateTemporary(tempName);
+    if (fd < 0)
+        return false;
+    bool written = ::fchmod(fd, status.st_mode & 07777) == 0;
+    for (std::string_view rest = text; written && !rest.empty();) {
+        const ssize_t n = ::write(fd, rest.data(), rest.size());
+        written = n > 0;
+        rest.remove_prefix(written ? static_cast<std::size_t>(n) : rest.size());
+    }
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    written = ::futimens(fd, times) == 0 && written;
+    written = ::close(fd) == 0 && written;
+    if (!written || !dir.RenameOver(tempName)) {
+        dir.RemoveEntry(tempName);
+        return false;
+    }
+    return true;
+}
+
 } // namespace vq

@@ -4,6 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+class CVQContainedDir;
 
 namespace vq {
 
@@ -16,5 +20,10 @@ namespace vq {
 // fails.
 bool ReplaceStoredFile(const std::string& folder, const std::string& path,
                        const std::function<bool(const std::string& tempPath)>& writeTemp);
+
+// The same with text as the new content, for the file that dir names, whose status (mode and
+// times) is given.
+bool ReplaceStoredFile(const CVQContainedDir& dir, const struct stat& status,
+                       std::string_view text);
 
 } // namespace vq

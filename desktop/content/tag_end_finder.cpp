@@ -49,6 +49,39 @@ const MarkerSlots& Slots() {
     return slots;
 }
 
+// The inside of image-set() is read up to this many bytes.
+constexpr std::size_t kMaxImageSet = 4096;
+
+// image-set() holds url() and type() of its own: it ends at the ")" that closes its "(", or,
+// when the parentheses do not balance, where the style text around it ends (a ";", a brace, a
+// tag's "<" or ">"), at the latest kMaxImageSet bytes on. It always has an end, so that a
+// stray "-set(" in a page costs no restart of the scan.
+CVQTagEndFinder::Result BalancedEnd(const CVQTextWindow& window, std::size_t from,
+                                    std::size_t limit, std::size_t& end) {
+    const std::size_t stop = std::min(limit, from + kMaxImageSet);
+    int depth = 1;
+    for (std::size_t i = from; i < stop; ++i) {
+        if (i >= window.End()) {
+            if (!window.complete)
+                return CVQTagEndFinder::Result::NeedMore;
+            end = i;
+            return CVQTagEndFinder::Result::Found;
+        }
+        const char c = window.At(i);
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')' && --depth == 0) {
+            end = i + 1;
+            return CVQTagEndFinder::Result::Found;
+        } else if (c == ';' || c == '{' || c == '}' || c == '<' || c == '>') {
+            end = i;
+            return CVQTagEndFinder::Result::Found;
+        }
+    }
+    end = stop;
+    return CVQTagEndFinder::Result::Found;
+}
+
 } // namespace
 
 CVQTagEndFinder::CVQTagEndFinder() {
@@ -140,6 +173,8 @@ CVQTagEndFinder::Result CVQTagEndFinder::Find(const CVQTextWindow& window, int r
     const CVQTagRowInfo& info = CVQTagTable::Row(row);
     const RowMarkers& markers = Slots().rows[static_cast<std::size_t>(row)];
     const std::size_t bodyStart = open + info.opening.size();
+    if (row == kRowImageSet)
+        return BalancedEnd(window, bodyStart, limit, end);
 
     std::size_t closer = 0;
     if (markers.prime == npos) {

@@ -4,7 +4,10 @@
 #include "desktop/address/text_util.h"
 #include "desktop/content/attribute_reader.h"
 #include "desktop/content/event_attributes.h"
+#include "desktop/content/source_set.h"
 #include "desktop/content/tag_table.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -13,6 +16,16 @@ constexpr std::size_t npos = std::string_view::npos;
 void AddSpan(std::string_view text, const CVQSpan& span, CVQLinkList& out) {
     if (!span.Empty())
         CVQStringScanner::Add(text, span.pos, span.length, 0, out);
+}
+
+// A value made only of "./" and "../" pieces in a "data-" attribute is the directory prefix a
+// script puts before its own file names (a documentation set's root), not a page to fetch: as
+// a link it would be rewritten to the directory's default page and break the script.
+bool IsScriptDirectoryPrefix(std::string_view text, const CVQFoundLink& link) {
+    if (link.IsComposed() || link.text.empty() || link.text.front() != '.' ||
+        link.text.find_first_not_of("./") != std::string::npos)
+        return false;
+    return vq::StartsWithIgnoreCase(CVQAttributeReader::NameBefore(text, link.offset), "data-");
 }
 
 // The tag that opens at at, up to its ">" (or the end of text).
@@ -37,6 +50,23 @@ std::string_view CVQTagHandlers::TitleText(std::string_view text) {
 
 void CVQTagHandlers::Value(std::string_view text, std::string_view name, CVQLinkList& out) const {
     AddSpan(text, CVQAttributeReader::Attribute(text, name), out);
+}
+
+void CVQTagHandlers::SourceSet(std::string_view text, std::string_view name,
+                               CVQLinkList& out) const {
+    const CVQSpan list = CVQAttributeReader::Attribute(text, name);
+    if (list.Empty())
+        return;
+    for (const CVQSpan& entry : CVQSourceSet::Entries(list.In(text))) {
+        CVQStringScanner::Add(text, list.pos + entry.pos, entry.length, 0, out);
+        out.back().listEntry = true;
+    }
+}
+
+// What a script that loads pictures lazily puts in place when the picture comes into view.
+void CVQTagHandlers::LazyValues(std::string_view text, CVQLinkList& out) const {
+    Value(text, "DATA-SRC", out);
+    SourceSet(text, "DATA-SRCSET", out);
 }
 
 void CVQTagHandlers::Events(std::string_view text, CVQLinkList& out) const {
@@ -80,10 +110,20 @@ void CVQTagHandlers::Anchor(std::string_view text, CVQLinkList& out) const {
     Events(text, out);
 }
 
-void CVQTagHandlers::ImageValues(std::string_view text, CVQLinkList& out) const {
+void CVQTagHandlers::ImageValues(int row, std::string_view text, CVQLinkList& out) const {
     Value(text, "LOWSRC", out);
     Value(text, "SRC", out);
+    SourceSet(text, "SRCSET", out);
+    LazyValues(text, out);
+    if (row == kRowVideo)
+        Value(text, "POSTER", out);
     Events(text, out);
+}
+
+void CVQTagHandlers::Source(std::string_view text, CVQLinkList& out) const {
+    Value(text, "SRC", out);
+    SourceSet(text, "SRCSET", out);
+    LazyValues(text, out);
 }
 
 // The VALUE of every inner tag with the opening ("<PARAM", "<OPTION") that looks like a link.
@@ -108,6 +148,8 @@ void CVQTagHandlers::JavaCode(std::string_view text, bool applet, CVQLinkList& o
         const CVQSpan archive = CVQAttributeReader::Attribute(text, "ARCHIVE");
         AddSpan(text, archive.Empty() ? CVQAttributeReader::Attribute(text, "CODE") : archive, out);
     } else {
+        // The object's own content (a figure, a document), then the code of a plug-in.
+        Value(text, "DATA", out);
         Value(text, "CODE", out);
         ValuesOfInnerTags(text, "<PARAM", true, out);
     }
@@ -159,11 +201,26 @@ void CVQTagHandlers::UrlValue(std::string_view text, CVQLinkList& out) const {
     AddSpan(text, m_scanner.UrlValue(text, open, &end), out);
 }
 
+void CVQTagHandlers::ImageSet(std::string_view text, CVQLinkList& out) const {
+    m_scanner.ScanStrings(text, out);
+    m_scanner.ScanUrlValues(text, out);
+}
+
 void CVQTagHandlers::Handle(int row, std::string_view text, CVQLinkList& out) const {
+    const std::size_t first = out.size();
+    HandleRow(row, text, out);
+    out.erase(std::remove_if(
+                  out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+                  [text](const CVQFoundLink& link) { return IsScriptDirectoryPrefix(text, link); }),
+              out.end());
+}
+
+void CVQTagHandlers::HandleRow(int row, std::string_view text, CVQLinkList& out) const {
     switch (row) {
     case kRowFrame:
     case kRowIFrame:
         Value(text, "SRC", out);
+        Value(text, "DATA-SRC", out);
         break;
     case kRowBody:
     case kRowTable:
@@ -176,7 +233,20 @@ void CVQTagHandlers::Handle(int row, std::string_view text, CVQLinkList& out) co
     case kRowImg:
     case kRowAudio:
     case kRowVideo:
-        ImageValues(text, out);
+        ImageValues(row, text, out);
+        break;
+    case kRowSource:
+        Source(text, out);
+        break;
+    case kRowTrack:
+        Value(text, "SRC", out);
+        break;
+    case kRowSvgImage:
+    case kRowSvgUse:
+        Value(text, "HREF", out); // also "xlink:href"
+        break;
+    case kRowImageSet:
+        ImageSet(text, out);
         break;
     case kRowApplet:
         JavaCode(text, true, out);
@@ -189,9 +259,13 @@ void CVQTagHandlers::Handle(int row, std::string_view text, CVQLinkList& out) co
         Events(text, out);
         break;
     case kRowArea:
-    case kRowLink:
     case kRowBase:
         Value(text, "HREF", out);
+        Events(text, out);
+        break;
+    case kRowLink:
+        Value(text, "HREF", out);
+        SourceSet(text, "IMAGESRCSET", out); // a picture preloaded in several sizes
         Events(text, out);
         break;
     case kRowEmbed:

@@ -30,9 +30,12 @@ public:
 
 private:
     void Value(std::string_view text, std::string_view name, CVQLinkList& out) const;
+    void SourceSet(std::string_view text, std::string_view name, CVQLinkList& out) const;
+    void LazyValues(std::string_view text, CVQLinkList& out) const;
     void FollowingLinks(std::string_view text, std::size_t from, bool skipLong,
                         CVQLinkList& out) const;
-    void ImageValues(std::string_view text, CVQLinkList& out) const;
+    void ImageValues(int row, std::string_view text, CVQLinkList& out) const;
+    void Source(std::string_view text, CVQLinkList& out) const;
     void Anchor(std::string_view text, CVQLinkList& out) const;
     void JavaCode(std::string_view text, bool applet, CVQLinkList& out) const;
     void ValuesOfInnerTags(std::string_view text, std::string_view opening, bool withDotOnly,
@@ -40,6 +43,8 @@ private:
     void Script(std::string_view text, CVQLinkList& out) const;
     void Style(std::string_view text, CVQLinkList& out) const;
     void UrlValue(std::string_view text, CVQLinkList& out) const;
+    void ImageSet(std::string_view text, CVQLinkList& out) const;
+    void HandleRow(int row, std::string_view text, CVQLinkList& out) const;
     void Events(std::string_view text, CVQLinkList& out) const;
 
     const CVQLinkTest& m_test;

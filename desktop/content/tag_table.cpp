@@ -42,6 +42,13 @@ constexpr std::array<CVQTagRowInfo, kRowCount> kRows = {{
     {"<DIV", ">", true},
     {"<AUDIO", ">", true},
     {"<VIDEO", ">", true},
+    {"<SOURCE", ">", true},
+    {"<TRACK", ">", true},
+    {"<IMAGE", ">", true},
+    {"<USE", ">", true},
+    // "image-set(" and "-webkit-image-set(" alike; the opening starts at a "-", which text
+    // holds far more rarely than the letters of the name.
+    {"-SET(", ")", false},
 }};
 
 constexpr char Lower(char c) {
@@ -63,9 +70,9 @@ bool MatchesRow(std::string_view line, std::size_t pos, const CVQTagRowInfo& row
 }
 
 // The rows whose opening starts with "<" and the given (lower-case) second character, in row
-// order; at most four share one.
+// order; at most five share one.
 struct SecondCharIndex {
-    std::array<std::array<std::int8_t, 5>, 256> rows{};
+    std::array<std::array<std::int8_t, 6>, 256> rows{};
 
     SecondCharIndex() {
         for (auto& list : rows)
@@ -88,22 +95,24 @@ const SecondCharIndex& Index() {
     return index;
 }
 
-// The first position in [at, end) that holds "<", "u" or "U": where an opening may start.
+// The first position in [at, end) that holds "<", "u", "U" or "-": where an opening may start.
 const char* NextCandidate(const char* at, const char* end) {
 #if defined(__SSE2__)
     const __m128i angle = _mm_set1_epi8('<');
     const __m128i letterU = _mm_set1_epi8('u');
+    const __m128i dash = _mm_set1_epi8('-');
     const __m128i caseBit = _mm_set1_epi8(0x20);
     while (end - at >= 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(block, angle),
-                                          _mm_cmpeq_epi8(_mm_or_si128(block, caseBit), letterU));
+        const __m128i hits =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, angle), _mm_cmpeq_epi8(block, dash)),
+                         _mm_cmpeq_epi8(_mm_or_si128(block, caseBit), letterU));
         if (const int mask = _mm_movemask_epi8(hits); mask != 0)
             return at + __builtin_ctz(static_cast<unsigned>(mask));
         at += 16;
     }
 #endif
-    while (at < end && *at != '<' && (*at | 0x20) != 'u')
+    while (at < end && *at != '<' && *at != '-' && (*at | 0x20) != 'u')
         ++at;
     return at;
 }
@@ -120,6 +129,8 @@ int CVQTagTable::MatchAt(std::string_view line, std::size_t pos) {
     const char c = line[pos];
     if (c == 'u' || c == 'U')
         return MatchesRow(line, pos, kRows[kRowUrl]) ? kRowUrl : kRowNone;
+    if (c == '-')
+        return MatchesRow(line, pos, kRows[kRowImageSet]) ? kRowImageSet : kRowNone;
     if (c != '<')
         return kRowNone;
     for (const std::int8_t row : Index().rows[static_cast<unsigned char>(Lower(line[pos + 1]))]) {
@@ -152,6 +163,6 @@ bool CVQTagTable::IsScannedInside(int row) {
     // A tag that closes at ">" and holds further openings was left open by the page (an
     // "<IMG" without its ">" before an "<A"), or carries an inline style with "url(": the
     // tags inside it are read as well, so that a broken tag does not hide the links after it.
-    return row >= 0 && row < kRowCount && row != kRowUrl && row != kRowComment &&
-           kRows[static_cast<std::size_t>(row)].closing == ">";
+    return row >= 0 && row < kRowCount && row != kRowUrl && row != kRowImageSet &&
+           row != kRowComment && kRows[static_cast<std::size_t>(row)].closing == ">";
 }

@@ -34,6 +34,12 @@ enum VQTagRow : int {
     kRowDiv,
     kRowAudio,
     kRowVideo,
+    // The modern web's tags, after the classic ones so that the rows above keep their order.
+    kRowSource,   // "<SOURCE": sources of a picture or a media element
+    kRowTrack,    // "<TRACK": text tracks of a media element
+    kRowSvgImage, // "<IMAGE": an SVG picture
+    kRowSvgUse,   // "<USE": an SVG symbol, often from a sprite file
+    kRowImageSet, // "-SET(": the inside of image-set() in style text
     kRowCount
 };
 
@@ -58,7 +64,7 @@ public:
     static int MatchAt(std::string_view line, std::size_t pos);
 
     // The nearest opening at or after from (and before startEnd). One pass over the line: each
-    // "<" and "u" is matched against the rows that can start there, which gives the same
+    // "<", "u" and "-" is matched against the rows that can start there, which gives the same
     // answer as searching every row's opening and taking the nearest.
     static CVQTagMatch FindNext(std::string_view line, std::size_t from,
                                 std::size_t startEnd = std::string_view::npos);

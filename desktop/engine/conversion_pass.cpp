@@ -3,11 +3,13 @@
 
 #include "desktop/address/address.h"
 #include "desktop/address/text_util.h"
+#include "desktop/engine/rewrite_crew.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/file_class.h"
 #include "desktop/resources/string_table.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -73,22 +75,27 @@ bool CVQConversionPass::Prepare(CVQDoc& doc, CVQDocNode* branch) {
     return true;
 }
 
-bool CVQConversionPass::RewriteNode(CVQDocNode& node, CVQDoc& doc) {
+int CVQConversionPass::RewriteThreads(const CVQDoc& doc) {
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(doc.Settings()->threads, 1, 2 * std::max(1, processors));
+}
+
+bool CVQConversionPass::RewriteNode(CVQParser& parser, CVQDocNode& node, CVQDoc& doc) {
     const std::string_view ext = vq::PathExtension(node.LocalPath());
     if (node.group == vq::kGroupHtml && node.contentClass == 0) {
         if (vq::EqualsIgnoreCase(ext, "css"))
-            return m_parser.RewriteTextFile(&node, doc, false);
-        return m_parser.RewritePage(&node, doc);
+            return parser.RewriteTextFile(&node, doc, false);
+        return parser.RewritePage(&node, doc);
     }
     if (node.group == vq::kGroupHtml && node.contentClass == 2)
-        return m_parser.RewriteWml(&node, doc);
+        return parser.RewriteWml(&node, doc);
     if (node.group == vq::kGroupJava && vq::EqualsIgnoreCase(ext, "js"))
-        return m_parser.RewriteTextFile(&node, doc, true);
+        return parser.RewriteTextFile(&node, doc, true);
     // Movies too, so that "Convert links inside Flash (.swf) files" also works when links are
     // converted after the download.
     if ((node.group == vq::kGroupOther && node.contentClass == 1) ||
         vq::EqualsIgnoreCase(ext, "swf"))
-        return m_parser.RewriteFlash(&node, doc);
+        return parser.RewriteFlash(&node, doc);
     return true;
 }
 
@@ -111,6 +118,15 @@ CVQConversionResult CVQConversionPass::Convert(CVQDoc& doc, int scope, CVQDocNod
 
     const std::size_t total = std::max<std::size_t>(1, CountNodes(start));
     int shown = -1;
+    // Visited by this pass: the mark is done with. The other bits of the flag (chosen for the
+    // next download, taken in by a filter) stay as they are.
+    const auto visited = [](CVQDocNode& node) {
+        node.selection &= static_cast<std::uint16_t>(~kSelNeedsConversion);
+    };
+    CVQRewriteCrew crew(
+        RewriteThreads(doc),
+        [&doc](CVQParser& parser, CVQDocNode& node) { return RewriteNode(parser, node, doc); },
+        visited);
     for (CVQDocNode* node = start; node; node = CVQDocTree::NextPreOrder(node, start)) {
         if (!progress && !state.converting) {
             result.ended = true; // stopped
@@ -119,12 +135,10 @@ CVQConversionResult CVQConversionPass::Convert(CVQDoc& doc, int scope, CVQDocNod
         if (node->status == kStatusDownloaded &&
             (scope == kConvertAllFiles || (node->selection & kSelNeedsConversion) != 0)) {
             ++result.rewritten;
-            if (!RewriteNode(*node, doc))
-                ++result.failed;
+            crew.Add(*node); // its mark goes once its file is rewritten
+        } else {
+            visited(*node);
         }
-        // Visited by this pass: the mark is done with. The other bits of the flag (chosen for
-        // the next download, taken in by a filter) stay as they are.
-        node->selection &= static_cast<std::uint16_t>(~kSelNeedsConversion);
         ++result.visited;
         const int percent =
             static_cast<int>(std::min<std::size_t>(100, result.visited * 100 / total));
@@ -137,6 +151,8 @@ CVQConversionResult CVQConversionPass::Convert(CVQDoc& doc, int scope, CVQDocNod
         shown = percent;
     }
 
+    crew.Finish();
+    result.failed = crew.Failed();
     tree.ReleaseNodes();
     if (ownIndex)
         tree.DropIndex();

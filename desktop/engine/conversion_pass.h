@@ -35,10 +35,10 @@ public:
     explicit CVQConversionPass(CVQLinkConversion& conversion) : m_conversion(conversion) {}
 
     // Convert: scope kConvertNewFiles rewrites only pages marked for conversion, kConvertAllFiles
-    // every stored one; branch limits the pass to a subtree. Without progress the pass is the one
-    // after a download: it shows its percentage in the status text and ends when a stop clears
-    // the project's converting flag. The scope is kept as the project's conversion scope, and
-    // every node visited loses its mark.
+    // every stored one, on several threads while the walk goes on; branch limits the pass to a
+    // subtree. Without progress the pass is the one after a download: it shows its percentage in
+    // the status text and ends when a stop clears the project's converting flag. The scope is kept
+    // as the project's conversion scope, and every node visited loses its mark.
     CVQConversionResult Convert(CVQDoc& doc, int scope, CVQDocNode* branch = nullptr,
                                 CVQConversionProgress* progress = nullptr);
 
@@ -52,8 +52,10 @@ public:
 
 private:
     bool Prepare(CVQDoc& doc, CVQDocNode* branch);
-    bool RewriteNode(CVQDocNode& node, CVQDoc& doc);
+    static bool RewriteNode(CVQParser& parser, CVQDocNode& node, CVQDoc& doc);
+    // The threads that rewrite the files: as many as the project's connections, at most two for
+    // each processor.
+    static int RewriteThreads(const CVQDoc& doc);
 
     CVQLinkConversion& m_conversion;
-    CVQParser m_parser;
 };

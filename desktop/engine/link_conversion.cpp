@@ -16,6 +16,12 @@ bool IsStoredFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// A node whose download failed or that the filters left out.
+bool IsKnownAbsent(const CVQDocNode& node) {
+    const int status = node.status;
+    return status == kStatusError || status == kStatusFiltered;
+}
+
 } // namespace
 
 CVQLinkConversion::CVQRules CVQLinkConversion::ReadRules(CVQDoc& doc) {
@@ -93,6 +99,10 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
         return std::nullopt;
 
     if (rules.updLinks == 1) {
+        // "Convert only DOWNLOADED links": a target that failed or was left out is not in the
+        // copy; its link says where it lives on the server, as it did on the site.
+        if (node && IsKnownAbsent(*node) && !IsStoredFile(target))
+            return address + fragment;
         if (link.requireExisting) {
             if (!IsStoredFile(target))
                 return std::nullopt;

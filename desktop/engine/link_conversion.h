@@ -31,10 +31,11 @@ public:
     // Converted link. An empty link, a fragment alone, and every link while VQ_UPDLINKS is 0
     // stay. Otherwise the link is resolved against the page's directory; its target is the
     // stored file of the address's node, or the file the address maps to. With VQ_UPDLINKS 1
-    // the target must be on disk (requireExisting) or pass the would-be-converted test. The
-    // link becomes the target relative to the page (or "file://" and the absolute path),
-    // percent-encoded where a browser would read the name otherwise, with the address's
-    // fragment.
+    // the target must be on disk (requireExisting) or pass the would-be-converted test, and a
+    // link to a node that failed or was filtered out, with no file on disk, becomes the
+    // absolute address it names. The link becomes the target relative to the page (or
+    // "file://" and the absolute path), percent-encoded where a browser would read the name
+    // otherwise, with the address's fragment.
     std::optional<std::string> ConvertedLink(CVQDoc& doc, const CVQLinkToConvert& link) override;
 
     // The would-be-converted test for an address, its directory position (0 or more inside the

@@ -166,11 +166,12 @@ TEST_F(UpdateCommands, OneDownloadOfAProjectAtATime) {
     auto first = Cli({"download", "copy/127.0.0.1.vqp"});
     ASSERT_TRUE(first->Start());
     WaitForRequests(1);
-    const std::size_t before = m_server.Requests().size();
     const CVQCliResult second = Run({"download", "copy/127.0.0.1.vqp"});
     EXPECT_EQ(second.code, 1);
     EXPECT_THAT(second.err, HasSubstr("is being downloaded by another program (process "));
-    EXPECT_LE(m_server.Requests().size(), before + 2) << "the second run fetched nothing";
+    // The first run, at full speed, goes on meanwhile; a second one would ask for the start
+    // page again.
+    EXPECT_EQ(m_server.CountRequests("/"), 1u) << "the second run fetched nothing";
     EXPECT_EQ(first->Wait(), 0) << first->Stderr();
     EXPECT_EQ(Run({"download", "copy/127.0.0.1.vqp"}).code, 0) << "the lock went with the run";
 }

@@ -144,6 +144,12 @@ TEST(HostileInput, MillionsOfOpenings) {
     EXPECT_EQ(notWords.links, Links{"z.htm"});
     EXPECT_LT(notWords.seconds, kSecondsBound);
 
+    // image-set() openings whose parentheses never balance: each one ends by itself.
+    const Outcome sets = Scan("", "-set((", 4'000'000, "<a href=z.htm>");
+    EXPECT_EQ(sets.links, Links{"z.htm"});
+    EXPECT_EQ(sets.restarts, 0);
+    EXPECT_LT(sets.seconds, kSecondsBound);
+
     const Outcome comments = Scan("", "<!--", 4'000'000, "");
     EXPECT_EQ(comments.restarts, CVQPageScanner::kMaxRestarts);
     EXPECT_LT(comments.seconds, kSecondsBound);

@@ -1,16 +1,21 @@
+#include "desktop/content/file_releaser.h"
 #include "desktop/content/page_edits.h"
 #include "desktop/content/parser.h"
 #include "desktop/content/print_file.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/link_converter.h"
+#include "tests/content/scan_support.h"
 #include "tests/support/project_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -220,6 +225,53 @@ TEST(PageEdits, AWriteErrorIsReported) {
     std::fclose(source);
 }
 
+// A page read into memory is replaced by a new file with its mode and times, growing or
+// shrinking, its old file let go at once or by a releaser; a page the disk has no room for stays
+// as it was, and so does another name of its old file (a backup's hard link).
+TEST(PageEdits, ReplacedWholeByANewFile) {
+    CVQTempDir dir;
+    const std::string path = dir.File("p.htm");
+    const std::string backup = dir.File("backup.htm");
+    const std::string content = "<a href=\"a.htm\">a</a> <a href=\"b.htm\">b</a>";
+    WriteFile(path, content);
+    ASSERT_EQ(::link(path.c_str(), backup.c_str()), 0);
+    ::chmod(path.c_str(), 0640);
+    SetModificationTime(path, 1000000000);
+    CVQPageEdits grow;
+    grow.Replace(9, 5, "../../a.htm");
+    grow.Replace(31, 5, "../b.htm");
+
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit full{content.size(), limit.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    const bool grewWithoutRoom = grow.ApplyOver(dir.Path(), path, content, nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(grewWithoutRoom);
+    EXPECT_EQ(ReadFile(path), content);
+
+    const std::string grown = "<a href=\"../../a.htm\">a</a> <a href=\"../b.htm\">b</a>";
+    {
+        CVQFileReleaser releaser(2);
+        ASSERT_TRUE(grow.ApplyOver(dir.Path(), path, content, &releaser));
+    }
+    EXPECT_EQ(ReadFile(path), grown);
+    CVQPageEdits shrink;
+    shrink.Replace(9, 11, "a.htm");
+    ASSERT_TRUE(shrink.ApplyOver(dir.Path(), path, grown, nullptr));
+    EXPECT_EQ(ReadFile(path), "<a href=\"a.htm\">a</a> <a href=\"../b.htm\">b</a>");
+    EXPECT_EQ(ReadFile(backup), content);
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_mtime, 1000000000);
+    EXPECT_EQ(after.st_mode & 0777, 0640u);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        ++files;
+    EXPECT_EQ(files, 2u) << "a temporary file was left behind";
+}
+
 TEST_F(RewriteTest, ZeroBytesStayAndLinksWrittenWithThemAreLeft) {
     using namespace std::string_literals;
     converter.table = {{"a.htm", "../a.htm"}, {"b.gif", "../b.gif"}};
@@ -326,6 +378,85 @@ TEST_F(RewriteTest, PrintFileOfABranch) {
     const std::string text = ReadFile(printFile);
     EXPECT_EQ(text.substr(0, 15), "<HTML>\n<TABLE>\n");
     EXPECT_EQ(text.find("last"), std::string::npos);
+}
+
+struct ModernCase {
+    const char* what;
+    const char* page;
+    std::vector<std::string> links; // what the scan takes, in order
+    const char* rewritten;          // the page with every link made "L/" + link
+};
+
+// The links of today's pages: each construct is found, and rewritten where it stands without
+// touching what surrounds it (descriptors, sizes, types, the list's commas).
+const ModernCase kModernCases[] = {
+    {"srcset and sizes on an image",
+     R"h(<img src="a.jpg" srcset="a-480.jpg 480w, a-800.jpg  800w" sizes="(max-width: 600px) 480px, 800px">)h",
+     {"a.jpg", "a-480.jpg", "a-800.jpg"},
+     R"h(<img src="L/a.jpg" srcset="L/a-480.jpg 480w, L/a-800.jpg  800w" sizes="(max-width: 600px) 480px, 800px">)h"},
+    {"srcset without blanks, a bare entry and a trailing comma",
+     R"h(<img srcset="x1.png 1x,x2.png 2x,x3.png,">)h",
+     {"x1.png", "x2.png", "x3.png"},
+     R"h(<img srcset="L/x1.png 1x,L/x2.png 2x,L/x3.png,">)h"},
+    {"picture with sources",
+     R"h(<picture><source srcset="p.webp" type="image/webp"><source media="(min-width: 800px)" srcset="big.avif 1x, big2.avif 2x"><img src="p.jpg"></picture>)h",
+     {"p.webp", "big.avif", "big2.avif", "p.jpg"},
+     R"h(<picture><source srcset="L/p.webp" type="image/webp"><source media="(min-width: 800px)" srcset="L/big.avif 1x, L/big2.avif 2x"><img src="L/p.jpg"></picture>)h"},
+    {"video with poster, source and track",
+     R"h(<video controls poster="poster.jpg"><source src="movie.webm" type="video/webm"><track kind="subtitles" src="subs/en.vtt" srclang="en"></video>)h",
+     {"poster.jpg", "movie.webm", "subs/en.vtt"},
+     R"h(<video controls poster="L/poster.jpg"><source src="L/movie.webm" type="video/webm"><track kind="subtitles" src="L/subs/en.vtt" srclang="en"></video>)h"},
+    {"imagesrcset on a preload link",
+     R"h(<link rel="preload" as="image" href="hero.jpg" imagesrcset="hero-1.jpg 1x, hero-2.jpg 2x">)h",
+     {"hero.jpg", "hero-1.jpg", "hero-2.jpg"},
+     R"h(<link rel="preload" as="image" href="L/hero.jpg" imagesrcset="L/hero-1.jpg 1x, L/hero-2.jpg 2x">)h"},
+    {"pictures and frames loaded lazily",
+     R"h(<img class="lazy" data-src="real.jpg" src="ph.gif" data-srcset="real-2.jpg 2x"><iframe data-src="embed.htm"></iframe>)h",
+     {"ph.gif", "real.jpg", "real-2.jpg", "embed.htm"},
+     R"h(<img class="lazy" data-src="L/real.jpg" src="L/ph.gif" data-srcset="L/real-2.jpg 2x"><iframe data-src="L/embed.htm"></iframe>)h"},
+    {"SVG href and xlink:href",
+     R"h(<svg><image href="chart.png" width="9"/><use xlink:href="icons.svg#home"></use><a xlink:href="more.htm">m</a><use href="#local"/></svg>)h",
+     {"chart.png", "icons.svg#home", "more.htm", "#local"},
+     R"h(<svg><image href="L/chart.png" width="9"/><use xlink:href="L/icons.svg#home"></use><a xlink:href="L/more.htm">m</a><use href="#local"/></svg>)h"},
+    {"image-set() in style attributes",
+     R"h(<div style="background-image: image-set('bg-1x.png' 1x, 'bg-2x.png' 2x)">d</div><span style='background: -webkit-image-set(url(s1.png) 1x, "s2.png" 2x)'>s</span>)h"
+     R"h(<p style='background: image-set("t.png" type("image/png"), "t.gif" type("image/gif"))'>)h",
+     {"bg-1x.png", "bg-2x.png", "s2.png", "s1.png", "t.png", "t.gif"},
+     R"h(<div style="background-image: image-set('L/bg-1x.png' 1x, 'L/bg-2x.png' 2x)">d</div><span style='background: -webkit-image-set(url(L/s1.png) 1x, "L/s2.png" 2x)'>s</span>)h"
+     R"h(<p style='background: image-set("L/t.png" type("image/png"), "L/t.gif" type("image/gif"))'>)h"},
+    {"image-set() and @import in a style element",
+     R"h(<style>@import url("base.css"); @import 'theme.css' screen; .h { background: image-set("h1.jpg" 1x, "h2.jpg" 2x) }</style>)h",
+     {"base.css", "h1.jpg", "h2.jpg", "theme.css", "base.css"},
+     R"h(<style>@import url("L/base.css"); @import 'L/theme.css' screen; .h { background: image-set("L/h1.jpg" 1x, "L/h2.jpg" 2x) }</style>)h"},
+    {"preload, modulepreload, icon and manifest links",
+     R"h(<link rel="modulepreload" href="app.mjs"><link rel="icon" href="favicon.ico"><link rel="manifest" href="site.webmanifest"><link rel="preload" href="font.woff2" as="font" crossorigin>)h",
+     {"app.mjs", "favicon.ico", "site.webmanifest", "font.woff2"},
+     R"h(<link rel="modulepreload" href="L/app.mjs"><link rel="icon" href="L/favicon.ico"><link rel="manifest" href="L/site.webmanifest"><link rel="preload" href="L/font.woff2" as="font" crossorigin>)h"},
+    {"meta refresh, quoted and bare",
+     R"h(<meta http-equiv="refresh" content="0;url='next.htm'"><meta http-equiv="Refresh" content="3; URL=later.htm">)h",
+     {"next.htm", "later.htm"},
+     R"h(<meta http-equiv="refresh" content="0;url='L/next.htm'"><meta http-equiv="Refresh" content="3; URL=L/later.htm">)h"},
+    {"the data of an object",
+     R"h(<object data="diagram.svg" type="image/svg+xml">diagram</object>)h",
+     {"diagram.svg"},
+     R"h(<object data="L/diagram.svg" type="image/svg+xml">diagram</object>)h"},
+    {"directory prefixes of data attributes stay",
+     R"h(<script id="opts" data-url_root="../" src="../_static/opts.js"></script><a href="x.htm" data-root="./" data-up = '../../'>x</a><a href="./">dir</a>)h",
+     {"../_static/opts.js", "x.htm", "./"},
+     R"h(<script id="opts" data-url_root="../" src="L/../_static/opts.js"></script><a href="L/x.htm" data-root="./" data-up = '../../'>x</a><a href="L/./">dir</a>)h"},
+};
+
+TEST_F(RewriteTest, ModernLinksAreFoundAndRewritten) {
+    for (const ModernCase& c : kModernCases) {
+        EXPECT_EQ(PageLinks(c.page), c.links) << c.what;
+        converter.table.clear();
+        for (const std::string& link : c.links)
+            if (!link.starts_with('#')) // a fragment alone is never converted
+                converter.table[link] = "L/" + link;
+        const std::string path = Store(page, c.page);
+        ASSERT_TRUE(parser.RewritePage(page, doc)) << c.what;
+        EXPECT_EQ(ReadFile(path), c.rewritten) << c.what;
+    }
 }
 
 // Rewriting while the page is read during a download: only links to files already on disk,

@@ -40,7 +40,11 @@ TEST(AttributeReading, ValuesByName) {
         {R"h(<a href="page.php?f=(a)">)h", "href", "page.php?f=(a)"},
         {R"h(<img lowsrc="l.gif" src="s.gif">)h", "SRC", "s.gif"},
         {R"h(<img lowsrc="l.gif">)h", "SRC", "l.gif"},
-        {R"h(<img data-src="lazy.gif">)h", "SRC", "lazy.gif"},
+        // A lazy picture's address is another attribute; "xlink:href" is an HREF.
+        {R"h(<img data-src="lazy.gif">)h", "SRC", "<none>"},
+        {R"h(<img data-src="lazy.gif" src="ph.gif">)h", "SRC", "ph.gif"},
+        {R"h(<img data-src="lazy.gif" src="ph.gif">)h", "DATA-SRC", "lazy.gif"},
+        {R"h(<use xlink:href="i.svg#a">)h", "HREF", "i.svg#a"},
         {R"h(<a title="href" class=x>)h", "HREF", "<none>"},
         {"<Ahref=joined.htm>", "HREF", "joined.htm"},
     };

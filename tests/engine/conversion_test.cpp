@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <mutex>
 
 using vq::test::ReadFile;
@@ -153,12 +154,26 @@ TEST_F(ConversionTest, ConvertedLinks) {
     EXPECT_EQ(Convert("sub/b.htm", false, true, true),
               "file://" + vq::EncodeLocalPath(Save("sub/b.htm")));
 
+    // A target that failed or was left out, with nothing on disk, keeps its server's address,
+    // while the download runs too; a file an earlier run stored is still linked.
+    CVQDocNode* failed = Add(index, "http://o.com/site/failed.htm", vq::kGroupHtml, kStatusError);
+    Add(index, "http://o.com/site/left.gif", vq::kGroupImage, kStatusFiltered);
+    EXPECT_EQ(Convert("failed.htm#x"), "http://o.com/site/failed.htm#x");
+    EXPECT_EQ(Convert("failed.htm", true), "http://o.com/site/failed.htm");
+    EXPECT_EQ(Convert("/site/left.gif", false, false), "http://o.com/site/left.gif");
+    WriteFile(Save("failed.htm"), "stored by an earlier run");
+    EXPECT_EQ(Convert("failed.htm"), "failed.htm");
+    failed->status = kStatusToAnalyze; // not fetched yet: the pass after the download decides
+    std::filesystem::remove(Save("failed.htm"));
+    EXPECT_EQ(Convert("failed.htm"), "failed.htm");
+
     // Only files on disk while the download runs; with "Convert ALL links" any link.
     EXPECT_EQ(Convert("a.htm", true), std::nullopt);
     WriteFile(Save("a.htm"), "x");
     EXPECT_EQ(Convert("a.htm", true), "a.htm");
     doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 2; });
     EXPECT_EQ(Convert("missing.htm", true), "missing.htm");
+    EXPECT_EQ(Convert("/site/left.gif", false, false), "left.gif");
     doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 0; });
     EXPECT_EQ(Convert("a.htm"), std::nullopt);
 }
@@ -312,6 +327,56 @@ TEST_F(ConversionTest, FilteredImages) {
     pass.ConvertAfterDownload(doc);
     EXPECT_EQ(ReadFile(path), "<img src=\"img.com/pics/a.gif\">");
     EXPECT_FALSE(std::filesystem::exists(image->LocalPath()));
+}
+
+// The files are rewritten on several threads: the copy is byte for byte the one a single thread
+// makes, and every mark is gone.
+TEST_F(ConversionTest, ThreadsGiveTheCopyOfOneThread) {
+    constexpr int kPages = 60;
+    std::vector<CVQDocNode*> pages;
+    std::map<std::string, std::string> original;
+    for (int i = 0; i < kPages; ++i) {
+        const std::string name = "d" + std::to_string(i % 4) + "/p" + std::to_string(i) + ".htm";
+        pages.push_back(Add(index, "http://o.com/site/" + name, vq::kGroupHtml));
+    }
+    Add(index, "http://o.com/site/gone.htm", vq::kGroupHtml, kStatusError);
+    for (int i = 0; i < kPages; ++i) {
+        std::string text = "<html><body>\n";
+        if (i % 7 == 3)
+            text += "<base href=\"http://o.com/site/d1/\">\n";
+        for (int k = 1; k <= 5; ++k) {
+            const int to = (i * 13 + k * 7) % kPages;
+            text += "<a href=\"/site/d" + std::to_string(to % 4) + "/p" + std::to_string(to) +
+                    ".htm#s" + std::to_string(k) + "\">" + std::to_string(to) + "</a>\n";
+        }
+        text += "<img srcset=\"http://o.com/site/d2/p2.htm 1x, ../gone.htm 2x\">";
+        if (i % 9 == 0)
+            text = "<p>no links</p>"; // stays as it is
+        original[Store(pages[static_cast<std::size_t>(i)], text)] = text;
+    }
+    const auto convertWith = [&](int threads) {
+        for (const auto& [path, text] : original)
+            WriteFile(path, text);
+        for (CVQDocNode* page : pages)
+            page->selection = kSelNeedsConversion;
+        doc.EditSettings([&](CVQPrjSettings& s) {
+            s.threads = threads;
+            s.updLinks = 1;
+        });
+        const CVQConversionResult result = pass.ConvertAfterDownload(doc);
+        EXPECT_EQ(result.rewritten, static_cast<std::size_t>(kPages));
+        EXPECT_EQ(result.failed, 0u);
+        std::map<std::string, std::string> files;
+        for (const auto& [path, text] : original)
+            files[path] = ReadFile(path);
+        for (const CVQDocNode* page : pages)
+            EXPECT_EQ(page->selection & kSelNeedsConversion, 0);
+        return files;
+    };
+    const std::map<std::string, std::string> serial = convertWith(1);
+    EXPECT_NE(serial, original);
+    EXPECT_EQ(serial.at(std::string(pages[0]->LocalPath())), "<p>no links</p>");
+    EXPECT_EQ(convertWith(8), serial);
 }
 
 TEST_F(ConversionTest, ProgressCancelAndStop) {

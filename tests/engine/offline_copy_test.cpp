@@ -3,8 +3,12 @@
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/offline_check.h"
 #include "tests/support/swf_builder.h"
+#include "tests/support/test_files.h"
 
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace {
 
@@ -91,6 +95,11 @@ struct CopyCase {
     int convertWhenDownloading;
 };
 
+std::string CopyCaseName(const ::testing::TestParamInfo<CopyCase>& info) {
+    return std::string(info.param.updLinks == 1 ? "Downloaded" : "All") +
+           (info.param.convertWhenDownloading ? "WhileDownloading" : "AfterDownload");
+}
+
 class OfflineCopyCases : public OfflineCopyTest, public ::testing::WithParamInterface<CopyCase> {};
 
 TEST_P(OfflineCopyCases, BrowsesOffline) {
@@ -119,11 +128,7 @@ TEST_P(OfflineCopyCases, BrowsesOffline) {
 INSTANTIATE_TEST_SUITE_P(Settings, OfflineCopyCases,
                          ::testing::Values(CopyCase{1, 0}, CopyCase{1, 1}, CopyCase{2, 0},
                                            CopyCase{2, 1}),
-                         [](const ::testing::TestParamInfo<CopyCase>& info) {
-                             return std::string(info.param.updLinks == 1 ? "Downloaded" : "All") +
-                                    (info.param.convertWhenDownloading ? "WhileDownloading"
-                                                                       : "AfterDownload");
-                         });
+                         CopyCaseName);
 
 TEST_F(OfflineCopyTest, TheCheckerFindsWhatIsBroken) {
     // Without conversion the copy still points to the server for the files it holds.
@@ -137,10 +142,199 @@ TEST_F(OfflineCopyTest, TheCheckerFindsWhatIsBroken) {
     EXPECT_GE(missing, 3u) << Describe(problems); // "docs/", "/site/...", "a%20b.html"
 }
 
+// "Convert only DOWNLOADED links": links to a page the server did not have (a query page, a plain
+// page) and to a picture on a server that cannot be reached are written as the addresses they
+// name, never as local names of files that were not stored.
+TEST_F(EngineTest, AbsentTargetsKeepTheServersAddressAtLevelOne) {
+    ASSERT_TRUE(m_server.Start());
+    const std::string dead =
+        "http://127.0.0.1:" + std::to_string(CVQTestHttpServer::UnusedPort()) + "/pic.gif";
+    Serve("/site/index.html", "<html><body><a href=\"shop/item.php?id=7\">item</a>\n"
+                              "<a href=\"gone.html#x\">gone</a> <a href=\"ok.html\">ok</a>\n"
+                              "<img src=\"" +
+                                  dead + "\"></body></html>");
+    Serve("/site/ok.html", "<html><body><a href=\"index.html\">home</a></body></html>");
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.startUrl = {m_server.Url("/site/index.html")};
+        s.updLinks = 1;
+    });
+    CVQConversion conversion{m_doc};
+    conversion.Install(*m_engine);
+    Run();
+
+    CVQOfflineCheck::Totals totals;
+    const std::vector<CVQOfflineProblem> problems =
+        CheckOf(m_doc).Run(m_doc.SaveDirInUse(), &totals);
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+    EXPECT_EQ(totals.onlineLinks, 3u);
+    const CVQDocNode* index = m_doc.Tree().FindByAddress(m_server.Url("/site/index.html"));
+    ASSERT_TRUE(index);
+    const std::string page = vq::test::ReadFile(std::string(index->LocalPath()));
+    for (const std::string& address :
+         {m_server.Url("/site/shop/item.php?id=7"), m_server.Url("/site/gone.html#x"), dead})
+        EXPECT_NE(page.find("\"" + address + "\""), std::string::npos) << address << "\n" << page;
+    EXPECT_NE(page.find("href=\"ok.html\""), std::string::npos) << page;
+}
+
+// A site copied from /site/index.html with the conversion settings of one case.
+class CopyCaseTest : public EngineTest, public ::testing::WithParamInterface<CopyCase> {
+protected:
+    void Configure(const std::function<void(CVQPrjSettings&)>& more = {}) {
+        m_doc.EditSettings([&](CVQPrjSettings& s) {
+            s.startUrl = {m_server.Url("/site/index.html")};
+            s.updLinks = GetParam().updLinks;
+            s.convertWhenDwnld = GetParam().convertWhenDownloading;
+            if (more)
+                more(s);
+        });
+        m_conversion.Install(*m_engine);
+    }
+
+    void ExpectDownloaded(const std::string& path) {
+        const CVQDocNode* node = m_doc.Tree().FindByAddress(m_server.Url(path));
+        ASSERT_TRUE(node) << path;
+        EXPECT_EQ(node->status, kStatusDownloaded) << path;
+    }
+
+    CVQConversion m_conversion{m_doc};
+};
+
+// A page with every construct of today's pages; each address starts with prefix (empty: links
+// relative to the page).
+std::string ModernPage(const std::string& p) {
+    return "<html><head>\n"
+           "<link rel=\"preload\" as=\"image\" href=\"" +
+           p + "img/hero.png\" imagesrcset=\"" + p + "img/hero-1.png 1x, " + p +
+           "img/hero-2.png 2x\">\n"
+           "<link rel=\"icon\" href=\"" +
+           p + "favicon.ico\"><link rel=\"manifest\" href=\"" + p +
+           "site.webmanifest\">\n<link rel=\"modulepreload\" href=\"" + p +
+           "js/mod.js\">\n"
+           "<meta http-equiv=\"refresh\" content=\"300; url=" +
+           p +
+           "next.html\">\n"
+           "<style>@import \"" +
+           p + "css/extra.css\"; .h { background: image-set(\"" + p + "img/set-1.png\" 1x, \"" + p +
+           "img/set-2.png\" 2x) }</style>\n"
+           "<script data-url_root=\"./\" src=\"" +
+           p +
+           "js/app.js\"></script>\n"
+           "</head><body>\n"
+           "<img src=\"" +
+           p + "img/a.png\" srcset=\"" + p + "img/a-480.png 480w, " + p +
+           "img/a-800.png 800w\" sizes=\"(max-width: 600px) 480px, 800px\">\n"
+           "<picture><source srcset=\"" +
+           p + "img/p.webp\" type=\"image/webp\"><img src=\"" + p +
+           "img/p.png\"></picture>\n"
+           "<img class=\"lazy\" src=\"" +
+           p + "img/ph.gif\" data-src=\"" + p + "img/lazy.png\" data-srcset=\"" + p +
+           "img/lazy-2.png 2x\">\n"
+           "<video controls poster=\"" +
+           p + "media/poster.png\"><source src=\"" + p +
+           "media/clip.webm\" type=\"video/webm\"><track kind=\"captions\" src=\"" + p +
+           "media/en.vtt\"></video>\n"
+           "<svg><image href=\"" +
+           p + "img/chart.png\"/><use xlink:href=\"" + p +
+           "img/icons.svg#home\"/></svg>\n"
+           "<div style=\"background-image: image-set('" +
+           p + "img/bg-1.png' 1x, '" + p +
+           "img/bg-2.png' 2x)\">x</div>\n"
+           "<object data=\"" +
+           p +
+           "img/diagram.svg\" type=\"image/svg+xml\">d</object>\n"
+           "</body></html>";
+}
+
+// Every file ModernPage links to, with its content type.
+const std::pair<const char*, const char*> kModernFiles[] = {
+    {"img/hero.png", "image/png"},
+    {"img/hero-1.png", "image/png"},
+    {"img/hero-2.png", "image/png"},
+    {"favicon.ico", "image/x-icon"},
+    {"site.webmanifest", "application/manifest+json"},
+    {"js/mod.js", "application/javascript"},
+    {"css/extra.css", "text/css"},
+    {"img/set-1.png", "image/png"},
+    {"img/set-2.png", "image/png"},
+    {"js/app.js", "application/javascript"},
+    {"img/a.png", "image/png"},
+    {"img/a-480.png", "image/png"},
+    {"img/a-800.png", "image/png"},
+    {"img/p.webp", "image/webp"},
+    {"img/p.png", "image/png"},
+    {"img/ph.gif", "image/gif"},
+    {"img/lazy.png", "image/png"},
+    {"img/lazy-2.png", "image/png"},
+    {"media/poster.png", "image/png"},
+    {"media/clip.webm", "video/webm"},
+    {"media/en.vtt", "text/vtt"},
+    {"img/chart.png", "image/png"},
+    {"img/icons.svg", "image/svg+xml"},
+    {"img/bg-1.png", "image/png"},
+    {"img/bg-2.png", "image/png"},
+    {"img/diagram.svg", "image/svg+xml"},
+};
+
+class ModernCopyTest : public CopyCaseTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_server.Start());
+        Serve("/site/index.html", ModernPage(""));
+        Serve("/site/next.html", "<html><body><a href=\"index.html\">Home</a></body></html>");
+        for (const auto& [path, type] : kModernFiles)
+            Serve(std::string("/site/") + path, "data", type);
+        Configure();
+    }
+};
+
+TEST_P(ModernCopyTest, EveryConstructIsStoredAndBrowsesOffline) {
+    Run();
+    for (const auto& [path, type] : kModernFiles)
+        ExpectDownloaded(std::string("/site/") + path);
+    CVQOfflineCheck::Totals totals;
+    const std::vector<CVQOfflineProblem> problems =
+        CheckOf(m_doc).Run(m_doc.SaveDirInUse(), &totals);
+    EXPECT_TRUE(problems.empty()) << Describe(problems);
+    EXPECT_GE(totals.localLinks, std::size(kModernFiles));
+    EXPECT_EQ(totals.onlineLinks, 0u);
+    // The script's directory prefix is no link: it stays as the page wrote it.
+    const CVQDocNode* index = m_doc.Tree().FindByAddress(m_server.Url("/site/index.html"));
+    ASSERT_TRUE(index);
+    EXPECT_NE(vq::test::ReadFile(std::string(index->LocalPath())).find("data-url_root=\"./\""),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ModernCopyTest,
+                         ::testing::Values(CopyCase{1, 0}, CopyCase{2, 1}), CopyCaseName);
+
+// The checker reads every construct: a copy left with the server's addresses shows each one.
+TEST(OfflineCheckReading, FindsEveryConstructOfAPage) {
+    CVQTempDir dir;
+    const std::string server = "http://o.com/site/";
+    vq::test::WriteFile(dir.File("index.html"), ModernPage(server));
+    std::set<std::string> stored;
+    for (const auto& [path, type] : kModernFiles) {
+        std::filesystem::create_directories(std::filesystem::path(dir.File(path)).parent_path());
+        vq::test::WriteFile(dir.File(path), "data");
+        stored.insert(server + path);
+    }
+    CVQOfflineCheck check;
+    check.storedFileOf = [&](std::string_view address) -> std::optional<std::string> {
+        if (!stored.contains(std::string(address)))
+            return std::nullopt;
+        return dir.File(std::string(address.substr(server.size())));
+    };
+    std::set<std::string> online;
+    for (const CVQOfflineProblem& p : check.Run(dir.Path()))
+        if (p.kind == CVQOfflineProblem::LeftOnline)
+            online.insert(p.target);
+    EXPECT_EQ(online, stored);
+}
+
 // A site with a WML deck and a Flash movie whose links lead to pages and pictures that nothing
 // else links to: they are found, stored, and the copy browses offline with the movie's and the
 // deck's links converted, while downloading or after it.
-class SpecialContentCopyTest : public EngineTest, public ::testing::WithParamInterface<CopyCase> {
+class SpecialContentCopyTest : public CopyCaseTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_server.Start());
@@ -167,26 +361,15 @@ protected:
         Serve("/site/img/logo.wbmp", "WBMP", "image/vnd.wap.wbmp");
         Serve("/site/img/banner.gif", "GIF89a", "image/gif");
 
-        m_doc.EditSettings([&](CVQPrjSettings& s) {
-            s.startUrl = {m_server.Url("/site/index.html")};
-            s.convertFlashLinks = 1;
-            s.updLinks = GetParam().updLinks;
-            s.convertWhenDwnld = GetParam().convertWhenDownloading;
-        });
-        m_conversion.Install(*m_engine);
+        Configure([](CVQPrjSettings& s) { s.convertFlashLinks = 1; });
     }
-
-    CVQConversion m_conversion{m_doc};
 };
 
 TEST_P(SpecialContentCopyTest, DeckAndMovieBrowseOffline) {
     Run();
     for (const char* path : {"/site/about.html", "/site/news.html", "/site/products.html",
-                             "/site/img/logo.wbmp", "/site/img/banner.gif"}) {
-        const CVQDocNode* node = m_doc.Tree().FindByAddress(m_server.Url(path));
-        ASSERT_TRUE(node) << path;
-        EXPECT_EQ(node->status, kStatusDownloaded) << path;
-    }
+                             "/site/img/logo.wbmp", "/site/img/banner.gif"})
+        ExpectDownloaded(path);
     CVQOfflineCheck::Totals totals;
     const std::vector<CVQOfflineProblem> problems =
         CheckOf(m_doc).Run(m_doc.SaveDirInUse(), &totals);
@@ -198,10 +381,6 @@ TEST_P(SpecialContentCopyTest, DeckAndMovieBrowseOffline) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, SpecialContentCopyTest,
                          ::testing::Values(CopyCase{1, 0}, CopyCase{1, 1}, CopyCase{2, 1}),
-                         [](const ::testing::TestParamInfo<CopyCase>& info) {
-                             return std::string(info.param.updLinks == 1 ? "Downloaded" : "All") +
-                                    (info.param.convertWhenDownloading ? "WhileDownloading"
-                                                                       : "AfterDownload");
-                         });
+                         CopyCaseName);
 
 } // namespace

@@ -1,5 +1,6 @@
 // Any page scans to its end: every link found lies inside the page as the scan read it, and
-// every node the parser makes of them stands for a file inside the save directory.
+// every node the parser makes of them stands for a file inside the save directory; then the
+// page is rewritten with every link changed (srcset entries, style text and all).
 #include "desktop/content/byte_source.h"
 #include "desktop/content/link_cleanup.h"
 #include "desktop/content/link_test.h"
@@ -8,6 +9,7 @@
 #include "desktop/content/tag_handlers.h"
 #include "desktop/content/tag_processor.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/link_converter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -34,6 +36,14 @@ private:
     std::size_t m_size;
 };
 
+// Every link becomes another of a different length.
+class CVQPrefixConverter : public CVQLinkConverter {
+public:
+    std::optional<std::string> ConvertedLink(CVQDoc&, const CVQLinkToConvert& link) override {
+        return "v/" + std::string(link.link);
+    }
+};
+
 // One project for the whole run; every input is parsed into a fresh tree.
 struct CVQFuzzProject {
     CVQFuzzProject()
@@ -48,8 +58,11 @@ struct CVQFuzzProject {
         });
         doc.ExpandSaveDirectory(false);
         doc.SetStartDirUrl("http://h.com/a/");
+        doc.SetLinkConverter(&converter);
         saveDir = doc.SaveDirInUse();
-        page = (dir / "page.htm").string();
+        // Inside the copy, where the rewrite may replace it.
+        std::filesystem::create_directories(saveDir);
+        page = (std::filesystem::path(saveDir) / "page.htm").string();
     }
     ~CVQFuzzProject() {
         std::error_code ignored;
@@ -58,6 +71,7 @@ struct CVQFuzzProject {
 
     std::filesystem::path dir;
     CVQProgramOptions options;
+    CVQPrefixConverter converter;
     CVQDoc doc;
     std::string saveDir;
     std::string page;
@@ -104,5 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return true;
     });
+    tree.SetLocalPath(start, project.page);
+    if (!parser.RewritePage(start, project.doc))
+        std::abort();
     return 0;
 }

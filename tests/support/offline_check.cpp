@@ -78,9 +78,49 @@ std::string DecodeReferences(std::string_view text) {
     return out;
 }
 
-// The url(...) and @import values of style text.
+// The addresses of a srcset: entries split at commas, each address up to its first blank.
+void SourceSetLinks(std::string_view list, std::vector<std::string>& out) {
+    std::size_t pos = 0;
+    while (pos < list.size()) {
+        while (pos < list.size() && (IsSpace(list[pos]) || list[pos] == ','))
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < list.size() && !IsSpace(list[pos]))
+            ++pos;
+        std::string_view address = list.substr(start, pos - start);
+        if (!address.empty() && address.back() == ',') {
+            while (!address.empty() && address.back() == ',')
+                address.remove_suffix(1);
+        } else {
+            while (pos < list.size() && list[pos] != ',')
+                ++pos;
+        }
+        if (!address.empty())
+            out.emplace_back(address);
+    }
+}
+
+// The quoted addresses inside image-set(...) (those in url() are read as such).
+void ImageSetLinks(std::string_view css, const std::string& lower, std::vector<std::string>& out) {
+    for (std::size_t at = lower.find("image-set("); at != std::string::npos;
+         at = lower.find("image-set(", at + 10)) {
+        const std::size_t close = css.find(')', at + 10);
+        const std::string_view inside =
+            css.substr(at + 10, close == std::string_view::npos ? close : close - at - 10);
+        for (std::size_t q = inside.find_first_of("\"'"); q != std::string_view::npos;) {
+            const std::size_t end = inside.find(inside[q], q + 1);
+            if (end == std::string_view::npos)
+                break;
+            out.emplace_back(inside.substr(q + 1, end - q - 1));
+            q = inside.find_first_of("\"'", end + 1);
+        }
+    }
+}
+
+// The url(...), @import and image-set() values of style text.
 void StyleLinks(std::string_view css, std::vector<std::string>& out) {
     const std::string lower = LowerText(css);
+    ImageSetLinks(css, lower, out);
     for (std::size_t at = lower.find("url("); at != std::string::npos;
          at = lower.find("url(", at + 4)) {
         const std::size_t close = css.find(')', at + 4);
@@ -151,9 +191,12 @@ void TagLinks(std::string_view tag, std::vector<std::string>& out, std::string* 
                 *base = std::string(Trim(value));
             continue;
         }
-        if (name == "href" || name == "src" || name == "background" || name == "lowsrc" ||
-            name == "action" || name == "data")
+        if (name == "href" || name == "xlink:href" || name == "src" || name == "background" ||
+            name == "lowsrc" || name == "action" || name == "data" || name == "poster" ||
+            name == "data-src")
             out.emplace_back(Trim(value));
+        else if (name == "srcset" || name == "imagesrcset" || name == "data-srcset")
+            SourceSetLinks(value, out);
         else if (name == "style")
             StyleLinks(value, out);
         else if (name == "http-equiv" && LowerText(value) == "refresh")

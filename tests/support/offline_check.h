@@ -51,8 +51,10 @@ private:
 };
 
 // The links an HTML page or a style sheet holds as a browser would follow them: attribute values
-// (href, src, background, lowsrc, action, data and a refresh target) outside comments and
-// scripts, and url(...) and @import values; character references decoded.
+// (href, xlink:href, src, background, lowsrc, action, data, poster and a refresh target) and the
+// entries of srcset and imagesrcset outside comments and scripts, the addresses a script that
+// loads pictures lazily puts in place (data-src, data-srcset), and url(...), image-set() and
+// @import values; character references decoded.
 std::vector<std::string> OfflineLinksOf(std::string_view text, bool styleSheet);
 // The strings of a Flash movie (inflated when it is compressed) that are addresses: those with
 // a scheme and those that end in "/" or in a file name with an extension.
