@@ -158,16 +158,24 @@ std::unique_ptr<CVQContentsModel::CVQItem> CVQContentsModel::MakeItem(const CVQE
     return item;
 }
 
+// The root's item and the tree's generation, under the tree lock; none without a root.
+const CVQDocNode* CVQContentsModel::TakeRoot() {
+    const CVQDocNode* root = m_doc->Tree().Root();
+    if (root) {
+        m_generation = m_doc->Tree().Generation();
+        m_root = MakeItem(EntryOf(*root, 0), nullptr);
+    }
+    return root;
+}
+
 // With a limit, the walk in pre-order decides which nodes the view takes; the rows are still
 // read only when their branch opens.
 void CVQContentsModel::BuildStructure() {
     std::lock_guard lock(m_doc->TreeLock());
     CVQDocTree& tree = m_doc->Tree();
-    const CVQDocNode* root = tree.Root();
+    const CVQDocNode* root = TakeRoot();
     if (!root)
         return;
-    m_generation = tree.Generation();
-    m_root = MakeItem(EntryOf(*root, 0), nullptr);
     m_useAdmitted = m_view.limit && m_view.maxItems > 0;
     m_taken = 1;
     if (!m_useAdmitted)
@@ -280,12 +288,9 @@ void CVQContentsModel::BuildMap() {
     std::vector<CVQEntry> entries;
     {
         std::lock_guard lock(m_doc->TreeLock());
-        CVQDocTree& tree = m_doc->Tree();
-        const CVQDocNode* root = tree.Root();
+        const CVQDocNode* root = TakeRoot();
         if (!root)
             return;
-        m_generation = tree.Generation();
-        m_root = MakeItem(EntryOf(*root, 0), nullptr);
         const std::size_t max = m_view.limit && m_view.maxItems > 0
                                     ? static_cast<std::size_t>(m_view.maxItems)
                                     : static_cast<std::size_t>(-1);

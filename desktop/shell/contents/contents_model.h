@@ -100,6 +100,7 @@ private:
     void RemoveItem(CVQItem* item);
     void Renumber(CVQItem* parent, std::size_t from);
 
+    const CVQDocNode* TakeRoot();
     // Structure view.
     void BuildStructure();
     std::vector<CVQEntry> ReadChildren(std::uint32_t id, bool admitNew);

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -64,16 +65,7 @@ CVQContentsPanel::CVQContentsPanel(CVQMainFrame& frame, CVQApp& app, QWidget* pa
     BuildContextMenu();
 
     connect(m_tree, &QTreeView::doubleClicked, this, [this] { OpenSelected(); });
-    auto* open = new QAction(this);
-    open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    open->setShortcutContext(Qt::WidgetShortcut);
-    connect(open, &QAction::triggered, this, &CVQContentsPanel::OpenSelected);
-    m_tree->addAction(open);
-    auto* remove = new QAction(this);
-    remove->setShortcut(QKeySequence::Delete);
-    remove->setShortcutContext(Qt::WidgetShortcut);
-    connect(remove, &QAction::triggered, this, &CVQContentsPanel::DeleteSelected);
-    m_tree->addAction(remove);
+    m_tree->installEventFilter(this);
 
     connect(m_model, &CVQContentsModel::Placed, this, [this](const QModelIndex& index) {
         if (m_model->View().update == 1)
@@ -96,6 +88,22 @@ CVQContentsPanel::CVQContentsPanel(CVQMainFrame& frame, CVQApp& app, QWidget* pa
 }
 
 CVQContentsPanel::~CVQContentsPanel() = default;
+
+// Enter opens the selected node, the Delete key deletes.
+bool CVQContentsPanel::eventFilter(QObject* object, QEvent* event) {
+    if (object == m_tree && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OpenSelected();
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            DeleteSelected();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(object, event);
+}
 
 void CVQContentsPanel::BuildToolBar() {
     auto* bar = new QToolBar(this);
@@ -457,11 +465,13 @@ bool CVQContentsPanel::AddNode(bool folder) {
     doc->SetModified();
     m_frame.DrainChanges();
     m_model->Refresh(madeId);
+    std::uint32_t parentId = 0;
     {
         std::lock_guard lock(doc->TreeLock());
-        if (const CVQDocNode* p = tree.NodeById(madeId); p && p->parent)
-            m_model->Moved(0, p->parent.load()->id);
+        if (const CVQDocNode* node = tree.NodeById(madeId); node && node->parent)
+            parentId = node->parent.load()->id;
     }
+    m_model->Moved(0, parentId); // the window's own nodes show whatever the update mode
     SelectNode(madeId);
     return true;
 }

@@ -65,6 +65,9 @@ public:
     void Copy();
     void Paste();
 
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
 signals:
     // The tree was filled after a project was opened (the start-up's waiting actions follow).
     void TreeReady();
