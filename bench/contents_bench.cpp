@@ -149,6 +149,12 @@ int main(int argc, char** argv) {
         panel.Rebuild();
         watch.Wait();
         const double ms = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+        // The branches the view opens by itself (the start pages) are read after the first
+        // paint: their rows count too.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         const double added = static_cast<double>(Allocated()) - static_cast<double>(before);
         std::printf("%-44s rows painted in %6.1f ms, %zu items, view adds %.2f bytes per node\n",
                     view.name, ms, panel.Model().ItemCount(), added / static_cast<double>(count));

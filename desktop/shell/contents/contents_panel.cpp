@@ -186,6 +186,8 @@ void CVQContentsPanel::ExpandDefaults() {
     if (!root.isValid())
         return;
     m_tree->expand(root);
+    if (m_model->canFetchMore(root)) // the start pages are read now, to be opened too
+        m_model->fetchMore(root);
     const int children = m_model->rowCount(root);
     if (m_model->View().structure) {
         for (int row = 0; row < children; ++row)
