@@ -18,20 +18,32 @@ bool Matches(const std::string& part, const std::string& pattern) {
 int UrlFilterWeight(const CVQUrl& filter, const CVQUrlParts& parts) {
     if (filter.protocol != kAllProtocols && filter.protocol != parts.protocol)
         return 0;
-    if (!filter.file.empty()) {
-        const bool match = MatchUrlPattern(parts.file, filter.file) &&
-                           Matches(parts.directory, filter.directory) &&
-                           Matches(parts.server, filter.server);
-        return match ? 4 : 0;
+    const int weight = UrlFilterPatternWeight(filter);
+    bool match = true;
+    switch (weight) {
+    case 4:
+        match = MatchUrlPattern(parts.file, filter.file) &&
+                Matches(parts.directory, filter.directory) && Matches(parts.server, filter.server);
+        break;
+    case 3:
+        match = MatchUrlPattern(parts.directory, filter.directory) &&
+                Matches(parts.server, filter.server);
+        break;
+    case 2:
+        match = MatchUrlPattern(parts.server, filter.server);
+        break;
+    default:
+        break;
     }
-    if (!filter.directory.empty()) {
-        const bool match = MatchUrlPattern(parts.directory, filter.directory) &&
-                           Matches(parts.server, filter.server);
-        return match ? 3 : 0;
-    }
-    if (!filter.server.empty())
-        return MatchUrlPattern(parts.server, filter.server) ? 2 : 0;
-    return 1;
+    return match ? weight : 0;
+}
+
+int UrlFilterPatternWeight(const CVQUrl& filter) {
+    if (!filter.file.empty())
+        return 4;
+    if (!filter.directory.empty())
+        return 3;
+    return filter.server.empty() ? 1 : 2;
 }
 
 VQFilterVerdict MatchUrlFilters(const CVQUrlArray& filters, std::string_view address) {

@@ -14,6 +14,8 @@ namespace vq {
 // and server patterns when set), 3 through its directory pattern, 2 through its server pattern,
 // 1 for a filter without patterns; 0 when it does not match or its protocol differs.
 int UrlFilterWeight(const CVQUrl& filter, const CVQUrlParts& parts);
+// The weight a filter carries whenever it matches, from the patterns it sets (4, 3, 2 or 1).
+int UrlFilterPatternWeight(const CVQUrl& filter);
 
 // Over all filters: nothing when none matched; include when an including filter matched and no
 // excluding one did, or the last including match weighs at least as much as the last excluding

@@ -2,6 +2,7 @@
 #include "desktop/project/setting_ranges.h"
 
 #include "desktop/address/text_util.h"
+#include "desktop/project/prj_settings.h"
 
 #include <charconv>
 #include <cmath>
@@ -77,6 +78,13 @@ const CVQSettingRange kRanges[] = {
     {"VQ_SCALEIMAGES"},
 };
 
+// Disk space in MB; a larger figure turns into bytes beyond what a double counts reliably.
+constexpr double kMaxDiskSpaceMb = 1e301;
+
+bool IsDiskSpace(std::string_view key) {
+    return vq::EqualsIgnoreCase(key, "VQ_MAX_DS");
+}
+
 template <typename T> std::optional<T> WholeNumber(std::string_view text) {
     text = vq::TrimBlanks(text);
     if (!text.empty() && text.front() == '+')
@@ -137,6 +145,24 @@ std::string RangeText(const CVQSettingRange& range) {
     if (range.max == range.min + 1)
         return std::to_string(range.min) + " or " + std::to_string(range.max);
     return std::to_string(range.min) + "-" + std::to_string(range.max);
+}
+
+double ShownSize(std::string_view key, double bytes) {
+    return IsDiskSpace(key) ? MbFromBytes(bytes) : KbFromBytes(bytes);
+}
+
+std::optional<double> BytesFromShownSize(std::string_view key, std::string_view shown) {
+    const std::optional<double> number = WholeNumber<double>(shown);
+    if (!number || !std::isfinite(*number) || *number < 0)
+        return std::nullopt;
+    if (IsDiskSpace(key))
+        return *number <= kMaxDiskSpaceMb ? std::optional(BytesFromMb(*number)) : std::nullopt;
+    const double bytes = BytesFromKb(*number);
+    return std::isfinite(bytes) ? std::optional(bytes) : std::nullopt;
+}
+
+std::string ShownSizeRangeText(std::string_view key) {
+    return IsDiskSpace(key) ? "0-1e301" : "0 or more";
 }
 
 } // namespace vq

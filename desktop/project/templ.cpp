@@ -612,3 +612,7 @@ bool CVQTempl::SetAsDefault(const CVQPrjSettings& settings, CVQProgramOptions& o
 std::string CVQTempl::ProjectPathFor(std::string_view templatePath) {
     return vq::ReplaceExtension(templatePath, "vqp");
 }
+
+bool CVQTempl::IsTemplatePath(std::string_view path) {
+    return path.size() > 4 && vq::EqualsIgnoreCase(path.substr(path.size() - 4), ".vqt");
+}

@@ -46,6 +46,8 @@ public:
     static bool OpenAsNewProject(CVQDoc& doc, const std::string& path);
     // "Open Template File": the template over the current project, which is then changed.
     static bool ApplyToProject(CVQDoc& doc, const std::string& path);
+    // Whether a path names a template: its extension is ".vqt", in any case.
+    static bool IsTemplatePath(std::string_view path);
     // The path with its extension replaced by ".vqp".
     static std::string ProjectPathFor(std::string_view templatePath);
 };

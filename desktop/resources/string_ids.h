@@ -11,6 +11,7 @@ enum VQStringId : int {
 #include "desktop/resources/strings_export.inc"
 #include "desktop/resources/strings_net.inc"
 #include "desktop/resources/strings_project.inc"
+#include "desktop/resources/strings_settings.inc"
 #include "desktop/resources/strings_shell.inc"
 #undef VQ_STRING
 };

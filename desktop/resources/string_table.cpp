@@ -24,6 +24,7 @@ constexpr Entry kEntries[] = {
 #include "desktop/resources/strings_export.inc"
 #include "desktop/resources/strings_net.inc"
 #include "desktop/resources/strings_project.inc"
+#include "desktop/resources/strings_settings.inc"
 #include "desktop/resources/strings_shell.inc"
 #undef VQ_STRING
 };

@@ -10,6 +10,7 @@
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/dialogs/options_dlg.h"
 #include "desktop/shell/dialogs/tip_dlg.h"
+#include "desktop/shell/first_run/first_run.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/options_change.h"
 #include "desktop/shell/ui_text.h"
@@ -167,6 +168,7 @@ void CVQApp::RunFirstRun() {
     m_options.firstRun = false;
     if (m_options.maximizedBrowser)
         m_frame->SetBrowserMaximized(false);
+    vq::RunFirstRunDialogs(*this);
 }
 
 void CVQApp::ShowTipOfTheDay() {

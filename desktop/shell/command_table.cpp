@@ -89,7 +89,7 @@ constexpr std::array<CVQCommandInfo, static_cast<std::size_t>(C::kCount)> kComma
     {C::kReport, IDS_CMD_REPORT, IDS_CMD_REPORT_TIP, nullptr, R::kProject, false,
      "x-office-document"},
     {C::kShowContents, IDS_CMD_SHOW_CONTENTS, IDS_CMD_SHOW_CONTENTS_TIP, nullptr, R::kAlways, true,
-     "view-list-tree"},
+     "sidebar-show"},
     {C::kPaneProjects, IDS_CMD_PANE_PROJECTS, IDS_CMD_PANE_PROJECTS_TIP, nullptr, R::kAlways, true,
      nullptr},
     {C::kPaneContents, IDS_CMD_PANE_CONTENTS, IDS_CMD_PANE_CONTENTS_TIP, nullptr, R::kAlways, true,

@@ -18,12 +18,15 @@
 #include "desktop/shell/contents/contents_views.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/download_dial_up.h"
+#include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/panes/log_panel.h"
 #include "desktop/shell/panes/placeholder_pane.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
+#include "desktop/shell/settings/settings_commands.h"
+#include "desktop/shell/settings/template_files.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 
@@ -106,6 +109,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     CreatePanes();
     CreateStatusBar();
     SetHandlers();
+    vq::InstallSettingsCommands(*this, app);
     UseRibbon(app.Options().useRibbonUi);
     SetTrayIcon(app.Options().useTray);
 
@@ -341,6 +345,7 @@ void CVQMainFrame::SetHandlers() {
     SetProjectHandlers();
     SetDownloadHandlers();
     SetViewHandlers();
+    vq::SetExportHandlers(*this);
 }
 
 void CVQMainFrame::SetProjectHandlers() {
@@ -465,7 +470,11 @@ bool CVQMainFrame::OpenProject(const QString& path) {
         UpdateTitle();
         return false;
     }
-    m_app.AddToRecentProjects(path);
+    // A template became a new project without a file yet: nothing to reopen from the list.
+    if (vq::IsTemplatePath(path))
+        vq::RememberTemplate(m_app.Options(), path);
+    else
+        m_app.AddToRecentProjects(path);
     if (m_app.Options().showFirstPage)
         BrowseFiles();
     return true;
@@ -478,11 +487,17 @@ void CVQMainFrame::SaveProjectAs() {
     QString start = QString::fromStdString(doc->PathName());
     if (start.isEmpty())
         start = QString::fromStdString(m_app.Options().lastDir);
-    const QString path = QFileDialog::getSaveFileName(this, vq::UiText(IDS_SAVE_PROJECT_TITLE),
-                                                      start, vq::UiText(IDS_FILTER_PROJECT));
+    QString filter = vq::UiText(IDS_FILTER_PROJECT);
+    const QString path = QFileDialog::getSaveFileName(
+        this, vq::UiText(IDS_SAVE_PROJECT_TITLE), start,
+        filter + QStringLiteral(";;") + vq::UiText(IDS_FILTER_TEMPLATE), &filter);
     if (path.isEmpty())
         return;
     m_app.Options().lastDir = QFileInfo(path).absolutePath().toStdString();
+    if (filter == vq::UiText(IDS_FILTER_TEMPLATE) || vq::IsTemplatePath(path)) {
+        vq::SaveTemplate(this, *doc->Settings(), path, m_app.Options());
+        return;
+    }
     if (m_host.SaveAs(path.toStdString()))
         m_app.AddToRecentProjects(path);
     UpdateTitle();

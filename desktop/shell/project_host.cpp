@@ -6,6 +6,7 @@
 #include "desktop/export/privacy.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/download_lock_hold.h"
+#include "desktop/project/templ.h"
 #include "desktop/resources/string_table.h"
 #include "desktop/shell/dialogs/password_dlg.h"
 
@@ -58,7 +59,10 @@ bool CVQProjectHost::Open(const std::string& path, VQOpenMode mode) {
     doc->SetObserver(&m_observer);
     doc->SetUserPresent(mode == VQOpenMode::kAsk);
     m_privacy->Install(*doc);
-    if (!doc->Load(path) || !doc->IsValid())
+    // A template opened from the file system is a new project with its settings.
+    const bool loaded =
+        CVQTempl::IsTemplatePath(path) ? CVQTempl::OpenAsNewProject(*doc, path) : doc->Load(path);
+    if (!loaded || !doc->IsValid())
         return false;
     doc->SetUserPresent(true);
     Install(std::move(doc));

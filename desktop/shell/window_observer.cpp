@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QThread>
 
 namespace {
 
@@ -29,6 +30,17 @@ QMessageBox::Icon BoxIcon(VQIcon icon) {
 } // namespace
 
 void CVQWindowObserver::ShowMessage(const std::string& text, VQIcon icon) {
+    // Work on a thread of its own (an export) reports through here too: the box goes to the
+    // window's thread, and the worker does not wait for it.
+    if (QThread::currentThread() != m_window->thread()) {
+        QMetaObject::invokeMethod(
+            m_window,
+            [window = m_window, shown = QString::fromStdString(text), icon] {
+                vq::MessageBox(window, shown, BoxIcon(icon));
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     vq::MessageBox(m_window, QString::fromStdString(text), BoxIcon(icon));
 }
 

@@ -3,6 +3,7 @@
 
 #include "desktop/net/ras.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
@@ -59,20 +60,6 @@ QWidget* Page(std::initializer_list<QWidget*> groups, QWidget* parent) {
         layout->addWidget(group);
     layout->addStretch();
     return page;
-}
-
-QSpinBox* Port(int value, QWidget* parent) {
-    auto* port = new QSpinBox(parent);
-    port->setRange(1, 65535);
-    port->setValue(value);
-    return port;
-}
-
-QLineEdit* Edit(const std::string& text, QWidget* parent, bool password = false) {
-    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
-    if (password)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
 }
 
 } // namespace
@@ -177,8 +164,8 @@ QWidget* CVQOptionsDlg::ConnectionPage() {
     if (m_ras.IsAvailable() && m_ras.EnumEntries(entries))
         m_rasEntry->addItems(vq::ToQStringList(entries));
     m_rasEntry->setCurrentText(QString::fromStdString(o.rasEntry));
-    m_rasUser = Edit(o.rasUserId, this);
-    m_rasPassword = Edit(o.rasUserPsw, this, true);
+    m_rasUser = vq::TextField(o.rasUserId, this);
+    m_rasPassword = vq::TextField(o.rasUserPsw, this, true);
     auto* dialUp = new QGroupBox(vq::UiText(IDS_OPT_DIALUP_SETTINGS), this);
     auto* dialForm = new QFormLayout(dialUp);
     dialForm->addRow(vq::UiText(IDS_OPT_CONNECTION), m_rasEntry);
@@ -193,12 +180,12 @@ QWidget* CVQOptionsDlg::ConnectionPage() {
 
     m_useProxy = Box(IDS_OPT_USE_PROXY, o.useProxy, this);
     connect(m_useProxy, &QCheckBox::toggled, this, &CVQOptionsDlg::UpdateEnabled);
-    m_proxyAddress = Edit(o.proxyAddress, this);
-    m_proxyPort = Port(o.proxyPort, this);
-    m_ftpProxyAddress = Edit(o.ftpProxyAddress, this);
-    m_ftpProxyPort = Port(o.ftpProxyPort, this);
-    m_proxyUser = Edit(o.proxyUserId, this);
-    m_proxyPassword = Edit(o.proxyPassword, this, true);
+    m_proxyAddress = vq::TextField(o.proxyAddress, this);
+    m_proxyPort = vq::PortField(o.proxyPort, this);
+    m_ftpProxyAddress = vq::TextField(o.ftpProxyAddress, this);
+    m_ftpProxyPort = vq::PortField(o.ftpProxyPort, this);
+    m_proxyUser = vq::TextField(o.proxyUserId, this);
+    m_proxyPassword = vq::TextField(o.proxyPassword, this, true);
     auto* servers = new QWidget(this);
     auto* serverForm = new QFormLayout(servers);
     serverForm->addRow(

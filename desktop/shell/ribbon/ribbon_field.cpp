@@ -11,13 +11,19 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 CVQRibbonField::CVQRibbonField(CVQProjectHost& host, VQRibbonField field, int captionId,
                                std::optional<VQRibbonSwitch> onOff, QWidget* parent)
     : QWidget(parent), m_host(host), m_field(field), m_onOff(onOff), m_edit(new QLineEdit(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const QString caption = vq::UiText(captionId);
+    // The texts pad their colons with blanks to line up in a fixed-width font; here the layout
+    // lines the fields up.
+    const QString caption =
+        vq::UiText(captionId)
+            .replace(QRegularExpression(QStringLiteral("\\s+:")), QStringLiteral(":"))
+            .trimmed();
     if (onOff) {
         m_switch = new QCheckBox(caption, this);
         layout->addWidget(m_switch);

@@ -1,0 +1,23 @@
+// "Choose the Language": built-in English, and every language file the program's data folder
+// holds. The choice is the options' "UseLngFile" and "LngFile".
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+class QListWidget;
+
+class CVQLanguageDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // The language in use is selected at first (English when its file is not among the list).
+    CVQLanguageDlg(bool useLngFile, const std::string& lngFile, QWidget* parent = nullptr);
+
+    bool UseLngFile() const;
+    // The chosen file's name, empty for English.
+    std::string LngFile() const;
+
+private:
+    QListWidget* m_list;
+};

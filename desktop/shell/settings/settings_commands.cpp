@@ -1,0 +1,163 @@
+// "Project Settings", its pages, "New Project" and "Add URL Filter" in the main window.
+#include "desktop/shell/settings/settings_commands.h"
+
+#include "desktop/engine/url_parts.h"
+#include "desktop/project/doc.h"
+#include "desktop/resources/string_ids.h"
+#include "desktop/shell/app.h"
+#include "desktop/shell/browser/browser_view.h"
+#include "desktop/shell/command_set.h"
+#include "desktop/shell/main_frame.h"
+#include "desktop/shell/ribbon/ribbon_bar.h"
+#include "desktop/shell/settings/prj_wiz.h"
+#include "desktop/shell/settings/url_filter_dlg.h"
+#include "desktop/shell/ui_text.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+// The settings that change how the contents tree is shown.
+bool TreeViewDiffers(const CVQPrjSettings& a, const CVQPrjSettings& b) {
+    return a.trHtml != b.trHtml || a.trStruct != b.trStruct || a.trOnlyD != b.trOnlyD ||
+           a.trLimitF != b.trLimitF || a.trMaxF != b.trMaxF || a.title != b.title;
+}
+
+} // namespace
+
+CVQSettingsCommands::CVQSettingsCommands(CVQMainFrame& frame, CVQApp& app)
+    : QObject(&frame), m_frame(frame), m_app(app) {
+    setObjectName(QStringLiteral("settingsCommands"));
+    m_askSavePath = [this](const QString& title) {
+        const QString start = QDir(QString::fromStdString(m_app.Options().lastDir))
+                                  .filePath(title.isEmpty() ? QString() : title + ".vqp");
+        return QFileDialog::getSaveFileName(&m_frame, vq::UiText(IDS_SAVE_PROJECT_TITLE), start,
+                                            vq::UiText(IDS_FILTER_PROJECT));
+    };
+    using P = CVQPrjSettingsDlg::VQPage;
+    CVQCommandSet& c = frame.Commands();
+    c.SetHandler(VQCommand::kSettings, [this] { ShowSettings(P::kGeneral); });
+    c.SetHandler(VQCommand::kSettingsGeneral, [this] { ShowSettings(P::kGeneral); });
+    c.SetHandler(VQCommand::kSettingsDownload, [this] { ShowSettings(P::kDownload); });
+    c.SetHandler(VQCommand::kSettingsTree, [this] { ShowSettings(P::kContentsTree); });
+    c.SetHandler(VQCommand::kSettingsAdvanced, [this] { ShowSettings(P::kAdvanced); });
+    c.SetHandler(VQCommand::kNew, [this] { NewProject(); });
+    c.SetHandler(VQCommand::kAddUrlFilter, [this] { AddUrlFilter(); });
+}
+
+bool CVQSettingsCommands::ShowSettings(CVQPrjSettingsDlg::VQPage page) {
+    CVQDoc* doc = m_frame.Host().Doc();
+    if (!doc || m_frame.Host().DownloadRuns())
+        return false;
+    CVQPrjSettingsDlg dialog(*doc->Settings(), m_app.Options(), &m_frame);
+    dialog.ShowPage(page);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    RememberUrl(dialog.Settings());
+    if (*doc->Settings() == dialog.Settings())
+        return false;
+    Apply(*doc, dialog.Settings());
+    return true;
+}
+
+void CVQSettingsCommands::Apply(CVQDoc& doc, const CVQPrjSettings& settings) {
+    const std::shared_ptr<const CVQPrjSettings> before = doc.Settings();
+    doc.SetSettings(settings);
+    doc.SetModified(true);
+    if (CVQDocNode* root = doc.Tree().Root(); root && before->title != settings.title)
+        doc.Tree().SetTitle(root, settings.title);
+    if (TreeViewDiffers(*before, settings))
+        doc.TreeReloaded();
+    if (m_frame.Ribbon())
+        m_frame.Ribbon()->ProjectChanged();
+}
+
+// The first start address joins the "URL" history, newest first.
+void CVQSettingsCommands::RememberUrl(const CVQPrjSettings& settings) {
+    CVQProgramOptions& options = m_app.Options();
+    if (!options.remUrl || settings.startUrl.empty() || settings.startUrl.front().empty())
+        return;
+    std::vector<std::string>& list = options.urlList;
+    list.erase(std::remove(list.begin(), list.end(), settings.startUrl.front()), list.end());
+    list.insert(list.begin(), settings.startUrl.front());
+    if (list.size() > CVQProgramOptions::kHistoryEntries)
+        list.resize(CVQProgramOptions::kHistoryEntries);
+}
+
+void CVQSettingsCommands::NewProject() {
+    if (!m_frame.Host().New() || !m_frame.Host().IsOpen())
+        return;
+    if (m_app.Options().wizards & 1)
+        RunWizard();
+    else
+        ShowSettings(CVQPrjSettingsDlg::VQPage::kGeneral);
+}
+
+void CVQSettingsCommands::RunWizard() {
+    CVQDoc* doc = m_frame.Host().Doc();
+    if (!doc)
+        return;
+    // Only a page from the network: the browser also shows the help and the copy's own files.
+    const QUrl shown = m_frame.Browser() ? m_frame.Browser()->Url() : QUrl();
+    const bool network = shown.scheme() == QLatin1String("http") ||
+                         shown.scheme() == QLatin1String("https") ||
+                         shown.scheme() == QLatin1String("ftp");
+    const QString browserAddress = network ? shown.toString() : QString();
+    CVQPrjWiz wizard(*doc->Settings(), m_app.Options(), browserAddress, &m_frame);
+    if (wizard.exec() != QDialog::Accepted)
+        return;
+    if (*doc->Settings() != wizard.Settings())
+        Apply(*doc, wizard.Settings());
+    RememberUrl(wizard.Settings());
+    CVQProgramOptions& options = m_app.Options();
+    options.wizards = wizard.DontShowAgain() ? options.wizards & ~1 : options.wizards | 1;
+    if (doc->PathName().empty()) {
+        const QString path = m_askSavePath(QString::fromStdString(wizard.Settings().title));
+        if (!path.isEmpty() && m_frame.Host().SaveAs(path.toStdString())) {
+            options.lastDir = QFileInfo(path).absolutePath().toStdString();
+            m_app.AddToRecentProjects(path);
+        }
+    } else {
+        m_frame.Host().Save();
+    }
+    // The title bar and the Projects list learn of the saved project.
+    emit m_frame.Host().ProjectChanged();
+    // Started once the wizard has gone, also when the Save As question was cancelled.
+    if (wizard.StartDownload())
+        QTimer::singleShot(0, &m_frame, [this] { m_frame.Commands().Trigger(VQCommand::kStart); });
+}
+
+void CVQSettingsCommands::AddUrlFilter() {
+    CVQDoc* doc = m_frame.Host().Doc();
+    if (!doc || m_frame.Host().DownloadRuns())
+        return;
+    const std::vector<std::string> selected =
+        m_selection ? m_selection() : std::vector<std::string>();
+    CVQUrlFilterDlg dialog(CVQUrl{}, &m_frame);
+    if (!selected.empty()) {
+        dialog.UrlField()->setText(QString::fromStdString(selected.front()));
+        dialog.SplitUrl(dialog.UrlField()->text());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    CVQPrjSettings settings = *doc->Settings();
+    if (std::find(settings.urlFilter.begin(), settings.urlFilter.end(), dialog.Filter()) !=
+        settings.urlFilter.end())
+        return;
+    settings.urlFilter.push_back(dialog.Filter());
+    Apply(*doc, settings);
+}
+
+namespace vq {
+
+CVQSettingsCommands* InstallSettingsCommands(CVQMainFrame& frame, CVQApp& app) {
+    return new CVQSettingsCommands(frame, app);
+}
+
+} // namespace vq

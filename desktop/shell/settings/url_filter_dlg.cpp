@@ -1,0 +1,119 @@
+// The "URL Filter" dialog.
+#include "desktop/shell/settings/url_filter_dlg.h"
+
+#include "desktop/engine/url_filter_match.h"
+#include "desktop/engine/url_parts.h"
+#include "desktop/resources/help_topics.h"
+#include "desktop/resources/string_ids.h"
+#include "desktop/shell/help_launcher.h"
+#include "desktop/shell/message_box.h"
+#include "desktop/shell/ui_text.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The entries of "Protocol" and the values behind them.
+constexpr int kProtocolValues[] = {1, 2, 4, 8, 15};
+
+} // namespace
+
+CVQUrlFilterDlg::CVQUrlFilterDlg(const CVQUrl& filter, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(vq::UiText(IDS_UF_TITLE));
+    m_url = new QLineEdit(this);
+    m_url->setObjectName(QStringLiteral("url"));
+    m_include = new QRadioButton(vq::UiText(IDS_UF_INCLUDE), this);
+    m_exclude = new QRadioButton(vq::UiText(IDS_UF_EXCLUDE), this);
+    (filter.include ? m_include : m_exclude)->setChecked(true);
+    m_protocol = new QComboBox(this);
+    for (int id : {IDS_UF_HTTP, IDS_UF_HTTPS, IDS_UF_FTP, IDS_UF_FILE_PROTOCOL, IDS_UF_ALL})
+        m_protocol->addItem(vq::UiText(id));
+    const auto* known =
+        std::find(std::begin(kProtocolValues), std::end(kProtocolValues), filter.protocol);
+    m_protocol->setCurrentIndex(known == std::end(kProtocolValues)
+                                    ? 4
+                                    : static_cast<int>(known - std::begin(kProtocolValues)));
+    m_server = new QLineEdit(QString::fromStdString(filter.server), this);
+    m_directory = new QLineEdit(QString::fromStdString(filter.directory), this);
+    m_file = new QLineEdit(QString::fromStdString(filter.file), this);
+    m_weight = new QLabel(this);
+    auto* hint = new QLabel(vq::UiText(IDS_UF_HINT), this);
+    hint->setWordWrap(true);
+
+    auto* action = new QGroupBox(vq::UiText(IDS_UF_ACTION), this);
+    auto* actionLayout = new QHBoxLayout(action);
+    actionLayout->addWidget(m_include);
+    actionLayout->addWidget(m_exclude);
+    actionLayout->addStretch();
+    auto* form = new QFormLayout;
+    form->addRow(vq::UiText(IDS_PS_URL), m_url);
+    form->addRow(vq::UiText(IDS_UF_PROTOCOL), m_protocol);
+    form->addRow(vq::UiText(IDS_UF_SERVER), m_server);
+    form->addRow(vq::UiText(IDS_UF_DIRECTORY), m_directory);
+    form->addRow(vq::UiText(IDS_UF_FILE), m_file);
+    form->addRow(vq::UiText(IDS_UF_WEIGHT), m_weight);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(vq::UiText(IDS_BUTTON_OK), QDialogButtonBox::AcceptRole);
+    buttons->addButton(vq::UiText(IDS_BUTTON_CANCEL), QDialogButtonBox::RejectRole);
+    QPushButton* help = buttons->addButton(vq::UiText(IDS_BUTTON_HELP), QDialogButtonBox::HelpRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { vq::ShowHelp(VQHelpWindow::kUrlFilter); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(action);
+    layout->addLayout(form);
+    layout->addWidget(hint);
+    layout->addWidget(buttons);
+    setMinimumWidth(460);
+
+    connect(m_url, &QLineEdit::textEdited, this, &CVQUrlFilterDlg::SplitUrl);
+    for (QLineEdit* edit : {m_server, m_directory, m_file})
+        connect(edit, &QLineEdit::textChanged, this, &CVQUrlFilterDlg::ShowWeight);
+    ShowWeight();
+}
+
+void CVQUrlFilterDlg::SplitUrl(const QString& url) {
+    const CVQUrlParts parts = vq::SplitUrlForFilters(url.trimmed().toStdString());
+    // An address without a protocol prefix filters every protocol.
+    const auto* known =
+        std::find(std::begin(kProtocolValues), std::end(kProtocolValues), parts.protocol);
+    m_protocol->setCurrentIndex(known == std::end(kProtocolValues) || parts.protocol == 0
+                                    ? 4
+                                    : static_cast<int>(known - std::begin(kProtocolValues)));
+    m_server->setText(QString::fromStdString(parts.server));
+    m_directory->setText(QString::fromStdString(parts.directory));
+    m_file->setText(QString::fromStdString(parts.file));
+}
+
+CVQUrl CVQUrlFilterDlg::Filter() const {
+    CVQUrl filter;
+    filter.include = m_include->isChecked() ? 1 : 0;
+    filter.protocol = kProtocolValues[std::clamp(m_protocol->currentIndex(), 0, 4)];
+    filter.server = m_server->text().trimmed().toStdString();
+    filter.directory = m_directory->text().trimmed().toStdString();
+    filter.file = m_file->text().trimmed().toStdString();
+    return filter;
+}
+
+void CVQUrlFilterDlg::ShowWeight() {
+    m_weight->setText(QString::number(vq::UrlFilterPatternWeight(Filter())));
+}
+
+void CVQUrlFilterDlg::accept() {
+    // A filter without patterns decides every address of its protocol: asked, not assumed.
+    const CVQUrl filter = Filter();
+    if (filter.server.empty() && filter.directory.empty() && filter.file.empty() &&
+        vq::MessageBox(this, vq::UiText(IDS_UF_EMPTY_FILTER), QMessageBox::Warning,
+                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    QDialog::accept();
+}

@@ -1,0 +1,108 @@
+// A project with privacy encryption in the window: closed, it is packed; opened with its password,
+// every file comes back; a wrong password or Cancel changes nothing on disk.
+#include "desktop/project/doc.h"
+#include "tests/shell/window_fixture.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_files.h"
+
+#include <QInputDialog>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class EncryptedProjectWindowTest : public CVQWindowFixture {
+protected:
+    EncryptedProjectWindowTest() {
+        server.Content("/", "<a href=\"a.html\">a</a> <img src=\"logo.gif\">", "text/html");
+        server.Content("/a.html", "<p>page a</p>", "text/html");
+        server.Content("/logo.gif", vq::test::PseudoRandomBytes(50000, 3), "image/gif");
+        server.Start();
+    }
+
+    // Every file below dir with its bytes (the registry's folder left out).
+    std::map<std::string, std::string> Snapshot() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+            const std::string path = entry.path().string();
+            if (entry.is_regular_file() && path.find("/config/") == std::string::npos &&
+                path.find("/data/") == std::string::npos)
+                files[path.substr(dir.Path().size())] = vq::test::ReadFile(path);
+        }
+        return files;
+    }
+
+    // The next "Enter Password" gets text typed, or Cancel.
+    static void TypePassword(CVQModalAnswerer& answerer, std::optional<QString> text) {
+        answerer.Handle([text](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            ASSERT_TRUE(dialog);
+            if (!text) {
+                dialog->reject();
+                return;
+            }
+            dialog->setTextValue(*text);
+            dialog->accept();
+        });
+    }
+
+    CVQTestHttpServer server;
+};
+
+TEST_F(EncryptedProjectWindowTest, OpenedWithItsPasswordItsFilesComeBackAndClosingPacksThem) {
+    DownloadProject(server.Url("/"));
+    const std::string project = dir.File("site.vqp");
+    const std::string page = dir.File("save/a.html");
+    ASSERT_TRUE(fs::exists(page));
+    const std::string pageBytes = vq::test::ReadFile(page);
+    CVQDoc* doc = Frame().Host().Doc();
+    doc->EditSettings([](CVQPrjSettings& s) {
+        s.encryptProjectFiles = 1;
+        s.encryptDownloadedFiles = 1;
+        s.privacyPassword = "open sesame";
+    });
+    doc->SetModified();
+    const std::size_t nodes = doc->Tree().NodeCount();
+
+    Commands().Trigger(VQCommand::kClose); // "AutoSave": saved without a question, then packed
+    ASSERT_FALSE(Frame().Host().IsOpen());
+    EXPECT_EQ(vq::test::ReadFile(project).substr(0, 2), "PK");
+    EXPECT_TRUE(fs::exists(dir.File("site.vqz")));
+    EXPECT_FALSE(fs::exists(page));
+    const auto packed = Snapshot();
+
+    CVQModalAnswerer answerer;
+    // Each refusal is followed by the open's own "not a valid project" message.
+    TypePassword(answerer, QString("guess"));
+    answerer.Answer(QMessageBox::Ok);
+    answerer.Answer(QMessageBox::Ok);
+    EXPECT_FALSE(Frame().OpenProject(QString::fromStdString(project)));
+    TypePassword(answerer, std::nullopt);
+    answerer.Answer(QMessageBox::Ok);
+    answerer.Answer(QMessageBox::Ok);
+    EXPECT_FALSE(Frame().OpenProject(QString::fromStdString(project)));
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(answerer.Texts().mid(1, 1),
+              QStringList({"Failed to Decrypt Project files.\nThe password is not correct."}));
+    EXPECT_EQ(answerer.Texts().mid(4, 1), QStringList({"Project files won't be decrypted."}));
+    EXPECT_FALSE(Frame().Host().IsOpen());
+    EXPECT_TRUE(Snapshot() == packed) << "a wrong password or Cancel changed the files";
+
+    TypePassword(answerer, QString("open sesame"));
+    ASSERT_TRUE(Frame().OpenProject(QString::fromStdString(project)));
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(vq::test::ReadFile(page), pageBytes);
+    EXPECT_FALSE(fs::exists(dir.File("site.vqz")));
+    EXPECT_EQ(Frame().Host().Doc()->Tree().NodeCount(), nodes);
+
+    Commands().Trigger(VQCommand::kClose);
+    EXPECT_EQ(vq::test::ReadFile(project).substr(0, 2), "PK");
+    EXPECT_FALSE(fs::exists(page));
+    EXPECT_TRUE(fs::exists(dir.File("site.vqz")));
+}
+
+} // namespace
