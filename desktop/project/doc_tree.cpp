@@ -22,6 +22,26 @@ CVQDocNode* LastSibling(CVQDocNode* node) {
     return node;
 }
 
+// Links node directly after after.
+void LinkAfter(CVQDocNode* node, CVQDocNode* after) {
+    CVQDocNode* next = after->next;
+    node->prev = after;
+    node->next = next;
+    if (next)
+        next->prev = node;
+    after->next = node;
+}
+
+// Links node after last, the last child of parent (none: parent has no children).
+void LinkLast(CVQDocNode* node, CVQDocNode* parent, CVQDocNode* last) {
+    node->prev = last;
+    node->next = nullptr;
+    if (last)
+        last->next = node;
+    else
+        parent->firstChild = node;
+}
+
 // Applies change to every node of the branch (the whole tree without one).
 template <typename Change> void ForBranch(CVQDocNode* root, CVQDocNode* branch, Change change) {
     CVQDocNode* start = branch ? branch : root;
@@ -143,23 +163,14 @@ CVQDocNode* CVQDocTree::Link(std::unique_ptr<CVQDocNode> node, CVQDocNode* paren
     GiveId(raw);
     raw->parent = parent;
     if (after) {
-        CVQDocNode* next = after->next;
-        raw->prev = after;
-        raw->next = next;
-        if (next)
-            next->prev = raw;
-        after->next = raw;
+        LinkAfter(raw, after);
     } else {
         CVQDocNode* last = nullptr;
         if (m_lastParent == parent && m_lastChild)
             last = LastSibling(m_lastChild);
         else if (CVQDocNode* first = parent->firstChild)
             last = LastSibling(first);
-        raw->prev = last;
-        if (last)
-            last->next = raw;
-        else
-            parent->firstChild = raw;
+        LinkLast(raw, parent, last);
         m_lastParent = parent;
         m_lastChild = raw;
     }
@@ -557,6 +568,28 @@ bool CVQDocTree::DeleteNodeKeepChildren(CVQDocNode* node) {
         NotifyReshaped();
     }
     FreeParked(freed);
+    return true;
+}
+
+bool CVQDocTree::MoveBranch(CVQDocNode* node, CVQDocNode* target) {
+    RemovalLocks locks(m_lock, m_queueLock);
+    if (!node || !target || node == m_root.get() || node == target || node->id == 0 ||
+        target->id == 0 || !node->parent)
+        return false;
+    for (const CVQDocNode* up = target; up; up = up->parent)
+        if (up == node)
+            return false;
+    Unlink(node);
+    if (target == m_root.get()) {
+        CVQDocNode* first = target->firstChild;
+        LinkLast(node, target, first ? LastSibling(first) : nullptr);
+        node->parent = target;
+    } else {
+        LinkAfter(node, target);
+        node->parent = target->parent.load();
+    }
+    MarkChanged();
+    NotifyReshaped();
     return true;
 }
 

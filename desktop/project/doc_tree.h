@@ -144,6 +144,10 @@ public:
     bool DetachBranch(CVQDocNode* node, CVQFilesWork filesWork = {});
     // Removes only the node; its children take its place. False for the root or no node.
     bool DeleteNodeKeepChildren(CVQDocNode* node);
+    // Moves node with its subtree: onto the root as its last child, onto any other node directly
+    // after it under that node's parent. False for the root, for a target inside the moved
+    // branch, or for a node that is gone.
+    bool MoveBranch(CVQDocNode* node, CVQDocNode* target);
 
     // The pre-order number (root = 0) of every node, indexed by id (kNoIndex for ids that are
     // gone); count gets the number of nodes. The caller holds the tree lock.

@@ -6,6 +6,7 @@ enum VQStringId : int {
 #include "desktop/resources/strings_cli.inc"
 #include "desktop/resources/strings_common.inc"
 #include "desktop/resources/strings_content.inc"
+#include "desktop/resources/strings_contents.inc"
 #include "desktop/resources/strings_engine.inc"
 #include "desktop/resources/strings_export.inc"
 #include "desktop/resources/strings_net.inc"

@@ -19,6 +19,7 @@ constexpr Entry kEntries[] = {
 #include "desktop/resources/strings_cli.inc"
 #include "desktop/resources/strings_common.inc"
 #include "desktop/resources/strings_content.inc"
+#include "desktop/resources/strings_contents.inc"
 #include "desktop/resources/strings_engine.inc"
 #include "desktop/resources/strings_export.inc"
 #include "desktop/resources/strings_net.inc"

@@ -15,6 +15,7 @@
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
+#include "desktop/shell/contents/contents_views.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/download_dial_up.h"
 #include "desktop/shell/export/export_commands.h"
@@ -127,6 +128,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     m_drainTimer.start(kDrainIntervalMs);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, [this] { m_host.AutoSave(); });
     vq::SetHelpHandler([this](std::string_view topic) { ShowHelpTopic(topic); });
+    vq::InstallContentsViews(*this, m_app);
     UpdateCommands();
     UpdateTitle();
 }

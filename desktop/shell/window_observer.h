@@ -6,6 +6,8 @@
 #include "desktop/project/change_set.h"
 #include "desktop/project/doc_observer.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 
 class QWidget;
@@ -31,9 +33,12 @@ public:
     void StatusText(const std::string& text) override { m_changes.Status(text); }
     void TreeChanged(const CVQTreeNotice& notice) override { m_changes.Tree(notice); }
     void WorkerRow(int worker, const CVQWorkerRow& row) override { m_changes.Row(worker, row); }
-    void Progress(int worker, int percent, std::size_t) override {
+    void Progress(int worker, int percent, std::size_t bytes) override {
+        m_received += bytes;
         m_changes.Progress(worker, percent);
     }
+    // Bytes the transfers received so far, for the speed shown once a second.
+    std::uint64_t ReceivedBytes() const { return m_received.load(); }
     void LogLine(const std::string& line) override { m_changes.LogLine(line); }
     void Totals(const CVQDownloadTotals& totals) override { m_changes.Totals(totals); }
     void LogCleared() override { m_changes.LogCleared(); }
@@ -44,4 +49,5 @@ private:
     CVQChangeSet m_changes;
     std::function<void(const std::string&)> m_recent;
     QWidget* m_wait = nullptr;
+    std::atomic<std::uint64_t> m_received{0};
 };

@@ -1,0 +1,286 @@
+// The Download Info tab.
+#include "desktop/shell/download_info/downld_info.h"
+
+#include "desktop/engine/download_engine.h"
+#include "desktop/project/doc.h"
+#include "desktop/project/text_format.h"
+#include "desktop/resources/string_ids.h"
+#include "desktop/resources/string_table.h"
+#include "desktop/shell/download_info/led_display.h"
+#include "desktop/shell/download_info/plot_ctrl.h"
+#include "desktop/shell/main_frame.h"
+#include "desktop/shell/ui_text.h"
+
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCounterIds[] = {IDS_INFO_FOUND,     IDS_INFO_PROCESSED, IDS_INFO_DOWNLOADED,
+                               IDS_INFO_FILTERED,  IDS_INFO_ERRORS,    IDS_INFO_SPEED,
+                               IDS_INFO_AVG_SPEED, IDS_INFO_TOTAL_SIZE};
+
+QString SpeedText(double kbPerSecond) {
+    const std::string unit = VQText(IDS_INFO_PLOT_UNIT);
+    return QString::fromStdString(VQFormat(IDS_INFO_SPEED_FORMAT, kbPerSecond, unit.c_str()))
+        .trimmed();
+}
+
+std::int64_t Now() {
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+} // namespace
+
+CVQDownldInfo::CVQDownldInfo(CVQMainFrame& frame, QWidget* parent)
+    : QWidget(parent), m_frame(frame) {
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(3);
+    m_list->setHeaderLabels({vq::UiText(IDS_INFO_COL_FILE), vq::UiText(IDS_INFO_COL_SIZE),
+                             vq::UiText(IDS_INFO_COL_STATUS)});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setDefaultAlignment(Qt::AlignCenter);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int worker = WorkerOf(m_list->itemAt(at));
+        if (worker < 0)
+            return;
+        QMenu menu(this);
+        menu.addAction(vq::UiText(IDS_INFO_SHOW_LOCATION), this,
+                       [this, worker] { ShowFileLocation(worker); });
+        QAction* abort =
+            menu.addAction(vq::UiText(IDS_INFO_ABORT), this, [this, worker] { AbortFile(worker); });
+        abort->setEnabled(m_frame.Host().DownloadRuns());
+        menu.exec(m_list->viewport()->mapToGlobal(at));
+    });
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { ShowFileLocation(WorkerOf(item)); });
+
+    m_plot = new CVQPlotCtrl(this);
+    m_plot->SetTitle(vq::UiText(IDS_INFO_PLOT_TITLE) + QStringLiteral(" (") +
+                     vq::UiText(IDS_INFO_PLOT_UNIT) + QStringLiteral(")"));
+
+    auto* bottom = new QWidget(this);
+    auto* bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setContentsMargins(0, 0, 0, 0);
+    bottomLayout->addWidget(m_plot, 3);
+    bottomLayout->addWidget(BuildCounters(), 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(BuildTop());
+    layout->addWidget(m_list, 3);
+    layout->addWidget(bottom, 2);
+
+    connect(&frame, &CVQMainFrame::Drained, this, &CVQDownldInfo::OnDrained);
+    connect(&frame.Host(), &CVQProjectHost::RunChanged, this, &CVQDownldInfo::OnRunChanged);
+    connect(&m_timer, &QTimer::timeout, this, &CVQDownldInfo::Tick);
+    m_timer.start(kTickMs);
+    m_status->setText(vq::UiText(IDS_INFO_IDLE));
+    ShowCounters();
+}
+
+QWidget* CVQDownldInfo::BuildTop() {
+    auto* top = new QWidget(this);
+    auto* layout = new QHBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* statusBox = new QGroupBox(vq::UiText(IDS_INFO_STATUS), top);
+    auto* statusLayout = new QVBoxLayout(statusBox);
+    m_status = new QLabel(statusBox);
+    m_status->setMinimumWidth(140);
+    statusLayout->addWidget(m_status);
+    layout->addWidget(statusBox, 1);
+    for (int id : {IDS_INFO_ELAPSED, IDS_INFO_REMAINING}) {
+        auto* box = new QGroupBox(vq::UiText(id), top);
+        auto* boxLayout = new QVBoxLayout(box);
+        auto* led = new CVQLedDisplay(box);
+        led->SetText(CVQDownloadFigures::TimeText(0));
+        boxLayout->addWidget(led, 0, Qt::AlignCenter);
+        layout->addWidget(box);
+        (id == IDS_INFO_ELAPSED ? m_elapsed : m_remaining) = led;
+    }
+    auto* speedBox = new QGroupBox(vq::UiText(IDS_RIBBON_SPEED), top);
+    auto* speedLayout = new QHBoxLayout(speedBox);
+    m_slider = new QSlider(Qt::Horizontal, speedBox);
+    m_slider->setRange(1, 10);
+    m_slider->setPageStep(1);
+    m_slider->setTickPosition(QSlider::TicksBelow);
+    m_slider->setValue(10);
+    m_slider->setMinimumWidth(120);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int level) {
+        if (CVQDoc* doc = m_frame.Host().Doc())
+            doc->Run().speedLevel = level;
+    });
+    speedLayout->addWidget(new QLabel(vq::UiText(IDS_INFO_SLOW), speedBox));
+    speedLayout->addWidget(m_slider, 1);
+    speedLayout->addWidget(new QLabel(vq::UiText(IDS_INFO_FAST), speedBox));
+    layout->addWidget(speedBox, 1);
+    return top;
+}
+
+QWidget* CVQDownldInfo::BuildCounters() {
+    auto* box = new QGroupBox(this);
+    auto* grid = new QGridLayout(box);
+    int row = 0;
+    for (int id : kCounterIds) {
+        grid->addWidget(new QLabel(vq::UiText(id), box), row, 0);
+        auto* value = new QLabel(box);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("9999.9 KB/sec")));
+        grid->addWidget(value, row, 1);
+        m_counters[id] = value;
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    return box;
+}
+
+// "Size" as wide as ten X in the panel's font; "File Name" and "Status" share the rest.
+void CVQDownldInfo::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int size = m_list->fontMetrics().horizontalAdvance(QStringLiteral("XXXXXXXXXX"));
+    const int rest = std::max(m_list->viewport()->width() - size, 2);
+    m_list->setColumnWidth(0, rest / 2);
+    m_list->setColumnWidth(1, size);
+    m_list->setColumnWidth(2, rest - rest / 2);
+}
+
+void CVQDownldInfo::OnRunChanged() {
+    CVQDoc* doc = m_frame.Host().Doc();
+    if (!doc || !m_frame.Host().DownloadRuns() || m_figures.Running())
+        return;
+    // A run started: everything from zero.
+    const std::int64_t start = doc->Run().startTime;
+    m_figures.Start(start > 0 ? start : Now());
+    m_totals = {};
+    m_lastReceived = m_frame.Host().Observer().ReceivedBytes();
+    m_list->clear();
+    m_rows.clear();
+    m_rowValues.clear();
+    m_plot->Clear();
+    m_slider->setValue(doc->Run().speedLevel);
+    m_status->setText(QString::fromStdString(VQText(IDS_ENGINE_STARTING)));
+    ShowCounters();
+}
+
+void CVQDownldInfo::OnDrained(const CVQChanges& changes) {
+    if (!m_figures.Running() && m_frame.Host().DownloadRuns())
+        OnRunChanged();
+    if (changes.status)
+        m_status->setText(QString::fromStdString(*changes.status));
+    if (changes.totals)
+        m_totals = *changes.totals;
+    for (const auto& [worker, row] : changes.rows)
+        ShowRow(worker, row);
+    for (const auto& [worker, percent] : changes.percents) {
+        if (auto found = m_rowValues.find(worker); found != m_rowValues.end()) {
+            found->second.percent = percent;
+            ShowRow(worker, found->second);
+        }
+    }
+    if (changes.runEnded) {
+        Tick();
+        m_figures.End();
+        ShowCounters();
+    }
+}
+
+void CVQDownldInfo::ShowRow(int worker, const CVQWorkerRow& row) {
+    m_rowValues[worker] = row;
+    QTreeWidgetItem*& item = m_rows[worker];
+    if (!item) {
+        item = new QTreeWidgetItem;
+        item->setData(0, Qt::UserRole, worker);
+        item->setTextAlignment(1, Qt::AlignCenter);
+        item->setTextAlignment(2, Qt::AlignCenter);
+        // Rows in the order of the connections.
+        int at = 0;
+        while (at < m_list->topLevelItemCount() && WorkerOf(m_list->topLevelItem(at)) < worker)
+            ++at;
+        m_list->insertTopLevelItem(at, item);
+    }
+    const bool idle = row.state == VQRowState::kIdle;
+    item->setText(0, idle ? QString() : QString::fromStdString(row.address));
+    item->setText(1, idle ? QString() : QString::fromStdString(vq::RowSizeText(row.size)));
+    QString status = QString::fromStdString(vq::RowStateText(row.state));
+    const QString percent = QString::fromStdString(vq::RowPercentText(row.percent));
+    if (!idle && !percent.isEmpty() && row.state == VQRowState::kDownloading)
+        status += QLatin1Char(' ') + percent;
+    item->setText(2, idle ? QString() : status);
+    item->setToolTip(0, item->text(0));
+}
+
+int CVQDownldInfo::WorkerOf(const QTreeWidgetItem* item) const {
+    return item ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+void CVQDownldInfo::Tick() {
+    CVQDoc* doc = m_frame.Host().Doc();
+    if (doc && m_figures.Running()) {
+        // The engine's own counters, read now; "Found" comes with its last notice.
+        const CVQDownloadState& run = doc->Run();
+        m_totals.processed = run.filesHandled;
+        m_totals.downloaded = run.filesStored;
+        m_totals.filtered = run.filesFiltered;
+        m_totals.errors = run.filesFailed;
+        m_totals.bytesStored = run.bytesStored;
+        if (m_totals.found == 0)
+            m_totals.found = doc->Tree().NodeCount();
+        const std::uint64_t received = m_frame.Host().Observer().ReceivedBytes();
+        m_figures.Tick(received - m_lastReceived, m_totals, Now());
+        m_lastReceived = received;
+        m_plot->AddSample(m_figures.Speed());
+    }
+    ShowCounters();
+}
+
+void CVQDownldInfo::ShowCounters() {
+    const std::uint64_t counts[] = {m_totals.found, m_totals.processed, m_totals.downloaded,
+                                    m_totals.filtered, m_totals.errors};
+    for (std::size_t i = 0; i < std::size(counts); ++i)
+        m_counters[kCounterIds[i]]->setText(QString::number(counts[i]));
+    m_counters[IDS_INFO_SPEED]->setText(SpeedText(m_figures.Speed()));
+    m_counters[IDS_INFO_AVG_SPEED]->setText(SpeedText(m_figures.AverageSpeed()));
+    m_counters[IDS_INFO_TOTAL_SIZE]->setText(
+        QString::fromStdString(vq::SizeText(m_totals.bytesStored)));
+    m_elapsed->SetText(CVQDownloadFigures::TimeText(m_figures.Elapsed()));
+    m_remaining->SetText(CVQDownloadFigures::TimeText(m_figures.Remaining()));
+}
+
+void CVQDownldInfo::AbortFile(int worker) {
+    if (CVQDownloadEngine* engine = m_frame.Host().Engine(); engine && worker >= 0)
+        engine->Skip(worker);
+}
+
+void CVQDownldInfo::ShowFileLocation(int worker) {
+    auto found = m_rowValues.find(worker);
+    if (found != m_rowValues.end() && !found->second.address.empty())
+        emit FileLocationRequested(QString::fromStdString(found->second.address));
+}
+
+QString CVQDownldInfo::CounterText(int labelId) const {
+    auto found = m_counters.find(labelId);
+    return found == m_counters.end() ? QString() : found->second->text();
+}
+
+QString CVQDownldInfo::StatusText() const {
+    return m_status->text();
+}
+
+QString CVQDownldInfo::ElapsedText() const {
+    return m_elapsed->Text();
+}
+
+QString CVQDownldInfo::RemainingText() const {
+    return m_remaining->Text();
+}

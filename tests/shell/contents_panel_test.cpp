@@ -1,0 +1,349 @@
+// The Contents pane and the Download Info tab in the real window, during and after loopback
+// downloads: what the user clicks, checked against the project's tree and the files on disk.
+#include "desktop/engine/download_engine.h"
+#include "desktop/project/doc.h"
+#include "desktop/project/text_format.h"
+#include "desktop/resources/string_ids.h"
+#include "desktop/shell/app.h"
+#include "desktop/shell/command_set.h"
+#include "desktop/shell/contents/contents_panel.h"
+#include "desktop/shell/contents/contents_views.h"
+#include "desktop/shell/contents/node_properties_dlg.h"
+#include "desktop/shell/download_info/downld_info.h"
+#include "desktop/shell/main_frame.h"
+#include "desktop/shell/ui_text.h"
+#include "platform/registry.h"
+#include "tests/shell/fake_browser_control.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/temp_dir.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class ContentsPanelTest : public ::testing::Test {
+protected:
+    ContentsPanelTest() {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(dir.File("data")));
+        CVQRegistry registry(registryPath);
+        for (const char* name :
+             {"FirstRun", "ShowTips", "AutoLoad", "CheckUpdates", "ShowFirstPage"})
+            registry.WriteInt("Options", name, 0);
+        registry.Flush();
+        server.Get("/", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content(withBigFile
+                                     ? "<a href=\"big.zip\">z</a> <a href=\"a.html\">a</a>"
+                                     : "<a href=\"a.html\">a</a> <a href=\"slow.html\">s</a>",
+                                 "text/html");
+        });
+        server.Content("/a.html",
+                       "<title>Page A</title><a href=\"b.html\">b</a> <img src=\"x.gif\">",
+                       "text/html");
+        server.Content("/b.html", "<p>b</p>", "text/html");
+        server.Content("/x.gif", "GIF89a", "image/gif");
+        server.Get("/slow.html", [this](const httplib::Request&, httplib::Response& response) {
+            for (int waited = 0; waited < slowMs.load(); waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            response.set_content("<p>slow</p>", "text/html");
+        });
+        constexpr std::size_t kSize = 1 << 20;
+        server.Get("/big.zip", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_content_provider(
+                kSize, "application/zip",
+                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    bigSending = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    const std::string chunk(4096, 's');
+                    return sink.write(chunk.data(), std::min<std::size_t>(4096, kSize - offset));
+                });
+        });
+        server.Start();
+    }
+
+    ~ContentsPanelTest() override {
+        slowMs = 0;
+        if (app) {
+            app->MainFrame()->close();
+            app->ExitInstance();
+        }
+    }
+
+    // The window with the loopback site's project open.
+    CVQMainFrame& Open(const std::function<void(CVQPrjSettings&)>& edit = {}) {
+        CVQProgramOptions options;
+        CVQDoc doc(options);
+        doc.NewProject();
+        doc.EditSettings([&](CVQPrjSettings& settings) {
+            settings.startUrl = {server.Url("/")};
+            settings.projectDir = dir.File("save/");
+            settings.title = "site";
+            settings.trLimitF = 0;
+            if (edit)
+                edit(settings);
+        });
+        const std::string path = dir.File("site.vqp");
+        EXPECT_TRUE(doc.Save(path));
+        app = std::make_unique<CVQApp>(std::make_unique<CVQRegistry>(registryPath),
+                                       CVQFakeBrowserControl::Factory());
+        app->InitInstance({});
+        EXPECT_TRUE(Frame().OpenProject(QString::fromStdString(path)));
+        return Frame();
+    }
+
+    CVQMainFrame& Frame() { return *app->MainFrame(); }
+    CVQContentsPanel& Panel() { return *vq::ContentsPanel(Frame()); }
+    CVQDoc& Doc() { return *Frame().Host().Doc(); }
+    bool Runs() { return Frame().Host().DownloadRuns(); }
+
+    void Start() {
+        Frame().Commands().Trigger(VQCommand::kStartNew);
+        ASSERT_TRUE(Runs());
+    }
+    void RunToEnd() {
+        slowMs = 0;
+        Start();
+        ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+    }
+
+    std::uint32_t IdOf(const std::string& path) {
+        const CVQDocNode* node = Doc().Tree().FindByAddress(server.Url(path));
+        std::lock_guard lock(Doc().TreeLock());
+        return node ? node->id.load() : 0;
+    }
+    bool Shown(const std::string& path) {
+        const std::uint32_t id = IdOf(path);
+        return id && Panel().Model().IndexOf(id).isValid();
+    }
+    std::uint32_t Current() { return Panel().Model().NodeId(Panel().Tree()->currentIndex()); }
+
+    CVQTempDir dir;
+    const std::string registryPath = dir.File("config/Velloquin.conf");
+    CVQTestHttpServer server;
+    std::atomic<int> slowMs{20000};
+    std::atomic<bool> withBigFile{false};
+    std::atomic<bool> bigSending{false};
+    std::unique_ptr<CVQApp> app;
+};
+
+TEST_F(ContentsPanelTest, TheTreeFollowsARunningDownloadAsItsUpdateModeSays) {
+    // Mode 2: the nodes appear while the run goes on (the slow page holds it open).
+    Open([](CVQPrjSettings& s) { s.trUpdate = 2; });
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return Shown("/b.html") && Shown("/x.gif"); }));
+    EXPECT_TRUE(Runs());
+    // Every node of the tree has its item, under its parent's.
+    std::vector<std::uint32_t> ids;
+    {
+        std::lock_guard lock(Doc().TreeLock());
+        Doc().Tree().WalkPreOrder(nullptr, [&](CVQDocNode& node) {
+            ids.push_back(node.id);
+            return true;
+        });
+    }
+    for (std::uint32_t id : ids)
+        EXPECT_TRUE(Panel().Model().IndexOf(id).isValid()) << id;
+    EXPECT_EQ(Panel().Model().IndexOf(IdOf("/b.html")).parent(),
+              Panel().Model().IndexOf(IdOf("/a.html")));
+    Frame().Commands().Trigger(VQCommand::kStop);
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+}
+
+TEST_F(ContentsPanelTest, WithUpdatesOffTheTreeChangesOnlyWhenUpdated) {
+    Open([](CVQPrjSettings& s) { s.trUpdate = 0; });
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return IdOf("/b.html") != 0; }));
+    Frame().DrainChanges();
+    EXPECT_EQ(Panel().Model().rowCount(Panel().Model().RootIndex()), 0)
+        << "the start page came after the tree was filled";
+    Panel().Rebuild(); // "Update Tree"
+    EXPECT_TRUE(Shown("/b.html"));
+    Frame().Commands().Trigger(VQCommand::kStop);
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+}
+
+TEST_F(ContentsPanelTest, DeletingDuringARunWaitsForThePauseAndNeverCrashes) {
+    Open();
+    Start();
+    ASSERT_TRUE(WaitUntil([&] {
+        return Shown("/b.html") &&
+               QFileInfo::exists(QString::fromStdString(dir.File("save/b.html")));
+    }));
+    ASSERT_TRUE(Panel().SelectNode(IdOf("/a.html")));
+    QTest::keyClick(Panel().Tree(), Qt::Key_Delete);
+    EXPECT_NE(IdOf("/a.html"), 0u) << "refused while the download runs";
+
+    Frame().Host().PauseDownload(true);
+    CVQModalAnswerer answers;
+    answers.Answer(QMessageBox::Yes); // "Do you want to delete the folder?"
+    answers.Answer(QMessageBox::Yes); // "... downloaded files also?"
+    QTest::keyClick(Panel().Tree(), Qt::Key_Delete);
+    EXPECT_EQ(answers.Texts(),
+              QStringList({vq::UiText(IDS_TREE_DELETE_FOLDER), vq::UiText(IDS_TREE_DELETE_FILES)}));
+    EXPECT_EQ(IdOf("/a.html"), 0u);
+    EXPECT_EQ(IdOf("/b.html"), 0u) << "the branch went with it";
+    EXPECT_FALSE(Panel().Model().IndexOf(IdOf("/x.gif")).isValid());
+    EXPECT_NE(Current(), 0u) << "a neighbour is selected";
+
+    Frame().Host().PauseDownload(false);
+    Frame().Commands().Trigger(VQCommand::kStop);
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+    // The files of the removed branch go once the run has let go of its nodes.
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.File("save/b.html"))));
+    std::string startFile;
+    {
+        std::lock_guard lock(Doc().TreeLock());
+        startFile = std::string(Doc().Tree().Root()->firstChild.load()->LocalPath());
+    }
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(startFile)))
+        << "files outside the branch stay";
+}
+
+TEST_F(ContentsPanelTest, AddLinkAsksForItsFieldsAndExpandsATemplate) {
+    Open();
+    RunToEnd();
+    const std::uint32_t start = IdOf("/");
+    ASSERT_TRUE(Panel().SelectNode(start));
+    Panel().Tree()->expand(Panel().Model().IndexOf(start));
+    CVQModalAnswerer answers;
+    answers.Handle([](QWidget* window) {
+        auto* dialog = qobject_cast<CVQNodePropertiesDlg*>(window);
+        ASSERT_TRUE(dialog);
+        EXPECT_FALSE(dialog->AddressEdit()->isReadOnly()) << "opens with Change properties on";
+        dialog->TitleEdit()->setText(QStringLiteral("Extra"));
+        dialog->AddressEdit()->setText(QStringLiteral("http://extra.test/p{:1-3}.gif"));
+        dialog->accept();
+    });
+    ASSERT_TRUE(Panel().AddNode(false));
+    std::vector<std::string> added;
+    {
+        std::lock_guard lock(Doc().TreeLock());
+        const CVQDocNode* page = Doc().Tree().NodeById(start);
+        for (const CVQDocNode* c = page->firstChild; c; c = c->next)
+            if (c->Address().starts_with("http://extra.test/")) {
+                added.emplace_back(c->Address());
+                EXPECT_EQ(c->kind, kNodeFile);
+                EXPECT_EQ(c->group, 2) << "an image, by its extension";
+                EXPECT_FALSE(c->LocalPath().empty());
+                EXPECT_EQ(c->next.load() != nullptr, added.size() < 3)
+                    << "the page's last children";
+            }
+    }
+    EXPECT_EQ(added,
+              (std::vector<std::string>{"http://extra.test/p1.gif", "http://extra.test/p2.gif",
+                                        "http://extra.test/p3.gif"}));
+    EXPECT_EQ(Panel().Model().IndexOf(Current()).data().toString(), "Extra");
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(ContentsPanelTest, FindSelectsTheMatchAndSaysWhenThereIsNone) {
+    Open();
+    RunToEnd();
+    Panel().GoToRoot();
+    CVQFindRequest request;
+    request.text = QStringLiteral("page a");
+    EXPECT_TRUE(Panel().FindNext(request));
+    EXPECT_EQ(Current(), IdOf("/a.html"));
+    CVQModalAnswerer answers;
+    answers.Answer(QMessageBox::Ok);
+    EXPECT_FALSE(Panel().FindNext(request)) << "no wrap-around";
+    EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Cannot find the string 'page a'.")});
+    // "Find in Contents": the stored file shown in the browser.
+    EXPECT_TRUE(Panel().FindInContents(
+        QUrl::fromLocalFile(QString::fromStdString(dir.File("save/b.html")))));
+    EXPECT_EQ(Current(), IdOf("/b.html"));
+}
+
+TEST_F(ContentsPanelTest, DroppingANodeOntoAnotherMovesItsBranch) {
+    Open();
+    RunToEnd();
+    CVQContentsModel& model = Panel().Model();
+    const QModelIndex target = model.IndexOf(IdOf("/slow.html"));
+    const std::unique_ptr<QMimeData> data(model.mimeData({model.IndexOf(IdOf("/a.html"))}));
+    ASSERT_TRUE(model.canDropMimeData(data.get(), Qt::MoveAction, -1, 0, target));
+    model.dropMimeData(data.get(), Qt::MoveAction, -1, 0, target);
+    const std::uint32_t slowId = IdOf("/slow.html");
+    const std::uint32_t aId = IdOf("/a.html");
+    {
+        std::lock_guard lock(Doc().TreeLock());
+        const CVQDocNode* slow = Doc().Tree().NodeById(slowId);
+        ASSERT_TRUE(slow->next.load());
+        EXPECT_EQ(slow->next.load()->id, aId) << "right after the target";
+    }
+    const QModelIndex moved = model.IndexOf(IdOf("/a.html"));
+    EXPECT_EQ(moved.row(), model.IndexOf(slowId).row() + 1);
+    EXPECT_TRUE(model.IndexOf(IdOf("/b.html")).isValid()) << "with its branch";
+    EXPECT_EQ(Current(), IdOf("/slow.html"));
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(ContentsPanelTest, TheInfoTabShowsTheEnginesCounters) {
+    Open();
+    RunToEnd();
+    CVQDownldInfo& info = *vq::DownloadInfo(Frame());
+    Frame().DrainChanges();
+    const CVQDownloadState& run = Doc().Run();
+    EXPECT_EQ(info.CounterText(IDS_INFO_PROCESSED), QString::number(run.filesHandled));
+    EXPECT_EQ(info.CounterText(IDS_INFO_DOWNLOADED), QString::number(run.filesStored));
+    EXPECT_EQ(info.CounterText(IDS_INFO_ERRORS), QString::number(run.filesFailed));
+    EXPECT_EQ(info.CounterText(IDS_INFO_FOUND), QString::number(Doc().Tree().NodeCount()));
+    EXPECT_EQ(info.CounterText(IDS_INFO_TOTAL_SIZE),
+              QString::fromStdString(vq::SizeText(run.bytesStored)));
+    EXPECT_EQ(run.filesStored, 5u);
+    EXPECT_EQ(info.RemainingText(), "0:00:00") << "the run ended";
+    EXPECT_GT(info.List()->topLevelItemCount(), 0);
+}
+
+TEST_F(ContentsPanelTest, AbortFileDownloadGivesUpTheSlowTransferOnly) {
+    withBigFile = true;
+    Open([](CVQPrjSettings& s) { s.threads = 1; });
+    slowMs = 0;
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return bigSending.load(); }));
+    ASSERT_TRUE(Runs());
+    CVQDownldInfo& info = *vq::DownloadInfo(Frame());
+    // The row of the transfer, as the user sees it.
+    int worker = -1;
+    ASSERT_TRUE(WaitUntil([&] {
+        Frame().DrainChanges();
+        for (int i = 0; i < info.List()->topLevelItemCount(); ++i)
+            if (info.List()->topLevelItem(i)->text(0).endsWith("big.zip"))
+                worker = info.List()->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        return worker >= 0;
+    }));
+    QElapsedTimer timer;
+    timer.start();
+    info.AbortFile(worker);
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+    EXPECT_LT(timer.elapsed(), 10000) << "the file alone takes about 13 s";
+    const CVQDocNode* big = Doc().Tree().FindByAddress(server.Url("/big.zip"));
+    const CVQDocNode* a = Doc().Tree().FindByAddress(server.Url("/a.html"));
+    ASSERT_TRUE(big && a);
+    EXPECT_EQ(big->status, kStatusError);
+    EXPECT_EQ(a->status, kStatusDownloaded);
+}
+
+} // namespace
