@@ -380,6 +380,9 @@ TEST_F(ViewerWindow, FindProjectOpensAChosenFile) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         filters = dialog->nameFilters();
+        // A name field that already has the focus keeps its typed text through selectFile.
+        if (QWidget* focus = dialog->focusWidget())
+            focus->clearFocus();
         dialog->selectFile(Q(path));
         QMetaObject::invokeMethod(dialog, "accept");
     });
