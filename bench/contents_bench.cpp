@@ -47,7 +47,9 @@ std::string MakeProject(const QTemporaryDir& dir, std::size_t nodes) {
     CVQDocNode* start = add(tree.Root(), kNodePage, "index.html", 0);
     std::size_t made = 1;
     for (int p = 0; made < nodes; ++p) {
-        const std::string dirName = "d" + std::to_string(p) + "/";
+        std::string dirName = "d"; // appended: GCC 12 warns wrongly on "d" + std::string
+        dirName += std::to_string(p);
+        dirName += '/';
         CVQDocNode* page = add(start, kNodePage, dirName + "index.html", 1);
         ++made;
         for (int f = 0; f < 999 && made < nodes; ++f, ++made)
