@@ -162,9 +162,10 @@ TEST_F(ContentsModelTest, NodeNoticesFollowTheUpdateModeAndTheLimit) {
             // In its place: after its previous sibling.
             EXPECT_EQ(model.NodeId(index.sibling(index.row() - 1, 0)), zip->id.load()) << row.name;
         }
+        const auto addedId = added->id.load(); // the node is freed with its branch
         doc.DeleteBranch(added, false);
         model.Apply(sink.changes.Take());
-        EXPECT_FALSE(model.IndexOf(added->id).isValid()) << row.name;
+        EXPECT_FALSE(model.IndexOf(addedId).isValid()) << row.name;
     }
 }
 
