@@ -71,6 +71,9 @@ CVQContentsPanel::CVQContentsPanel(CVQMainFrame& frame, CVQApp& app, QWidget* pa
         if (m_model->View().update == 1)
             m_tree->expand(index);
     });
+    // Every fill opens the root, also one the model makes by itself for a new tree (a started
+    // download, a reloaded project).
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CVQContentsPanel::ExpandDefaults);
     connect(m_model, &CVQContentsModel::MoveRequested, this,
             [this](std::uint32_t node, std::uint32_t target) { MoveNode(node, target); });
     connect(&frame, &CVQMainFrame::Drained, this, &CVQContentsPanel::OnDrained);
@@ -170,7 +173,6 @@ void CVQContentsPanel::Rebuild() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_lastView = CVQTreeView::FromSettings(*doc->Settings());
     m_model->Rebuild(doc, m_lastView);
-    ExpandDefaults();
     QApplication::restoreOverrideCursor();
     emit TreeReady();
 }
