@@ -12,7 +12,10 @@
 #include "desktop/shell/contents/node_properties_dlg.h"
 #include "desktop/shell/download_info/downld_info.h"
 #include "desktop/shell/main_frame.h"
+#include "desktop/shell/panes/project_tree.h"
+#include "desktop/shell/panes/projects_panel.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
+#include "desktop/shell/settings/url_filter_dlg.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/registry.h"
 #include "tests/shell/fake_browser_control.h"
@@ -21,6 +24,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -372,6 +376,47 @@ TEST_F(ContentsPanelTest, TheRootOpensAfterEveryFill) {
     EXPECT_TRUE(Panel().Tree()->isExpanded(root));
     EXPECT_EQ(Panel().Tree()->currentIndex(), root);
     EXPECT_TRUE(Shown("/a.html"));
+}
+
+TEST_F(ContentsPanelTest, AddUrlFilterTakesTheSelectedNodesAddress) {
+    Open();
+    RunToEnd();
+    ASSERT_TRUE(Panel().SelectNode(IdOf("/x.gif")));
+    CVQModalAnswerer answers;
+    QString offered;
+    answers.Handle([&offered](QWidget* modal) {
+        auto* dialog = qobject_cast<CVQUrlFilterDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->UrlField()->text();
+        dialog->accept();
+    });
+    Frame().Commands().Trigger(VQCommand::kAddUrlFilter);
+    EXPECT_TRUE(answers.AllAnswered());
+    EXPECT_EQ(offered.toStdString(), server.Url("/x.gif"));
+    ASSERT_EQ(Doc().Settings()->urlFilter.size(), 1u);
+    EXPECT_EQ(Doc().Settings()->urlFilter.front().file, "x.gif");
+}
+
+TEST_F(ContentsPanelTest, TheEditCommandsActOnTheTreeThatHasTheFocus) {
+    Open();
+    RunToEnd();
+    auto* projects = Frame().findChild<CVQProjectsPanel*>();
+    ASSERT_NE(projects, nullptr);
+    QApplication::setActiveWindow(&Frame());
+    ASSERT_TRUE(Panel().SelectNode(IdOf("/a.html")));
+    auto focusOn = [this](CVQMainFrame::VQPane pane, QWidget* tree) {
+        Frame().Pane(pane)->raise();
+        tree->setFocus();
+        return WaitUntil([tree] { return QApplication::focusWidget() == tree; }, 5000);
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    // On the projects tree "Copy" is the projects tree's: the contents tree stays out of it.
+    ASSERT_TRUE(focusOn(CVQMainFrame::VQPane::kProjects, projects->Tree()));
+    Frame().Commands().Trigger(VQCommand::kCopy);
+    EXPECT_NE(QGuiApplication::clipboard()->text().toStdString(), server.Url("/a.html"));
+    ASSERT_TRUE(focusOn(CVQMainFrame::VQPane::kContents, Panel().Tree()));
+    Frame().Commands().Trigger(VQCommand::kCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), server.Url("/a.html"));
 }
 
 TEST_F(ContentsPanelTest, AbortFileDownloadGivesUpTheSlowTransferOnly) {

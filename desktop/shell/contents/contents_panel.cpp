@@ -248,6 +248,18 @@ std::vector<std::uint32_t> CVQContentsPanel::SelectedNodes() const {
     return ids;
 }
 
+std::vector<std::string> CVQContentsPanel::SelectedAddresses() const {
+    std::vector<std::string> addresses;
+    CVQDoc* doc = m_frame.Host().Doc();
+    if (!doc)
+        return addresses;
+    std::lock_guard lock(doc->TreeLock());
+    for (std::uint32_t id : SelectedNodes())
+        if (const CVQDocNode* node = doc->Tree().NodeById(id); node && !node->Address().empty())
+            addresses.emplace_back(node->Address());
+    return addresses;
+}
+
 std::uint32_t CVQContentsPanel::SingleNode() const {
     const std::vector<std::uint32_t> ids = SelectedNodes();
     return ids.size() == 1 ? ids.front() : 0;
@@ -609,16 +621,9 @@ void CVQContentsPanel::Copy() {
         edit->copy();
         return;
     }
-    CVQDoc* doc = m_frame.Host().Doc();
-    if (!doc)
-        return;
     QStringList addresses;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        for (std::uint32_t id : SelectedNodes())
-            if (const CVQDocNode* node = doc->Tree().NodeById(id); node && !node->Address().empty())
-                addresses << Text(node->Address());
-    }
+    for (const std::string& address : SelectedAddresses())
+        addresses << Text(address);
     if (addresses.isEmpty())
         return;
     QApplication::clipboard()->setText(addresses.join(QLatin1Char('\n')));
