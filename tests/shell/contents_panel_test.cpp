@@ -4,6 +4,7 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/resources/string_table.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_panel.h"
@@ -11,6 +12,10 @@
 #include "desktop/shell/contents/node_properties_dlg.h"
 #include "desktop/shell/download_info/downld_info.h"
 #include "desktop/shell/main_frame.h"
+#include "desktop/shell/panes/project_tree.h"
+#include "desktop/shell/panes/projects_panel.h"
+#include "desktop/shell/ribbon/ribbon_bar.h"
+#include "desktop/shell/settings/url_filter_dlg.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/registry.h"
 #include "tests/shell/fake_browser_control.h"
@@ -19,14 +24,19 @@
 #include "tests/support/temp_dir.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSlider>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -315,6 +325,99 @@ TEST_F(ContentsPanelTest, TheInfoTabShowsTheEnginesCounters) {
     EXPECT_EQ(run.filesStored, 5u);
     EXPECT_EQ(info.RemainingText(), "0:00:00") << "the run ended";
     EXPECT_GT(info.List()->topLevelItemCount(), 0);
+}
+
+TEST_F(ContentsPanelTest, TheConnectionListsColumnsFollowItsWidth) {
+    Open();
+    Frame().showNormal();
+    Frame().MainView()->setCurrentIndex(static_cast<int>(CVQMainFrame::VQTab::kDownloadInfo));
+    QTreeWidget& list = *vq::DownloadInfo(Frame())->List();
+    const QHeaderView& header = *list.header();
+    const int size = list.fontMetrics().horizontalAdvance(QStringLiteral("XXXXXXXXXX"));
+    int fileColumn = 0;
+    for (int width : {900, 1400}) {
+        Frame().resize(width, 700);
+        // The columns fill the list, whatever width it gets after the window's.
+        ASSERT_TRUE(WaitUntil([&] { return header.length() == list.viewport()->width(); }, 5000))
+            << width << ": " << header.length() << " != " << list.viewport()->width();
+        EXPECT_EQ(header.sectionSize(1), size);
+        EXPECT_LE(std::abs(header.sectionSize(0) - header.sectionSize(2)), 1);
+        EXPECT_GT(header.sectionSize(0), fileColumn) << "the file names get the room";
+        fileColumn = header.sectionSize(0);
+    }
+    EXPECT_GT(fileColumn, 200);
+}
+
+TEST_F(ContentsPanelTest, TheStatusAndTheSliderFollowTheRunningEngine) {
+    Open();
+    Start(); // the slow page keeps the run going
+    CVQDownldInfo& info = *vq::DownloadInfo(Frame());
+    Frame().DrainChanges();
+    info.Tick();
+    EXPECT_EQ(info.StatusText().toStdString(), VQText(IDS_ENGINE_DOWNLOADING));
+    // A level from the ribbon after the start shows on the tab's slider.
+    ASSERT_TRUE(Frame().Ribbon());
+    Frame().Ribbon()->SpeedSlider()->setValue(4);
+    info.Tick();
+    EXPECT_EQ(info.SpeedSlider()->value(), 4);
+    EXPECT_EQ(Doc().Run().speedLevel.load(), 4);
+    Frame().Commands().Trigger(VQCommand::kPause);
+    Frame().DrainChanges();
+    info.Tick();
+    EXPECT_EQ(info.StatusText().toStdString(), VQText(IDS_ENGINE_PAUSED));
+    Frame().Commands().Trigger(VQCommand::kStop);
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+}
+
+TEST_F(ContentsPanelTest, TheRootOpensAfterEveryFill) {
+    Open();
+    RunToEnd(); // the run's new tree refills the view
+    const QModelIndex root = Panel().Model().RootIndex();
+    ASSERT_TRUE(root.isValid());
+    EXPECT_TRUE(Panel().Tree()->isExpanded(root));
+    EXPECT_EQ(Panel().Tree()->currentIndex(), root);
+    EXPECT_TRUE(Shown("/a.html"));
+}
+
+TEST_F(ContentsPanelTest, AddUrlFilterTakesTheSelectedNodesAddress) {
+    Open();
+    RunToEnd();
+    ASSERT_TRUE(Panel().SelectNode(IdOf("/x.gif")));
+    CVQModalAnswerer answers;
+    QString offered;
+    answers.Handle([&offered](QWidget* modal) {
+        auto* dialog = qobject_cast<CVQUrlFilterDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        offered = dialog->UrlField()->text();
+        dialog->accept();
+    });
+    Frame().Commands().Trigger(VQCommand::kAddUrlFilter);
+    EXPECT_TRUE(answers.AllAnswered());
+    EXPECT_EQ(offered.toStdString(), server.Url("/x.gif"));
+    ASSERT_EQ(Doc().Settings()->urlFilter.size(), 1u);
+    EXPECT_EQ(Doc().Settings()->urlFilter.front().file, "x.gif");
+}
+
+TEST_F(ContentsPanelTest, TheEditCommandsActOnTheTreeThatHasTheFocus) {
+    Open();
+    RunToEnd();
+    auto* projects = Frame().findChild<CVQProjectsPanel*>();
+    ASSERT_NE(projects, nullptr);
+    QApplication::setActiveWindow(&Frame());
+    ASSERT_TRUE(Panel().SelectNode(IdOf("/a.html")));
+    auto focusOn = [this](CVQMainFrame::VQPane pane, QWidget* tree) {
+        Frame().Pane(pane)->raise();
+        tree->setFocus();
+        return WaitUntil([tree] { return QApplication::focusWidget() == tree; }, 5000);
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    // On the projects tree "Copy" is the projects tree's: the contents tree stays out of it.
+    ASSERT_TRUE(focusOn(CVQMainFrame::VQPane::kProjects, projects->Tree()));
+    Frame().Commands().Trigger(VQCommand::kCopy);
+    EXPECT_NE(QGuiApplication::clipboard()->text().toStdString(), server.Url("/a.html"));
+    ASSERT_TRUE(focusOn(CVQMainFrame::VQPane::kContents, Panel().Tree()));
+    Frame().Commands().Trigger(VQCommand::kCopy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), server.Url("/a.html"));
 }
 
 TEST_F(ContentsPanelTest, AbortFileDownloadGivesUpTheSlowTransferOnly) {

@@ -71,6 +71,9 @@ CVQContentsPanel::CVQContentsPanel(CVQMainFrame& frame, CVQApp& app, QWidget* pa
         if (m_model->View().update == 1)
             m_tree->expand(index);
     });
+    // Every fill opens the root, also one the model makes by itself for a new tree (a started
+    // download, a reloaded project).
+    connect(m_model, &QAbstractItemModel::modelReset, this, &CVQContentsPanel::ExpandDefaults);
     connect(m_model, &CVQContentsModel::MoveRequested, this,
             [this](std::uint32_t node, std::uint32_t target) { MoveNode(node, target); });
     connect(&frame, &CVQMainFrame::Drained, this, &CVQContentsPanel::OnDrained);
@@ -170,7 +173,6 @@ void CVQContentsPanel::Rebuild() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_lastView = CVQTreeView::FromSettings(*doc->Settings());
     m_model->Rebuild(doc, m_lastView);
-    ExpandDefaults();
     QApplication::restoreOverrideCursor();
     emit TreeReady();
 }
@@ -244,6 +246,18 @@ std::vector<std::uint32_t> CVQContentsPanel::SelectedNodes() const {
         if (const std::uint32_t id = m_model->NodeId(index))
             ids.push_back(id);
     return ids;
+}
+
+std::vector<std::string> CVQContentsPanel::SelectedAddresses() const {
+    std::vector<std::string> addresses;
+    CVQDoc* doc = m_frame.Host().Doc();
+    if (!doc)
+        return addresses;
+    std::lock_guard lock(doc->TreeLock());
+    for (std::uint32_t id : SelectedNodes())
+        if (const CVQDocNode* node = doc->Tree().NodeById(id); node && !node->Address().empty())
+            addresses.emplace_back(node->Address());
+    return addresses;
 }
 
 std::uint32_t CVQContentsPanel::SingleNode() const {
@@ -607,16 +621,9 @@ void CVQContentsPanel::Copy() {
         edit->copy();
         return;
     }
-    CVQDoc* doc = m_frame.Host().Doc();
-    if (!doc)
-        return;
     QStringList addresses;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        for (std::uint32_t id : SelectedNodes())
-            if (const CVQDocNode* node = doc->Tree().NodeById(id); node && !node->Address().empty())
-                addresses << Text(node->Address());
-    }
+    for (const std::string& address : SelectedAddresses())
+        addresses << Text(address);
     if (addresses.isEmpty())
         return;
     QApplication::clipboard()->setText(addresses.join(QLatin1Char('\n')));

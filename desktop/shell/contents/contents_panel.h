@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CVQApp;
@@ -40,6 +41,8 @@ public:
 
     // The selected nodes (site-map folders left out), in the order of the view.
     std::vector<std::uint32_t> SelectedNodes() const;
+    // Their addresses (nodes without one left out), for "Copy" and "Add URL Filter".
+    std::vector<std::string> SelectedAddresses() const;
     // Selects a node's item and scrolls it into view; false when the node is not shown.
     bool SelectNode(std::uint32_t id);
     // "Show File Location" from the Download Info tab: the node of an address.

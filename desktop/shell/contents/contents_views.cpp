@@ -6,6 +6,7 @@
 #include "desktop/shell/contents/contents_panel.h"
 #include "desktop/shell/download_info/downld_info.h"
 #include "desktop/shell/main_frame.h"
+#include "desktop/shell/settings/settings_commands.h"
 
 #include <QDockWidget>
 #include <QTabWidget>
@@ -24,6 +25,9 @@ void InstallContentsViews(CVQMainFrame& frame, CVQApp& app) {
                          frame.Pane(CVQMainFrame::VQPane::kContents)->raise();
                          panel->SelectAddress(address.toStdString());
                      });
+
+    if (auto* settings = frame.findChild<CVQSettingsCommands*>())
+        settings->SetSelectionSource([panel] { return panel->SelectedAddresses(); });
 
     using C = VQCommand;
     CVQCommandSet& c = frame.Commands();

@@ -18,10 +18,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -49,8 +51,15 @@ CVQDownldInfo::CVQDownldInfo(CVQMainFrame& frame, QWidget* parent)
                              vq::UiText(IDS_INFO_COL_STATUS)});
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setDefaultAlignment(Qt::AlignCenter);
+    // "Size" as wide as ten X in the panel's font; "File Name" and "Status" share the rest, so
+    // the columns follow the list's width whenever it changes.
+    QHeaderView* header = m_list->header();
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignCenter);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->setSectionResizeMode(1, QHeaderView::Fixed);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    header->resizeSection(1, m_list->fontMetrics().horizontalAdvance(QStringLiteral("XXXXXXXXXX")));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         const int worker = WorkerOf(m_list->itemAt(at));
@@ -145,16 +154,6 @@ QWidget* CVQDownldInfo::BuildCounters() {
     return box;
 }
 
-// "Size" as wide as ten X in the panel's font; "File Name" and "Status" share the rest.
-void CVQDownldInfo::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const int size = m_list->fontMetrics().horizontalAdvance(QStringLiteral("XXXXXXXXXX"));
-    const int rest = std::max(m_list->viewport()->width() - size, 2);
-    m_list->setColumnWidth(0, rest / 2);
-    m_list->setColumnWidth(1, size);
-    m_list->setColumnWidth(2, rest - rest / 2);
-}
-
 void CVQDownldInfo::OnRunChanged() {
     CVQDoc* doc = m_frame.Host().Doc();
     if (!doc || !m_frame.Host().DownloadRuns() || m_figures.Running())
@@ -240,8 +239,30 @@ void CVQDownldInfo::Tick() {
         m_figures.Tick(received - m_lastReceived, m_totals, Now());
         m_lastReceived = received;
         m_plot->AddSample(m_figures.Speed());
+        FollowRun(run);
     }
     ShowCounters();
+}
+
+// The status and the slider follow the engine's state: the engine posts a text only when a
+// phase begins, and the speed level may change from the ribbon, the menu or the settings.
+void CVQDownldInfo::FollowRun(const CVQDownloadState& run) {
+    if (!m_slider->isSliderDown() && m_slider->value() != run.speedLevel) {
+        const QSignalBlocker quiet(m_slider);
+        m_slider->setValue(run.speedLevel);
+    }
+    // Stopping, the link conversion and the dial-up line keep the texts the engine gave them.
+    const QString shown = m_status->text();
+    const bool runPhase = std::ranges::any_of(
+        std::initializer_list<int>{IDS_ENGINE_STARTING, IDS_ENGINE_DOWNLOADING, IDS_ENGINE_PAUSED,
+                                   IDS_ENGINE_SCANNING},
+        [&shown](int id) { return shown == QString::fromStdString(VQText(id)); });
+    if (!runPhase || run.converting || run.stopRequest.IsSet() || !m_frame.Host().DownloadRuns())
+        return;
+    const int phase = run.paused    ? IDS_ENGINE_PAUSED
+                      : run.preview ? IDS_ENGINE_SCANNING
+                                    : IDS_ENGINE_DOWNLOADING;
+    m_status->setText(QString::fromStdString(VQText(phase)));
 }
 
 void CVQDownldInfo::ShowCounters() {

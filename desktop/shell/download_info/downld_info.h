@@ -12,6 +12,7 @@
 #include <map>
 
 class CVQLedDisplay;
+struct CVQDownloadState;
 class CVQMainFrame;
 class CVQPlotCtrl;
 class QLabel;
@@ -47,9 +48,6 @@ signals:
     // "Show File Location": the address of the row's file.
     void FileLocationRequested(const QString& address);
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     QWidget* BuildTop();
     QWidget* BuildCounters();
@@ -57,6 +55,7 @@ private:
     void OnRunChanged();
     void ShowRow(int worker, const CVQWorkerRow& row);
     void ShowCounters();
+    void FollowRun(const CVQDownloadState& run);
     int WorkerOf(const QTreeWidgetItem* item) const;
 
     CVQMainFrame& m_frame;
