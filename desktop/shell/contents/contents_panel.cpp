@@ -72,8 +72,11 @@ CVQContentsPanel::CVQContentsPanel(CVQMainFrame& frame, CVQApp& app, QWidget* pa
             m_tree->expand(index);
     });
     // Every fill opens the root, also one the model makes by itself for a new tree (a started
-    // download, a reloaded project).
-    connect(m_model, &QAbstractItemModel::modelReset, this, &CVQContentsPanel::ExpandDefaults);
+    // download, a reloaded project), unless the tree is updated only when the user asks.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_rebuilding || m_model->View().update != 0)
+            ExpandDefaults();
+    });
     connect(m_model, &CVQContentsModel::MoveRequested, this,
             [this](std::uint32_t node, std::uint32_t target) { MoveNode(node, target); });
     connect(&frame, &CVQMainFrame::Drained, this, &CVQContentsPanel::OnDrained);
@@ -172,7 +175,9 @@ void CVQContentsPanel::Rebuild() {
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_lastView = CVQTreeView::FromSettings(*doc->Settings());
+    m_rebuilding = true;
     m_model->Rebuild(doc, m_lastView);
+    m_rebuilding = false;
     QApplication::restoreOverrideCursor();
     emit TreeReady();
 }

@@ -92,6 +92,7 @@ private:
     std::vector<QAction*> m_viewActions;
     QPointer<CVQFindDlg> m_find;
     CVQTreeView m_lastView;
+    bool m_rebuilding = false; // the fill is the panel's own ("Update Tree", a project opened)
     CVQDownloadTotals m_lastTotals;
     std::uint32_t m_cut = 0;
 };
