@@ -18,7 +18,7 @@ struct CVQDownloadEnd {
     bool optionAutoDisconnect = false; // "AutoDisconn"
     int connType = 2;                  // "ConnType": 1 is a dial-up connection
     bool dialledByProgram = false;
-    bool stopped = false;              // either stop flag of the engine was set
+    bool stopped = false; // either stop flag of the engine was set
 };
 
 enum class VQFollowUp { None, Finish, FinishWithShutdown };
