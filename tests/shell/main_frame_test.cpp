@@ -18,6 +18,7 @@
 #include "tests/shell/filtered_project.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/temp_dir.h"
 
 #include <QAction>
@@ -38,18 +39,6 @@
 #include <thread>
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 class MainFrameTest : public ::testing::Test {
 protected:

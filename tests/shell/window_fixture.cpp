@@ -61,18 +61,6 @@ void CVQWindowFixture::DownloadProject(const std::string& startUrl, bool waitFor
     }
 }
 
-bool CVQWindowFixture::WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 QAbstractButton* CVQWindowFixture::Button(QWidget* widget, const QString& text) {
     for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
         if (button->text().remove(QLatin1Char('&')) == text)

@@ -5,6 +5,7 @@
 #include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/main_frame.h"
+#include "tests/support/qt_wait.h"
 #include "tests/support/temp_dir.h"
 
 #include <QAbstractButton>
@@ -32,7 +33,6 @@ protected:
     void DownloadProject(const std::string& startUrl, bool waitForTheEnd = true);
 
     // Processes events until done, at most timeoutMs.
-    static bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 20000);
     // The button (or box) of widget whose text, without "&", is text.
     static QAbstractButton* Button(QWidget* widget, const QString& text);
 
