@@ -226,7 +226,13 @@ bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, 
 
 bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, CVQDocNode* node,
                           int workerIndex, CVQDoc& doc, bool storedCopy) {
-    auto source = CVQByteSource::OpenFile(std::string(localPath));
+    // Read once: the rewrite during the download writes from these bytes, and the old file is
+    // let go by the releaser, as in the conversion pass.
+    CVQOpenedFile file;
+    file.path = std::string(localPath);
+    if (!ReadWhenSmall(file.path, file.bytes, file.inMemory))
+        return false;
+    auto source = file.Source();
     if (!source)
         return false;
     ShowAnalyzing(doc, workerIndex, address);
@@ -242,11 +248,8 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
         links.ReadStoredCopy(std::string(localPath));
     CVQTagProcessor tags(handlers, links);
     CVQPageScanner().Scan(*source, tags);
-    bool ok = true;
-    if (!edits.Empty()) {
-        source.reset();
-        ok = edits.Apply(doc.CopyFolderOf(localPath), std::string(localPath));
-    }
+    source.reset();
+    const bool ok = file.Apply(edits, doc.CopyFolderOf(localPath), m_releaser);
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
 }
