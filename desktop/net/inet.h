@@ -98,6 +98,9 @@ private:
     bool ApplyCheck(Call& call, const CVQResponseVerdict& verdict);
     bool FinishTransfer(Call& call, const CVQTransferResult& result, CVQDownloadSink& sink);
     bool NetworkFailure(Call& call, const CVQTransferResult& result);
+    bool DecodingFailed(Call& call, const CVQTransferResult& result, CVQDownloadSink& sink);
+    bool NotModified(Call& call);
+    static bool SendsConditional(const Call& call);
     static bool EndedByRequest(Call& call, bool stopped);
     static bool WriteFailed(Call& call, bool diskFull);
     std::string RequestUrl(const CVQPrjSettings& settings) const;
