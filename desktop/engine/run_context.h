@@ -6,6 +6,7 @@
 #include "desktop/engine/engine_options.h"
 #include "desktop/engine/next_node.h"
 #include "desktop/net/cookie_store.h"
+#include "desktop/net/host_failures.h"
 
 #include <array>
 #include <condition_variable>
@@ -32,6 +33,7 @@ public:
     const CVQStartRequest& Request() const { return m_request; }
     CVQNextNode& NextNode() { return m_nextNode; }
     CVQCookieStore& Cookies() { return m_cookies; }
+    CVQHostFailures& HostFailures() { return m_hostFailures; }
     bool SpecialType() const;
     // The files total of the panel for the special types: the nodes chosen at the start.
     void SetChosenCount(std::uint64_t count) { m_chosen = count; }
@@ -71,6 +73,7 @@ private:
     CVQStartRequest m_request;
     CVQNextNode& m_nextNode;
     CVQCookieStore m_cookies;
+    CVQHostFailures m_hostFailures;
     std::uint64_t m_chosen = 0;
 
     // Sleeps wait for the stop alone (the stop signal's own wait), idle workers for work too: a

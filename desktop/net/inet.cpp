@@ -282,9 +282,11 @@ CVQInet::CVQInet() = default;
 
 CVQInet::~CVQInet() = default;
 
-bool CVQInet::OpenSession(CVQDoc& project, bool /*raiseConnectionLimits*/,
-                          CVQCookieStore* cookies) {
-    return m_transfer.Open(SessionSetup(project, cookies));
+bool CVQInet::OpenSession(CVQDoc& project, bool /*raiseConnectionLimits*/, CVQCookieStore* cookies,
+                          CVQHostFailures* hostFailures) {
+    CVQTransferSetup setup = SessionSetup(project, cookies);
+    setup.hostFailures = hostFailures;
+    return m_transfer.Open(setup);
 }
 
 void CVQInet::CloseSession(bool /*restoreConnectionLimits*/) {

@@ -6,6 +6,7 @@
 #include "desktop/address/text_util.h"
 #include "desktop/net/content_decoder.h"
 #include "desktop/net/cookie_store.h"
+#include "desktop/net/host_failures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +32,19 @@ bool HasHeader(const std::vector<std::string>& headers, std::string_view name) {
             header[name.size()] == ':')
             return true;
     return false;
+}
+
+// The host name of an address as libcurl reads it; empty when it has none.
+std::string HostOf(const std::string& url) {
+    CURLU* parts = curl_url();
+    std::string host;
+    char* text = nullptr;
+    if (parts && curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_HOST, &text, 0) == CURLUE_OK && text)
+        host = text;
+    curl_free(text);
+    curl_url_cleanup(parts);
+    return host;
 }
 
 const char* EnvValue(const char* name) {
@@ -450,6 +464,16 @@ CVQTransferResult CVQTransfer::Perform(const CVQTransferRequest& request,
         closed.errorText = curl_easy_strerror(CURLE_FAILED_INIT);
         return closed;
     }
+    const std::string host = impl.setup.hostFailures ? HostOf(request.url) : std::string();
+    if (!host.empty()) {
+        if (const auto failure = impl.setup.hostFailures->Find(host)) {
+            CVQTransferResult remembered;
+            remembered.curlCode = failure->curlCode;
+            remembered.errorText = failure->errorText;
+            remembered.remembered = true;
+            return remembered;
+        }
+    }
     impl.Reset(request, handler);
     if (!impl.ConfigureRequest())
         return impl.Finish(CURLE_FAILED_INIT);
@@ -474,7 +498,11 @@ CVQTransferResult CVQTransfer::Perform(const CVQTransferRequest& request,
         if (message->msg == CURLMSG_DONE && message->easy_handle == impl.easy)
             code = message->data.result;
     curl_multi_remove_handle(impl.multi, impl.easy);
-    return impl.Finish(code);
+    CVQTransferResult result = impl.Finish(code);
+    if (!host.empty() && result.end == CVQTransferResult::kFailed &&
+        result.curlCode == CURLE_COULDNT_RESOLVE_HOST)
+        impl.setup.hostFailures->Remember(host, {result.curlCode, result.errorText});
+    return result;
 }
 
 namespace vq {

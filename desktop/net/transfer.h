@@ -13,6 +13,7 @@
 #include <vector>
 
 class CVQCookieStore;
+class CVQHostFailures;
 
 // What a session keeps for all its requests.
 struct CVQTransferSetup {
@@ -26,6 +27,8 @@ struct CVQTransferSetup {
     std::string proxyUser;
     std::string proxyPassword;
     CVQCookieStore* cookies = nullptr; // shared by the workers of a run; none = the session's own
+    // Shared by the workers of a run: a host whose look-up failed is not looked up again.
+    CVQHostFailures* hostFailures = nullptr;
 };
 
 struct CVQTransferRequest {
@@ -90,6 +93,7 @@ struct CVQTransferResult {
     std::uint64_t bodyBytes = 0; // bytes handed to OnBody
     std::uint64_t wireBytes = 0; // body bytes as they came over the network
     bool decoded = false;        // the body came compressed and was decoded
+    bool remembered = false;     // the host's look-up failed before in the run: not asked again
     int status = 0;              // HTTP status of the final answer
     std::optional<std::uint64_t> infoSize;    // kInfoOnly on FTP: the file's size
     std::optional<std::int64_t> infoFileTime; // kInfoOnly on FTP: its modification time (UTC)

@@ -58,7 +58,8 @@ class CVQLinkRules;
 //   lock-file lock   CVQDoc       the holders of the project's lock file (taken and let go with it)
 //   log lock         CVQDownloadLog, report lock CVQDownloadReport: one entry at a time
 // Leaf locks, under which nothing else is taken: the engine's wait and worker-slot locks
-// (CVQRunContext), its end-of-run lock, the stop signal's and a prompt's.
+// (CVQRunContext), its end-of-run lock, the stop signal's and a prompt's, the run's memory of
+// failed host look-ups (CVQHostFailures).
 class CVQDoc {
 public:
     // The program options outlive the project.
