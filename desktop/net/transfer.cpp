@@ -47,6 +47,16 @@ std::string HostOf(const std::string& url) {
     return host;
 }
 
+// A .gz or .tgz file that a server sends with "Content-Encoding: gzip" (a common setting of
+// servers) is the file the user wants: it is stored as it comes.
+bool IsGzipFile(std::string_view url, const CVQResponseHeaders& headers) {
+    const std::string coding = headers.Value("Content-Encoding").value_or(std::string());
+    if (!vq::EqualsIgnoreCase(coding, "gzip") && !vq::EqualsIgnoreCase(coding, "x-gzip"))
+        return false;
+    const std::string_view path = url.substr(0, url.find_first_of("?#"));
+    return vq::EndsWithIgnoreCase(path, ".gz") || vq::EndsWithIgnoreCase(path, ".tgz");
+}
+
 const char* EnvValue(const char* name) {
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
@@ -252,8 +262,9 @@ bool CVQTransfer::Impl::IsAuthenticationRound() const {
 // Hands the answer to the handler; false ends the transfer at once.
 bool CVQTransfer::Impl::Decide() {
     answered = true;
-    if (isHttp && headers.IsCompressed())
-        decoder = std::make_unique<CVQContentDecoder>(*headers.Value("Content-Encoding"));
+    if (isHttp && headers.IsCompressed() && !IsGzipFile(request->url, headers))
+        decoder = std::make_unique<CVQContentDecoder>(
+            headers.Value("Content-Encoding").value_or(std::string()));
     const VQBodyAction action = handler->OnResponse(headers);
     receiving = action == VQBodyAction::kReceive;
     if (receiving)

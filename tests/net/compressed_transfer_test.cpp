@@ -232,6 +232,18 @@ TEST_F(CompressedTransferTest, AnUnchangedCompressedFileIsKeptByItsTime) {
     }
 }
 
+// A server set to send .gz files with "Content-Encoding: gzip": the archive is what is wanted,
+// not its unpacked contents under the archive's name.
+TEST_F(CompressedTransferTest, AGzipFileIsStoredAsItComes) {
+    const std::string archive = Gzip(kPage);
+    for (const char* name : {"a.tar.gz", "b.TGZ"}) {
+        SCOPED_TRACE(name);
+        Compressed(std::string("/") + name, archive, "gzip");
+        ASSERT_TRUE(Fetch(server.Url(std::string("/") + name + "?v=1"), Save(name)));
+        EXPECT_EQ(ReadFile(local), archive);
+    }
+}
+
 TEST_F(CompressedTransferTest, ABombIsRefusedAndNothingStays) {
     const std::string bomb = Gzip(std::string(16 * 1024 * 1024, '\0'));
     ASSERT_LT(bomb.size() * CVQTransfer::kMaxExpansion, 16u * 1024 * 1024);
