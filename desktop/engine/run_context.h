@@ -8,6 +8,7 @@
 #include "desktop/engine/engine_options.h"
 #include "desktop/engine/next_node.h"
 #include "desktop/net/cookie_store.h"
+#include "desktop/net/host_failures.h"
 
 #include <array>
 #include <condition_variable>
@@ -38,6 +39,7 @@ public:
     CVQProbeAnswers& ProbeAnswers() { return m_probeAnswers; }
     // Lets go of the old files of pages rewritten during the download off the workers.
     CVQFileReleaser& FileReleaser() { return m_releaser; }
+    CVQHostFailures& HostFailures() { return m_hostFailures; }
     bool SpecialType() const;
     // The files total of the panel for the special types: the nodes chosen at the start.
     void SetChosenCount(std::uint64_t count) { m_chosen = count; }
@@ -79,6 +81,7 @@ private:
     CVQCookieStore m_cookies;
     CVQProbeAnswers m_probeAnswers;
     CVQFileReleaser m_releaser{1};
+    CVQHostFailures m_hostFailures;
     std::uint64_t m_chosen = 0;
 
     // Sleeps wait for the stop alone (the stop signal's own wait), idle workers for work too: a

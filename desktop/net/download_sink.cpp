@@ -32,11 +32,20 @@ VQBodyAction CVQDownloadSink::OnResponse(const CVQResponseHeaders& headers) {
         return OpenFile();
     m_headers = headers;
     const int status = headers.Status();
+    if (status == 304 && m_conditional) {
+        m_notModified = true;
+        ShowRow(VQRowState::kUnchanged);
+        return VQBodyAction::kIgnore;
+    }
     m_accepted = status == 200 || (status == 206 && m_resumeRequested);
     if (!m_accepted)
         return VQBodyAction::kIgnore;
     const std::uint64_t partial =
         status == 206 ? vq::FileLength(m_localPath).value_or(0) : std::uint64_t{0};
+    if (status == 206 && headers.IsCompressed()) {
+        m_compressedRange = true;
+        return VQBodyAction::kIgnore;
+    }
     if (status == 206) {
         const std::optional<std::uint64_t> start = headers.ContentRangeStart();
         if (start && *start != partial) {
@@ -46,7 +55,10 @@ VQBodyAction CVQDownloadSink::OnResponse(const CVQResponseHeaders& headers) {
     }
 
     CVQResponseFacts facts;
-    if (const std::optional<std::uint64_t> length = headers.ContentLength())
+    facts.compressed = headers.IsCompressed();
+    // A compressed answer's length counts the bytes on the network, not those of the file.
+    if (const std::optional<std::uint64_t> length = headers.ContentLength();
+        length && !headers.IsCompressed())
         facts.size = *length + partial; // a 206 announces only the rest
     facts.lastModified = headers.LastModified();
     facts.contentType = headers.Value("Content-Type");
@@ -93,6 +105,11 @@ VQBodyAction CVQDownloadSink::OpenFile() {
 }
 
 bool CVQDownloadSink::OnBody(const char* data, std::size_t length) {
+    if (m_verdict.sizeCap && m_received + length > *m_verdict.sizeCap) {
+        m_capExceeded = true;
+        m_received += length; // the size the log tells: more than the limit
+        return true;          // Interrupt ends the transfer before the next chunk
+    }
     if (!m_file.Write(data, length)) {
         m_writeFailed = true;
         m_diskFull = m_file.DiskFull();
@@ -111,6 +128,8 @@ VQInterrupt CVQDownloadSink::Interrupt() {
     CVQDownloadState& run = m_project.Run();
     if (run.stopRequest)
         return VQInterrupt::kStop;
+    if (m_capExceeded)
+        return VQInterrupt::kSkip;
     if (run.TakeSkipRequest(m_worker))
         return VQInterrupt::kSkip;
     return VQInterrupt::kNone;

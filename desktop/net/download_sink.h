@@ -19,6 +19,9 @@ public:
     CVQDownloadSink(CVQDoc& project, int worker, std::string address, std::string localPath,
                     bool resumeRequested, std::uint64_t knownSize);
 
+    // The request was conditional: a 304 stands for the stored file.
+    void ExpectNotModified() { m_conditional = true; }
+
     // FTP: the response check was made before the request, from the file's size and time; the
     // file is opened when its first byte (or, for an empty file, its end) arrives.
     void UsePreparedCheck(const CVQResponseVerdict& verdict, std::optional<std::uint64_t> size,
@@ -33,8 +36,14 @@ public:
     const CVQResponseHeaders& Headers() const { return m_headers; }
     // 200, or 206 in answer to a resumed request: the answer goes on to the response check.
     bool StatusAccepted() const { return m_accepted; }
-    // A 206 whose range does not begin where the local file ends.
+    // A 206 whose range does not begin where the local file ends, or that is compressed and so
+    // cannot follow the decoded bytes stored before.
     bool RangeMismatch() const { return m_rangeMismatch; }
+    bool CompressedRange() const { return m_compressedRange; }
+    // A 304 to a conditional request: the stored file is the server's.
+    bool NotModified() const { return m_notModified; }
+    // The file grew past the size cap of the verdict while it arrived; the transfer was ended.
+    bool CapExceeded() const { return m_capExceeded; }
     const CVQResponseVerdict& Verdict() const { return m_verdict; }
     // The local file could not be made: the code and the path or directory to log.
     std::optional<int> OpenError() const { return m_openError; }
@@ -63,6 +72,10 @@ private:
     CVQResponseHeaders m_headers;
     bool m_accepted = false;
     bool m_rangeMismatch = false;
+    bool m_compressedRange = false;
+    bool m_conditional = false;
+    bool m_notModified = false;
+    bool m_capExceeded = false;
     CVQResponseVerdict m_verdict;
     std::optional<int> m_openError;
     std::string m_openErrorSubject;

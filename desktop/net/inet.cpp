@@ -3,6 +3,7 @@
 #include "desktop/net/inet.h"
 
 #include "desktop/address/address.h"
+#include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
 #include "desktop/net/connection_state.h"
 #include "desktop/net/content_type.h"
@@ -15,6 +16,7 @@
 #include "desktop/net/response_check.h"
 #include "desktop/project/agent_id.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/download_state.h"
 #include "desktop/project/error_text.h"
 #include "desktop/project/file_class.h"
 #include "desktop/project/link_rules.h"
@@ -280,9 +282,11 @@ CVQInet::CVQInet() = default;
 
 CVQInet::~CVQInet() = default;
 
-bool CVQInet::OpenSession(CVQDoc& project, bool /*raiseConnectionLimits*/,
-                          CVQCookieStore* cookies) {
-    return m_transfer.Open(SessionSetup(project, cookies));
+bool CVQInet::OpenSession(CVQDoc& project, bool /*raiseConnectionLimits*/, CVQCookieStore* cookies,
+                          CVQHostFailures* hostFailures) {
+    CVQTransferSetup setup = SessionSetup(project, cookies);
+    setup.hostFailures = hostFailures;
+    return m_transfer.Open(setup);
 }
 
 void CVQInet::CloseSession(bool /*restoreConnectionLimits*/) {
@@ -455,16 +459,24 @@ bool CVQInet::DownloadHttp(Call& call) {
         request.postBody = call.formBody;
         call.resumeRequested = false; // a form's answer is never continued
     }
-    if (call.resumeRequested)
+    if (call.resumeRequested) {
         request.resumeFrom = vq::FileLength(call.localPath).value_or(0);
+        request.acceptCompressed = false;
+    }
 
     CVQDownloadSink sink(project, call.worker, call.address, call.localPath, call.resumeRequested,
                          call.knownSize);
+    if (SendsConditional(call)) {
+        request.ifModifiedSince = vq::FileModificationTime(call.localPath);
+        sink.ExpectNotModified();
+    }
     const CVQTransferResult result = m_transfer.Perform(request, sink);
     if (!result.answered)
         return NetworkFailure(call, result);
     m_httpStatus = sink.Headers().Status();
-    if (m_httpStatus == 416 && call.resumeRequested) {
+    if (sink.NotModified())
+        return NotModified(call);
+    if ((m_httpStatus == 416 || sink.CompressedRange()) && call.resumeRequested) {
         // Nothing is left to continue from where the local file ends (it is as long as the
         // file, or the file changed): the whole file is asked for and replaces it.
         call.resumeRequested = false;
@@ -489,6 +501,30 @@ bool CVQInet::DownloadHttp(Call& call) {
         return false;
     }
     return FinishTransfer(call, result, sink);
+}
+
+// An update asks the server only for a file that changed since it was stored: the stored file's
+// time is the server's Last-Modified of its transfer. A file the tree does not know as complete
+// is never kept on the server's word.
+bool CVQInet::SendsConditional(const Call& call) {
+    const CVQDoc& project = call.project;
+    const std::shared_ptr<const CVQPrjSettings> settings = project.Settings();
+    const CVQDownloadState& run = project.Run();
+    if (settings->uMethod != 0 || call.isForm || call.resumeRequested || call.knownSize == 0)
+        return false;
+    if (run.downloadType == kDownloadSelected || run.preview)
+        return false; // the file is fetched whatever the server says
+    if (settings->dirStr == 2 && (!call.node || call.node->IsHtml()))
+        return false; // pages are always fetched again with this setting
+    return vq::FileLength(call.localPath) && vq::FileModificationTime(call.localPath);
+}
+
+bool CVQInet::NotModified(Call& call) {
+    m_disposition = kDispDone;
+    m_errorCode = 0;
+    // The size the tree knows stays: a page's stored copy may have grown by its converted links.
+    m_size = call.knownSize;
+    return true;
 }
 
 // Takes over what the response check decided; true when the body is to be transferred.
@@ -613,8 +649,43 @@ bool CVQInet::FollowRedirect(Call& call, const CVQResponseHeaders& headers) {
     return done;
 }
 
+// A compressed answer that could not be decoded, that grew beyond reason, or a file that grew
+// past its size limit while it arrived: nothing of it stays, and trying again changes nothing.
+bool CVQInet::DecodingFailed(Call& call, const CVQTransferResult& result, CVQDownloadSink& sink) {
+    CVQDoc& project = call.project;
+    sink.CloseFile();
+    const std::string folder = project.CopyFolderOf(sink.Verdict().localPath);
+    if (!folder.empty())
+        CVQContainedDir(folder, sink.Verdict().localPath, false).RemoveFile();
+    call.canRetry = false;
+    if (call.resume)
+        *call.resume = false;
+    if (sink.CapExceeded()) {
+        m_disposition = kDispRefused;
+        m_skipReason = kSkipTooBig;
+        m_size = sink.Received();
+        const std::string size =
+            VQFormat(IDS_NET_SIZE_MORE_THAN, vq::SizeText(*sink.Verdict().sizeCap).c_str());
+        project.Log().Text(VQFormat(IDS_LOG_EXCEEDS_LIMIT, call.address.c_str(), size.c_str()));
+        return false;
+    }
+    if (result.end == CVQTransferResult::kOverExpanded) {
+        m_errorCode = CURLE_FILESIZE_EXCEEDED;
+        project.Log().Text(VQFormat(IDS_NET_LOG_OVER_EXPANDED, call.address.c_str(),
+                                    static_cast<int>(CVQTransfer::kMaxExpansion),
+                                    vq::SizeText(result.wireBytes).c_str(),
+                                    vq::SizeText(result.bodyBytes).c_str()));
+        return false;
+    }
+    LogError(project, CURLE_BAD_CONTENT_ENCODING, call.address);
+    return false;
+}
+
 bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDownloadSink& sink) {
     CVQDoc& project = call.project;
+    if (sink.CapExceeded() || result.end == CVQTransferResult::kOverExpanded ||
+        result.end == CVQTransferResult::kUndecodable)
+        return DecodingFailed(call, result, sink);
     const bool closed = sink.CloseFile();
     if (call.resume)
         *call.resume = false;

@@ -16,6 +16,7 @@ class CVQCookieStore;
 class CVQDoc;
 class CVQDocNode;
 class CVQDownloadSink;
+class CVQHostFailures;
 struct CVQPrjSettings;
 struct CVQResponseVerdict;
 
@@ -34,9 +35,10 @@ public:
 
     // Opens the session every later call of this object uses: one connection handle, kept alive
     // between calls. cookies, when given, is shared with the other workers of the run and must
-    // outlive the session. The per-user connection limits have no counterpart here.
-    bool OpenSession(CVQDoc& project, bool raiseConnectionLimits,
-                     CVQCookieStore* cookies = nullptr);
+    // outlive the session. hostFailures, when given, is the run's memory of failed host look-ups,
+    // shared the same way. The per-user connection limits have no counterpart here.
+    bool OpenSession(CVQDoc& project, bool raiseConnectionLimits, CVQCookieStore* cookies = nullptr,
+                     CVQHostFailures* hostFailures = nullptr);
     // Destruction closes the session too.
     void CloseSession(bool restoreConnectionLimits);
 
@@ -98,6 +100,9 @@ private:
     bool ApplyCheck(Call& call, const CVQResponseVerdict& verdict);
     bool FinishTransfer(Call& call, const CVQTransferResult& result, CVQDownloadSink& sink);
     bool NetworkFailure(Call& call, const CVQTransferResult& result);
+    bool DecodingFailed(Call& call, const CVQTransferResult& result, CVQDownloadSink& sink);
+    bool NotModified(Call& call);
+    static bool SendsConditional(const Call& call);
     static bool EndedByRequest(Call& call, bool stopped);
     static bool WriteFailed(Call& call, bool diskFull);
     std::string RequestUrl(const CVQPrjSettings& settings) const;

@@ -24,6 +24,9 @@ bool IsUnchanged(const CVQResponseFacts& facts, const CVQCheckContext& context,
     const std::uint64_t reference = context.knownSize != 0 ? context.knownSize : *length;
     const bool timesAgree = !facts.lastModified ||
                             (*time - *facts.lastModified <= 1 && *facts.lastModified - *time <= 1);
+    // A compressed answer tells no size of the file: its time alone decides, when it has one.
+    if (facts.compressed)
+        return facts.lastModified && timesAgree;
     return timesAgree && reference == facts.size.value_or(0);
 }
 
@@ -69,6 +72,10 @@ CVQResponseVerdict CheckResponse(const CVQResponseFacts& facts, const CVQCheckCo
             return verdict;
         }
         // An unknown size passes the limits: nothing says the file is too large or too small.
+        if (kind.group != kGroupHtml && !facts.size) {
+            const CVQFileClass cls = ClassifyExtension(settings, PathExtension(verdict.localPath));
+            verdict.sizeCap = MaxSizeLimit(settings, cls.entry);
+        }
         if (kind.group != kGroupHtml && facts.size) {
             const CVQFileClass cls = ClassifyExtension(settings, PathExtension(verdict.localPath));
             verdict.skipReason = SizeLimitVerdict(settings, cls.entry, *facts.size);

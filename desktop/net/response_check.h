@@ -21,6 +21,7 @@ enum VQDisposition : int {
 struct CVQResponseFacts {
     bool ftp = false;
     std::optional<std::uint64_t> size;        // the whole file's size, when the server gave it
+    bool compressed = false;                  // the size is the network's, not the file's
     std::optional<std::int64_t> lastModified; // seconds since 1970 (UTC)
     std::optional<std::string> contentType;
     std::optional<std::string> contentDisposition;
@@ -55,6 +56,9 @@ struct CVQResponseVerdict {
     // The Content-Disposition's file name had to be reduced to its final name part.
     bool nameReduced = false;
     std::string serverFileName;
+    // The size the file may reach while it arrives: set for a transfer whose size the answer
+    // could not tell in advance (a compressed answer) when a maximum applies to the file.
+    std::optional<std::uint64_t> sizeCap;
 };
 
 namespace vq {

@@ -4,6 +4,7 @@
 #include "desktop/address/text_util.h"
 
 #include <charconv>
+#include <cstdio>
 #include <ctime>
 #include <curl/curl.h>
 
@@ -50,6 +51,14 @@ void CVQResponseHeaders::AddLine(std::string_view line) {
                           std::string(vq::TrimBlanks(line.substr(colon + 1))));
 }
 
+bool CVQResponseHeaders::IsCompressed() const {
+    for (const auto& [field, value] : m_fields)
+        if (vq::EqualsIgnoreCase(field, "Content-Encoding") && !value.empty() &&
+            !vq::EqualsIgnoreCase(value, "identity"))
+            return true;
+    return false;
+}
+
 std::optional<std::string> CVQResponseHeaders::Value(std::string_view name) const {
     for (const auto& [field, value] : m_fields) {
         if (!vq::EqualsIgnoreCase(field, name))
@@ -93,6 +102,22 @@ std::optional<std::int64_t> ParseHttpDate(std::string_view text) {
     if (year < 1 || year > 2037)
         return std::nullopt;
     return static_cast<std::int64_t>(seconds);
+}
+
+std::string HttpDateText(std::int64_t seconds) {
+    // Names in English whatever the locale: the date is for the server, not the user.
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const time_t time = static_cast<time_t>(seconds);
+    std::tm utc{};
+    if (!gmtime_r(&time, &utc))
+        return {};
+    char text[40];
+    std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[utc.tm_wday],
+                  utc.tm_mday, kMonths[utc.tm_mon], utc.tm_year + 1900, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec);
+    return text;
 }
 
 } // namespace vq

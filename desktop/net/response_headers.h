@@ -32,6 +32,9 @@ public:
     std::optional<std::int64_t> LastModified() const;
     // The first byte position of "Content-Range: bytes first-last/total".
     std::optional<std::uint64_t> ContentRangeStart() const;
+    // A Content-Encoding other than "identity": the body on the network is not the file, and
+    // Content-Length counts the compressed bytes.
+    bool IsCompressed() const;
 
 private:
     std::vector<std::pair<std::string, std::string>> m_fields;
@@ -43,5 +46,7 @@ namespace vq {
 
 // An HTTP date (RFC 1123, RFC 850 or asctime form) as seconds since 1970 (UTC).
 std::optional<std::int64_t> ParseHttpDate(std::string_view text);
+// Seconds since 1970 (UTC) as an HTTP date in its RFC 1123 form: "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string HttpDateText(std::int64_t seconds);
 
 } // namespace vq

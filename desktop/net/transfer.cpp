@@ -4,7 +4,9 @@
 #include "desktop/net/transfer.h"
 
 #include "desktop/address/text_util.h"
+#include "desktop/net/content_decoder.h"
 #include "desktop/net/cookie_store.h"
+#include "desktop/net/host_failures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +34,29 @@ bool HasHeader(const std::vector<std::string>& headers, std::string_view name) {
     return false;
 }
 
+// The host name of an address as libcurl reads it; empty when it has none.
+std::string HostOf(const std::string& url) {
+    CURLU* parts = curl_url();
+    std::string host;
+    char* text = nullptr;
+    if (parts && curl_url_set(parts, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK &&
+        curl_url_get(parts, CURLUPART_HOST, &text, 0) == CURLUE_OK && text)
+        host = text;
+    curl_free(text);
+    curl_url_cleanup(parts);
+    return host;
+}
+
+// A .gz or .tgz file that a server sends with "Content-Encoding: gzip" (a common setting of
+// servers) is the file the user wants: it is stored as it comes.
+bool IsGzipFile(std::string_view url, const CVQResponseHeaders& headers) {
+    const std::string coding = headers.Value("Content-Encoding").value_or(std::string());
+    if (!vq::EqualsIgnoreCase(coding, "gzip") && !vq::EqualsIgnoreCase(coding, "x-gzip"))
+        return false;
+    const std::string_view path = url.substr(0, url.find_first_of("?#"));
+    return vq::EndsWithIgnoreCase(path, ".gz") || vq::EndsWithIgnoreCase(path, ".tgz");
+}
+
 const char* EnvValue(const char* name) {
     const char* value = std::getenv(name);
     return value && *value ? value : nullptr;
@@ -52,6 +77,9 @@ struct CVQTransfer::Impl {
     bool isHttp = true;
     bool answered = false;
     bool receiving = false; // OnResponse chose kReceive
+    // The answer came compressed (unasked too): its body is decoded on its way to the handler.
+    std::unique_ptr<CVQContentDecoder> decoder;
+    std::uint64_t wireBytes = 0;
     bool ignoredAbort = false;
     std::optional<CVQTransferResult::End> forcedEnd;
     std::uint64_t bodyBytes = 0;
@@ -63,6 +91,8 @@ struct CVQTransfer::Impl {
     bool Decide();
     bool IsAuthenticationRound() const;
     bool CheckInterrupt();
+    bool OverExpanded();
+    bool Deliver(const char* data, size_t length);
     bool SleepPolling(int ms);
     size_t OnHeaderLine(const char* data, size_t length);
     size_t OnData(const char* data, size_t length);
@@ -83,6 +113,8 @@ void CVQTransfer::Impl::Reset(const CVQTransferRequest& req, CVQTransferHandler&
     isHttp = !IsFtpUrl(req.url);
     answered = false;
     receiving = false;
+    decoder.reset();
+    wireBytes = 0;
     ignoredAbort = false;
     forcedEnd.reset();
     bodyBytes = 0;
@@ -122,6 +154,9 @@ bool CVQTransfer::Impl::ConfigureSession() {
     if (const char* dir = EnvValue("SSL_CERT_DIR"))
         set(CURLOPT_CAPATH, dir);
     set(CURLOPT_COOKIEFILE, "");
+    // The client decodes the body itself: libcurl would keep a compressed stream that ends early
+    // as a whole file.
+    set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
     if (setup.cookies && setup.cookies->Handle())
         set(CURLOPT_SHARE, static_cast<CURLSH*>(setup.cookies->Handle()));
     set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
@@ -187,6 +222,17 @@ bool CVQTransfer::Impl::ConfigureRequest() {
         set(CURLOPT_FILETIME, 1L);
         break;
     }
+    if (isHttp)
+        headerList = curl_slist_append(
+            headerList,
+            req.acceptCompressed
+                ? (std::string("Accept-Encoding: ") + CVQContentDecoder::kOffered).c_str()
+                : "Accept-Encoding: identity");
+    // Written out rather than left to libcurl's time condition, which would also drop the body
+    // of a 200 whose Last-Modified is older than the date sent.
+    if (isHttp && req.ifModifiedSince)
+        headerList = curl_slist_append(
+            headerList, ("If-Modified-Since: " + vq::HttpDateText(*req.ifModifiedSince)).c_str());
     curl_off_t resumeFrom = 0;
     if (req.resumeFrom > 0) {
         if (isHttp)
@@ -216,6 +262,9 @@ bool CVQTransfer::Impl::IsAuthenticationRound() const {
 // Hands the answer to the handler; false ends the transfer at once.
 bool CVQTransfer::Impl::Decide() {
     answered = true;
+    if (isHttp && headers.IsCompressed() && !IsGzipFile(request->url, headers))
+        decoder = std::make_unique<CVQContentDecoder>(
+            headers.Value("Content-Encoding").value_or(std::string()));
     const VQBodyAction action = handler->OnResponse(headers);
     receiving = action == VQBodyAction::kReceive;
     if (receiving)
@@ -248,6 +297,17 @@ bool CVQTransfer::Impl::CheckInterrupt() {
         return true;
     }
     return false;
+}
+
+// A small compressed body that decodes to gigabytes would fill the disk long before any size
+// limit could be checked against a length nobody announced.
+bool CVQTransfer::Impl::OverExpanded() {
+    if (!decoder || bodyBytes <= kExpansionFloor)
+        return false;
+    if (bodyBytes <= wireBytes * kMaxExpansion)
+        return false;
+    forcedEnd = CVQTransferResult::kOverExpanded;
+    return true;
 }
 
 // The pause between chunks, cut into slices so that a stop is seen within one slice.
@@ -286,22 +346,45 @@ size_t CVQTransfer::Impl::OnData(const char* data, size_t length) {
         return 0;
     if (!answered || !receiving)
         return length; // the body of an authentication round or of an ignored answer
+    if (!decoder)
+        return Deliver(data, length) ? length : 0;
+    if (!decoder->Known()) {
+        forcedEnd = CVQTransferResult::kUndecodable;
+        return 0;
+    }
+    wireBytes += length;
+    switch (decoder->Feed(data, length, [this](const char* piece, size_t size) {
+        return Deliver(piece, size) && !OverExpanded();
+    })) {
+    case CVQContentDecoder::kOk:
+        return length;
+    case CVQContentDecoder::kBroken:
+        forcedEnd = CVQTransferResult::kUndecodable;
+        return 0;
+    case CVQContentDecoder::kStopped:
+        break;
+    }
+    return 0;
+}
+
+// Hands the body to the handler in paced chunks; false ends the transfer (forcedEnd tells why).
+bool CVQTransfer::Impl::Deliver(const char* data, size_t length) {
     for (size_t offset = 0; offset < length;) {
         if (CheckInterrupt())
-            return 0;
+            return false;
         const CVQPacing pacing = handler->Pacing();
         const size_t chunk = std::clamp<size_t>(pacing.chunkLength, 1, kMaxChunk);
         const size_t piece = std::min(length - offset, chunk);
         if (pacing.pauseMs > 0 && !SleepPolling(pacing.pauseMs))
-            return 0;
+            return false;
         if (!handler->OnBody(data + offset, piece)) {
             forcedEnd = CVQTransferResult::kWriteFailed;
-            return 0;
+            return false;
         }
         bodyBytes += piece;
         offset += piece;
     }
-    return length;
+    return true;
 }
 
 CVQTransferResult CVQTransfer::Impl::Finish(CURLcode code) {
@@ -311,6 +394,10 @@ CVQTransferResult CVQTransfer::Impl::Finish(CURLcode code) {
     // is shown to the handler once the transfer has ended.
     if (!forcedEnd && !answered && !infoOnly && code == CURLE_OK && (!isHttp || headers.Complete()))
         Decide();
+    // A whole answer whose compressed stream did not reach its end is a cut file.
+    if (!forcedEnd && code == CURLE_OK && receiving && decoder &&
+        (!decoder->Known() || !decoder->Finished()))
+        forcedEnd = CVQTransferResult::kUndecodable;
     if (forcedEnd)
         result.end = *forcedEnd;
     else if (code == CURLE_OK || (ignoredAbort && code == CURLE_WRITE_ERROR))
@@ -323,6 +410,8 @@ CVQTransferResult CVQTransfer::Impl::Finish(CURLcode code) {
     }
     result.answered = answered;
     result.bodyBytes = bodyBytes;
+    result.decoded = decoder != nullptr;
+    result.wireBytes = decoder ? wireBytes : bodyBytes;
     result.status = headers.Status();
     if (infoOnly && !isHttp && code == CURLE_OK) {
         curl_off_t size = -1;
@@ -386,6 +475,16 @@ CVQTransferResult CVQTransfer::Perform(const CVQTransferRequest& request,
         closed.errorText = curl_easy_strerror(CURLE_FAILED_INIT);
         return closed;
     }
+    const std::string host = impl.setup.hostFailures ? HostOf(request.url) : std::string();
+    if (!host.empty()) {
+        if (const auto failure = impl.setup.hostFailures->Find(host)) {
+            CVQTransferResult remembered;
+            remembered.curlCode = failure->curlCode;
+            remembered.errorText = failure->errorText;
+            remembered.remembered = true;
+            return remembered;
+        }
+    }
     impl.Reset(request, handler);
     if (!impl.ConfigureRequest())
         return impl.Finish(CURLE_FAILED_INIT);
@@ -410,7 +509,11 @@ CVQTransferResult CVQTransfer::Perform(const CVQTransferRequest& request,
         if (message->msg == CURLMSG_DONE && message->easy_handle == impl.easy)
             code = message->data.result;
     curl_multi_remove_handle(impl.multi, impl.easy);
-    return impl.Finish(code);
+    CVQTransferResult result = impl.Finish(code);
+    if (!host.empty() && result.end == CVQTransferResult::kFailed &&
+        result.curlCode == CURLE_COULDNT_RESOLVE_HOST)
+        impl.setup.hostFailures->Remember(host, {result.curlCode, result.errorText});
+    return result;
 }
 
 namespace vq {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CVQCookieStore;
+class CVQHostFailures;
 
 // What a session keeps for all its requests.
 struct CVQTransferSetup {
@@ -26,6 +27,8 @@ struct CVQTransferSetup {
     std::string proxyUser;
     std::string proxyPassword;
     CVQCookieStore* cookies = nullptr; // shared by the workers of a run; none = the session's own
+    // Shared by the workers of a run: a host whose look-up failed is not looked up again.
+    CVQHostFailures* hostFailures = nullptr;
 };
 
 struct CVQTransferRequest {
@@ -40,6 +43,11 @@ struct CVQTransferRequest {
     std::string userName;         // both set: the server's credentials
     std::string password;
     bool ftpMachineListing = false; // an FTP directory address: MLSD instead of LIST
+    // HTTP: the answer may come compressed in any coding the client decodes. Off for a continued
+    // file: a range of a compressed answer cannot follow the decoded bytes stored before.
+    bool acceptCompressed = true;
+    // HTTP: a conditional request; the server answers 304 when its file did not change.
+    std::optional<std::int64_t> ifModifiedSince; // seconds since 1970 (UTC)
 };
 
 enum class VQInterrupt { kNone, kStop, kSkip };
@@ -69,19 +77,24 @@ public:
 
 struct CVQTransferResult {
     enum End {
-        kDone,        // the server's answer ended (body received, ignored or empty)
-        kFailed,      // the network failed: before the answer or in the middle of the body
-        kStopped,     // the project's stop request
-        kSkipped,     // the worker's skip request
-        kWriteFailed, // the handler could not store a chunk
+        kDone,         // the server's answer ended (body received, ignored or empty)
+        kFailed,       // the network failed: before the answer or in the middle of the body
+        kStopped,      // the project's stop request
+        kSkipped,      // the worker's skip request
+        kWriteFailed,  // the handler could not store a chunk
+        kOverExpanded, // a compressed body grew beyond kMaxExpansion times its size
+        kUndecodable,  // a compressed body in an unknown coding, broken, or ended early
     };
 
     End end = kFailed;
     int curlCode = 0; // CURLcode of the network layer, 0 when it reported none
     std::string errorText;
-    bool answered = false;                    // OnResponse was called
-    std::uint64_t bodyBytes = 0;              // bytes handed to OnBody
-    int status = 0;                           // HTTP status of the final answer
+    bool answered = false;       // OnResponse was called
+    std::uint64_t bodyBytes = 0; // bytes handed to OnBody
+    std::uint64_t wireBytes = 0; // body bytes as they came over the network
+    bool decoded = false;        // the body came compressed and was decoded
+    bool remembered = false;     // the host's look-up failed before in the run: not asked again
+    int status = 0;              // HTTP status of the final answer
     std::optional<std::uint64_t> infoSize;    // kInfoOnly on FTP: the file's size
     std::optional<std::int64_t> infoFileTime; // kInfoOnly on FTP: its modification time (UTC)
 };
@@ -90,6 +103,10 @@ class CVQTransfer {
 public:
     static constexpr std::size_t kMaxChunk = 10240;
     static constexpr int kPollMs = 100;
+    // A compressed body may grow to this many times its size on the network once it is past
+    // kExpansionFloor bytes; beyond, it is a decompression bomb, not a file.
+    static constexpr std::uint64_t kMaxExpansion = 200;
+    static constexpr std::uint64_t kExpansionFloor = 4 * 1024 * 1024;
 
     CVQTransfer();
     ~CVQTransfer();

@@ -60,7 +60,7 @@ class CVQLinkRules;
 //   log lock         CVQDownloadLog, report lock CVQDownloadReport: one entry at a time
 // Leaf locks, under which nothing else is taken: the engine's wait and worker-slot locks
 // (CVQRunContext), its end-of-run lock, the stop signal's and a prompt's, the probe answers'
-// (CVQProbeAnswers).
+// (CVQProbeAnswers), the run's memory of failed host look-ups (CVQHostFailures).
 class CVQDoc {
 public:
     // The program options outlive the project.

@@ -9,7 +9,7 @@
 namespace {
 
 // The network layer's numbers that a user meets, with their texts; the rest stay numbers.
-constexpr std::array<std::pair<int, int>, 21> kNetworkTexts = {{
+constexpr std::array<std::pair<int, int>, 23> kNetworkTexts = {{
     {1, IDS_NETERR_PROTOCOL},
     {3, IDS_NETERR_MALFORMED},
     {5, IDS_NETERR_PROXY_NOT_FOUND},
@@ -28,6 +28,8 @@ constexpr std::array<std::pair<int, int>, 21> kNetworkTexts = {{
     {58, IDS_NETERR_TLS},
     {59, IDS_NETERR_TLS},
     {60, IDS_NETERR_CERTIFICATE},
+    {61, IDS_NET_ERR_DECODING},
+    {63, IDS_NET_ERR_OVER_EXPANDED},
     {67, IDS_NETERR_LOGIN},
     {78, IDS_NETERR_REMOTE_NOT_FOUND},
     {97, IDS_NETERR_PROXY},

@@ -25,4 +25,13 @@ int SizeLimitVerdict(const CVQPrjSettings& settings, const CVQFileExt* entry, st
     return 0;
 }
 
+std::optional<std::uint64_t> MaxSizeLimit(const CVQPrjSettings& settings, const CVQFileExt* entry) {
+    const bool own = entry && (entry->limitMax != 0 || entry->limitMin != 0);
+    const bool limited = own ? entry->limitMax != 0 : settings.limMaxFs != 0;
+    if (!limited)
+        return std::nullopt;
+    const double maxSize = own ? entry->maxSize : settings.maxMaxFs;
+    return maxSize <= 0 ? 0 : static_cast<std::uint64_t>(maxSize);
+}
+
 } // namespace vq
