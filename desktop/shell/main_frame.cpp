@@ -24,6 +24,7 @@
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/panes/log_panel.h"
 #include "desktop/shell/panes/placeholder_pane.h"
+#include "desktop/shell/print/print_commands.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/settings/settings_commands.h"
 #include "desktop/shell/settings/template_files.h"
@@ -129,6 +130,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     connect(&m_autoSaveTimer, &QTimer::timeout, this, [this] { m_host.AutoSave(); });
     vq::SetHelpHandler([this](std::string_view topic) { ShowHelpTopic(topic); });
     vq::InstallContentsViews(*this, m_app);
+    vq::InstallPrintCommands(*this);
     UpdateCommands();
     UpdateTitle();
 }
