@@ -20,6 +20,7 @@
 #include "desktop/shell/download_dial_up.h"
 #include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
+#include "desktop/shell/help_window.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/panes/log_panel.h"
@@ -32,6 +33,7 @@
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -587,6 +589,11 @@ void CVQMainFrame::ShowHelpTopic(std::string_view topic) {
     }
     QUrl url = QUrl::fromLocalFile(page);
     url.setFragment(QString::fromUtf8(vq::HelpTopicAnchor(topic)));
+    // A modal dialog blocks this window: the help comes up in front of the dialog instead.
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != this) {
+        CVQHelpWindow::ShowOver(dialog, url, m_app.BrowserFactory());
+        return;
+    }
     ShowPage(url);
 }
 
