@@ -117,7 +117,7 @@ VQInterrupt CVQDownloadSink::Interrupt() {
 }
 
 CVQPacing CVQDownloadSink::Pacing() {
-    return vq::PacingForSpeedLevel(m_project.Run().speedLevel, m_project.Options().noPacing);
+    return vq::PacingForSpeedLevel(m_project.Run().speedLevel, m_project.NoPacing());
 }
 
 bool CVQDownloadSink::CloseFile() {

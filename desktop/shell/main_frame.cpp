@@ -29,6 +29,7 @@
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/settings/settings_commands.h"
 #include "desktop/shell/settings/template_files.h"
+#include "desktop/shell/speed_step.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 
@@ -516,10 +517,15 @@ void CVQMainFrame::StartDownload(int type, bool preview) {
     CVQStartRequest request;
     request.type = type;
     request.preview = preview;
+    // The ribbon's step holds for the run: full speed from the first worker's start on, the
+    // level again after the start has set it to 10.
+    CVQDoc* doc = m_host.Doc();
+    if (doc && m_ribbon)
+        vq::SetSpeedStep(doc->Run(), m_ribbon->SpeedLevel());
     if (!m_host.StartDownload(request))
         return;
-    if (CVQDoc* doc = m_host.Doc(); doc && m_ribbon)
-        doc->Run().speedLevel = m_ribbon->SpeedLevel();
+    if (doc && m_ribbon)
+        vq::SetSpeedStep(doc->Run(), m_ribbon->SpeedLevel());
     m_tabs->setCurrentIndex(static_cast<int>(VQTab::kDownloadInfo));
 }
 
