@@ -19,16 +19,7 @@ protected:
     // A project of the site, saved and opened in a started window (the registry's "NoPacing"
     // left off, as a user's is).
     CVQDoc& OpenProject(const std::string& startUrl) {
-        {
-            CVQProgramOptions options;
-            CVQDoc doc(options);
-            doc.NewProject();
-            doc.EditSettings([&](CVQPrjSettings& settings) {
-                settings.startUrl = {startUrl};
-                settings.projectDir = dir.File("save/");
-            });
-            EXPECT_TRUE(doc.Save(dir.File("site.vqp")));
-        }
+        SaveProject(startUrl);
         Start();
         EXPECT_TRUE(Frame().OpenProject(QString::fromStdString(dir.File("site.vqp"))));
         return *Frame().Host().Doc();
