@@ -281,7 +281,7 @@ void CVQDownloadEngine::RunStartAddress(int index, const std::string& address) {
     // not met by all connections at once; at full speed ("NoPacing") all start together. A site
     // that runs out of work first ends without waiting for the rest of the starts.
     run.Launch(0, address);
-    const bool stagger = !(m_doc.Options().noPacing && state.speedLevel == 10);
+    const bool stagger = !(m_doc.NoPacing() && state.speedLevel == 10);
     for (int w = 1; w < workers; ++w) {
         if (state.stopRequest || !state.keepWaiting) {
             run.Unreserve(w);

@@ -202,7 +202,7 @@ bool CVQDownloadWorker::TakeNext() {
 
 bool CVQDownloadWorker::SpeedPause() {
     const int level = std::clamp(m_doc.Run().speedLevel.load(), 1, 10);
-    if (level == 10 && m_doc.Options().noPacing)
+    if (level == 10 && m_doc.NoPacing())
         return !m_doc.Run().stopRequest.IsSet();
     return m_run.Sleep((10 - level) * 1000 / 9 + 25);
 }

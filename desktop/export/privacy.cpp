@@ -260,7 +260,8 @@ bool CVQPrivacy::EncryptDownloadedFiles(CVQDoc& doc, const std::string& archiveP
 // --- Decrypting ----------------------------------------------------------------------------------
 
 // The password for an encrypted archive: the project's own first, then the user's answer. A
-// cancelled question shows cancelledText, a wrong password failedText; false for both.
+// cancelled question shows cancelledText (when not 0), a wrong password failedText; false for
+// both.
 bool CVQPrivacy::Unlock(CVQDoc& doc, CZipArchive& archive, int cancelledText, int failedText) {
     if (!IsArchiveEncrypted(archive))
         return true;
@@ -273,7 +274,8 @@ bool CVQPrivacy::Unlock(CVQDoc& doc, CZipArchive& archive, int cancelledText, in
     }
     const std::optional<std::string> asked = m_askPassword ? m_askPassword() : std::nullopt;
     if (!asked) {
-        doc.Message(VQText(cancelledText), VQIcon::Information);
+        if (cancelledText != 0)
+            doc.Message(VQText(cancelledText), VQIcon::Information);
         return false;
     }
     archive.SetPassword(*asked);
@@ -293,7 +295,8 @@ bool CVQPrivacy::DecryptProjectFile(CVQDoc& doc, const std::string& path) {
         Failed(doc, IDS_FAILED_DECRYPT_PROJECT);
         return false;
     }
-    if (!Unlock(doc, archive, IDS_PROJECT_NOT_DECRYPTED, IDS_FAILED_DECRYPT_PROJECT))
+    if (!Unlock(doc, archive, m_quietCancel ? 0 : IDS_PROJECT_NOT_DECRYPTED,
+                IDS_FAILED_DECRYPT_PROJECT))
         return false;
 
     // Entry 0 is the project file; the log and the backup copy are found by their names.

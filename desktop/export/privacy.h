@@ -27,6 +27,9 @@ public:
     // Makes doc decrypt an encrypted project file when it is opened, and its downloaded files
     // after it was read. The privacy object must outlive doc's use of it.
     void Install(CVQDoc& doc);
+    // A window's user who cancels the project file's password question knows that the project
+    // stays shut: no message follows. The terminal's question, answered by no one, tells it.
+    void SetQuietCancel(bool quiet) { m_quietCancel = quiet; }
 
     // When the project closes, after it was saved: packs what its privacy settings ask for.
     bool EncryptOnClose(CVQDoc& doc);
@@ -51,6 +54,7 @@ private:
     CVQPasswordHook m_askPassword;
     // The password that opened the project file, for its downloaded files and its settings.
     std::string m_openedWith;
+    bool m_quietCancel = false;
 };
 
 namespace vq {

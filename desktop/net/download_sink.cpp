@@ -136,7 +136,7 @@ VQInterrupt CVQDownloadSink::Interrupt() {
 }
 
 CVQPacing CVQDownloadSink::Pacing() {
-    return vq::PacingForSpeedLevel(m_project.Run().speedLevel, m_project.Options().noPacing);
+    return vq::PacingForSpeedLevel(m_project.Run().speedLevel, m_project.NoPacing());
 }
 
 bool CVQDownloadSink::CloseFile() {

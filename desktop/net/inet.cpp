@@ -197,7 +197,7 @@ public:
         return m_file.Write(data, length);
     }
     CVQPacing Pacing() override {
-        return vq::PacingForSpeedLevel(m_project.Run().speedLevel, m_project.Options().noPacing);
+        return vq::PacingForSpeedLevel(m_project.Run().speedLevel, m_project.NoPacing());
     }
     bool Taken() const { return m_taken; }
     std::uint64_t Bytes() const { return m_bytes; }

@@ -148,9 +148,12 @@ bool CVQDoc::LoadFile(const std::string& path, VQLoadMode mode) {
     std::string readPath = path;
     if (CVQProjectFile::IsEncrypted(path)) {
         std::string plain;
+        // No backup is offered: loading it would put a plain copy over the encrypted file. A
+        // failed decryption has told the user why (a wrong password; nothing after Cancel): the
+        // file is not called damaged after it.
         if (!m_decrypt || !m_decrypt(path, plain)) {
-            // No backup is offered: loading it would put a plain copy over the encrypted file.
-            Message(VQFormat(IDS_NOT_VALID_PROJECT, path.c_str()), VQIcon::Stop);
+            if (!m_decrypt)
+                Message(VQFormat(IDS_NOT_VALID_PROJECT, path.c_str()), VQIcon::Stop);
             m_valid = false;
             return false;
         }

@@ -88,6 +88,8 @@ public:
     CVQDownloadState& Run() { return m_run; }
     const CVQDownloadState& Run() const { return m_run; }
     const CVQProgramOptions& Options() const { return m_options; }
+    // No pauses at speed level 10: the "NoPacing" option, or full speed chosen for this project.
+    bool NoPacing() const { return m_options.noPacing || m_run.fullSpeed; }
 
     // --- The project and its file ---------------------------------------------------------
     // A new project: defaults, then the default template when the program options name one.

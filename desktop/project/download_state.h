@@ -54,6 +54,9 @@ struct CVQDownloadState {
     std::atomic<bool> stoppedByUser{false}; // kept after the run for the after-download actions
     std::atomic<int> stopReason{kStopNone};
     std::atomic<int> speedLevel{10};
+    // Full speed chosen in the window (the speed slider's last step): at level 10 no pacing, as
+    // the "NoPacing" option gives. Kept from run to run; a start sets only the level.
+    std::atomic<bool> fullSpeed{false};
     std::atomic<int> threadLimit{5}; // VQ_THREADS as the running download sees it
     std::atomic<int> startIndex{0};
     std::atomic<std::int64_t> startTime{0}; // seconds since the epoch

@@ -20,17 +20,21 @@
 #include "desktop/shell/download_dial_up.h"
 #include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
+#include "desktop/shell/help_window.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/panes/log_panel.h"
 #include "desktop/shell/panes/placeholder_pane.h"
+#include "desktop/shell/print/print_commands.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/settings/settings_commands.h"
 #include "desktop/shell/settings/template_files.h"
+#include "desktop/shell/speed_step.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -129,6 +133,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     connect(&m_autoSaveTimer, &QTimer::timeout, this, [this] { m_host.AutoSave(); });
     vq::SetHelpHandler([this](std::string_view topic) { ShowHelpTopic(topic); });
     vq::InstallContentsViews(*this, m_app);
+    vq::InstallPrintCommands(*this);
     UpdateCommands();
     UpdateTitle();
 }
@@ -512,10 +517,15 @@ void CVQMainFrame::StartDownload(int type, bool preview) {
     CVQStartRequest request;
     request.type = type;
     request.preview = preview;
+    // The ribbon's step holds for the run: full speed from the first worker's start on, the
+    // level again after the start has set it to 10.
+    CVQDoc* doc = m_host.Doc();
+    if (doc && m_ribbon)
+        vq::SetSpeedStep(doc->Run(), m_ribbon->SpeedLevel());
     if (!m_host.StartDownload(request))
         return;
-    if (CVQDoc* doc = m_host.Doc(); doc && m_ribbon)
-        doc->Run().speedLevel = m_ribbon->SpeedLevel();
+    if (doc && m_ribbon)
+        vq::SetSpeedStep(doc->Run(), m_ribbon->SpeedLevel());
     m_tabs->setCurrentIndex(static_cast<int>(VQTab::kDownloadInfo));
 }
 
@@ -585,6 +595,11 @@ void CVQMainFrame::ShowHelpTopic(std::string_view topic) {
     }
     QUrl url = QUrl::fromLocalFile(page);
     url.setFragment(QString::fromUtf8(vq::HelpTopicAnchor(topic)));
+    // A modal dialog blocks this window: the help comes up in front of the dialog instead.
+    if (QWidget* dialog = QApplication::activeModalWidget(); dialog && dialog != this) {
+        CVQHelpWindow::ShowOver(dialog, url, m_app.BrowserFactory());
+        return;
+    }
     ShowPage(url);
 }
 

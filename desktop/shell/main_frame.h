@@ -56,6 +56,8 @@ public:
     CVQRibbonBar* Ribbon() const { return m_ribbon; }
     QToolBar* MainToolBar() const { return m_mainToolBar; }
     CVQTrayIcon* Tray() const { return m_tray; }
+    // The printer of every print; "Page Setup" sets it up for the prints that follow.
+    QPrinter& Printer() { return *m_printer; }
 
     // Puts a view in the place of a pane's or a tab's stand-in (the window owns it then).
     void SetPaneWidget(VQPane pane, QWidget* widget);

@@ -12,7 +12,9 @@
 
 CVQProjectHost::CVQProjectHost(const CVQProgramOptions& options, QWidget* window)
     : m_options(options), m_observer(window),
-      m_privacy(std::make_unique<CVQPrivacy>([window] { return vq::AskPassword(window); })) {}
+      m_privacy(std::make_unique<CVQPrivacy>([window] { return vq::AskPassword(window); })) {
+    m_privacy->SetQuietCancel(true);
+}
 
 CVQProjectHost::~CVQProjectHost() {
     if (m_engine)

@@ -7,6 +7,7 @@
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_files.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <filesystem>
 #include <map>
@@ -75,23 +76,29 @@ TEST_F(EncryptedProjectWindowTest, OpenedWithItsPasswordItsFilesComeBackAndClosi
     EXPECT_FALSE(fs::exists(page));
     const auto packed = Snapshot();
 
-    CVQModalAnswerer answerer;
-    // Each refusal is followed by the open's own "not a valid project" message.
-    TypePassword(answerer, QString("guess"));
-    answerer.Answer(QMessageBox::Ok);
-    answerer.Answer(QMessageBox::Ok);
-    EXPECT_FALSE(Frame().OpenProject(QString::fromStdString(project)));
-    TypePassword(answerer, std::nullopt);
-    answerer.Answer(QMessageBox::Ok);
-    answerer.Answer(QMessageBox::Ok);
-    EXPECT_FALSE(Frame().OpenProject(QString::fromStdString(project)));
-    ASSERT_TRUE(answerer.AllAnswered());
-    EXPECT_EQ(answerer.Texts().mid(1, 1),
-              QStringList({"Failed to Decrypt Project files.\nThe password is not correct."}));
-    EXPECT_EQ(answerer.Texts().mid(4, 1), QStringList({"Project files won't be decrypted."}));
+    // A wrong password gets one message that says so, Cancel none: no "not a valid project"
+    // after either. A spare answer stays unused when no further message comes.
+    {
+        CVQModalAnswerer wrong;
+        TypePassword(wrong, QString("guess"));
+        wrong.Answer(QMessageBox::Ok);
+        wrong.Answer(QMessageBox::Ok);
+        EXPECT_FALSE(Frame().OpenProject(QString::fromStdString(project)));
+        EXPECT_EQ(wrong.Texts().mid(1),
+                  QStringList({"Failed to Decrypt Project files.\nThe password is not correct."}));
+    }
+    {
+        CVQModalAnswerer cancel;
+        TypePassword(cancel, std::nullopt);
+        cancel.Answer(QMessageBox::Ok);
+        EXPECT_FALSE(Frame().OpenProject(QString::fromStdString(project)));
+        QApplication::processEvents();
+        EXPECT_EQ(cancel.Texts().size(), 1) << cancel.Texts().join(" | ").toStdString();
+    }
     EXPECT_FALSE(Frame().Host().IsOpen());
     EXPECT_TRUE(Snapshot() == packed) << "a wrong password or Cancel changed the files";
 
+    CVQModalAnswerer answerer;
     TypePassword(answerer, QString("open sesame"));
     ASSERT_TRUE(Frame().OpenProject(QString::fromStdString(project)));
     ASSERT_TRUE(answerer.AllAnswered());

@@ -8,6 +8,7 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/dialogs/options_dlg.h"
+#include "desktop/shell/help_window.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/panes/log_panel.h"
@@ -30,7 +31,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <chrono>
@@ -380,22 +383,43 @@ TEST_F(MainFrameTest, HelpOpensInTheBrowserAtTheWindowsTopic) {
     Commands().Trigger(VQCommand::kHelpTopics);
     ASSERT_FALSE(browser->navigations.empty());
     EXPECT_TRUE(browser->navigations.back().path().endsWith("/help/html/index.htm"));
-    // The Options dialog's Help button opens the topic of the page on show.
+    // The Options dialog's Help button opens the topic of the page on show, in front of the
+    // dialog (the main window's browser is behind it and blocked), and usable while it waits.
     CVQModalAnswerer answerer;
-    answerer.Handle([](QWidget* modal) {
+    QUrl topic;
+    bool closedByAClick = false;
+    answerer.Handle([&](QWidget* modal) {
         auto* dialog = qobject_cast<CVQOptionsDlg*>(modal);
         ASSERT_NE(dialog, nullptr);
         dialog->ShowPage(CVQOptionsDlg::VQPage::kAdvanced);
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             if (button->text() == QStringLiteral("Help"))
                 button->click();
+        QPointer<CVQHelpWindow> help = dialog->findChild<CVQHelpWindow*>();
+        ASSERT_TRUE(help);
+        EXPECT_TRUE(help->isVisible());
+        EXPECT_TRUE(help->isWindow());
+        EXPECT_EQ(help->parentWidget(), dialog); // kept in front of it
+        auto* control = qobject_cast<CVQFakeBrowserControl*>(help->Control());
+        ASSERT_TRUE(control && !control->navigations.empty());
+        topic = control->navigations.back();
+        // A click reaches it: a window blocked by the dialog would drop it.
+        QPushButton* close = nullptr;
+        for (QPushButton* button : help->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Close"))
+                close = button;
+        ASSERT_TRUE(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        closedByAClick = WaitUntil([&] { return !help || !help->isVisible(); }, 2000);
         dialog->reject();
     });
     Commands().Trigger(VQCommand::kOptions);
-    const QUrl topic = browser->navigations.back();
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_TRUE(closedByAClick);
     EXPECT_TRUE(topic.path().endsWith("/help/html/program_options_dlg.htm"));
     EXPECT_EQ(topic.fragment(), "hid_dlg_programoptions_page5");
     EXPECT_TRUE(QFileInfo::exists(topic.toLocalFile()));
+    EXPECT_TRUE(browser->navigations.back().path().endsWith("/help/html/index.htm"));
 }
 
 TEST(LogEditTest, KeepsAtMostItsLimit) {

@@ -39,17 +39,19 @@ void CVQWindowFixture::Stop() {
     app.reset();
 }
 
+void CVQWindowFixture::SaveProject(const std::string& startUrl) {
+    CVQProgramOptions options;
+    CVQDoc doc(options);
+    doc.NewProject();
+    doc.EditSettings([&](CVQPrjSettings& settings) {
+        settings.startUrl = {startUrl};
+        settings.projectDir = dir.File("save/");
+    });
+    ASSERT_TRUE(doc.Save(dir.File("site.vqp")));
+}
+
 void CVQWindowFixture::DownloadProject(const std::string& startUrl, bool waitForTheEnd) {
-    {
-        CVQProgramOptions options;
-        CVQDoc doc(options);
-        doc.NewProject();
-        doc.EditSettings([&](CVQPrjSettings& settings) {
-            settings.startUrl = {startUrl};
-            settings.projectDir = dir.File("save/");
-        });
-        ASSERT_TRUE(doc.Save(dir.File("site.vqp")));
-    }
+    SaveProject(startUrl);
     CVQRegistry(registryPath).WriteInt("Options", "NoPacing", 1); // large files at full speed
     CVQMainFrame& frame = Start();
     ASSERT_TRUE(frame.OpenProject(QString::fromStdString(dir.File("site.vqp"))));

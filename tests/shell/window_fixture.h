@@ -28,6 +28,8 @@ protected:
     CVQMainFrame& Frame() { return *app->MainFrame(); }
     CVQCommandSet& Commands() { return Frame().Commands(); }
 
+    // A project of the site at startUrl, saved at dir/site.vqp with its copy to go to dir/save/.
+    void SaveProject(const std::string& startUrl);
     // A project of the site at startUrl, saved at dir/site.vqp with its copy in dir/save/, opened
     // in a started window and downloaded there (until the run ended, unless told not to wait).
     void DownloadProject(const std::string& startUrl, bool waitForTheEnd = true);

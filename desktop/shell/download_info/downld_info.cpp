@@ -9,6 +9,7 @@
 #include "desktop/shell/download_info/led_display.h"
 #include "desktop/shell/download_info/plot_ctrl.h"
 #include "desktop/shell/main_frame.h"
+#include "desktop/shell/speed_step.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -121,14 +123,14 @@ QWidget* CVQDownldInfo::BuildTop() {
     auto* speedBox = new QGroupBox(vq::UiText(IDS_RIBBON_SPEED), top);
     auto* speedLayout = new QHBoxLayout(speedBox);
     m_slider = new QSlider(Qt::Horizontal, speedBox);
-    m_slider->setRange(1, 10);
+    m_slider->setRange(1, vq::kFullSpeedStep);
     m_slider->setPageStep(1);
     m_slider->setTickPosition(QSlider::TicksBelow);
     m_slider->setValue(10);
     m_slider->setMinimumWidth(120);
-    connect(m_slider, &QSlider::valueChanged, this, [this](int level) {
+    connect(m_slider, &QSlider::valueChanged, this, [this](int step) {
         if (CVQDoc* doc = m_frame.Host().Doc())
-            doc->Run().speedLevel = level;
+            vq::SetSpeedStep(doc->Run(), step);
     });
     speedLayout->addWidget(new QLabel(vq::UiText(IDS_INFO_SLOW), speedBox));
     speedLayout->addWidget(m_slider, 1);
@@ -167,7 +169,7 @@ void CVQDownldInfo::OnRunChanged() {
     m_rows.clear();
     m_rowValues.clear();
     m_plot->Clear();
-    m_slider->setValue(doc->Run().speedLevel);
+    m_slider->setValue(vq::SpeedStep(doc->Run()));
     m_status->setText(QString::fromStdString(VQText(IDS_ENGINE_STARTING)));
     ShowCounters();
 }
@@ -247,9 +249,9 @@ void CVQDownldInfo::Tick() {
 // The status and the slider follow the engine's state: the engine posts a text only when a
 // phase begins, and the speed level may change from the ribbon, the menu or the settings.
 void CVQDownldInfo::FollowRun(const CVQDownloadState& run) {
-    if (!m_slider->isSliderDown() && m_slider->value() != run.speedLevel) {
+    if (!m_slider->isSliderDown() && m_slider->value() != vq::SpeedStep(run)) {
         const QSignalBlocker quiet(m_slider);
-        m_slider->setValue(run.speedLevel);
+        m_slider->setValue(vq::SpeedStep(run));
     }
     // Stopping, the link conversion and the dial-up line keep the texts the engine gave them.
     const QString shown = m_status->text();
@@ -262,7 +264,12 @@ void CVQDownldInfo::FollowRun(const CVQDownloadState& run) {
     const int phase = run.paused    ? IDS_ENGINE_PAUSED
                       : run.preview ? IDS_ENGINE_SCANNING
                                     : IDS_ENGINE_DOWNLOADING;
-    m_status->setText(QString::fromStdString(VQText(phase)));
+    const QString text = QString::fromStdString(VQText(phase));
+    if (text == shown)
+        return;
+    m_status->setText(text);
+    // The status bar tells the phase too; its totals follow the engine's own notices.
+    m_frame.statusBar()->showMessage(text);
 }
 
 void CVQDownldInfo::ShowCounters() {

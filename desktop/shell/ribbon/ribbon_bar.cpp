@@ -8,6 +8,7 @@
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/project_host.h"
 #include "desktop/shell/ribbon/ribbon_field.h"
+#include "desktop/shell/speed_step.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>
@@ -288,12 +289,14 @@ QWidget* CVQRibbonBar::DownloadPage() {
         return edit;
     };
     m_speed = new QSlider(Qt::Horizontal, this);
-    m_speed->setRange(1, 10);
+    m_speed->setRange(1, vq::kFullSpeedStep);
     m_speed->setValue(10);
     m_speed->setToolTip(vq::UiText(IDS_RIBBON_SPEED));
-    connect(m_speed, &QSlider::valueChanged, this, [this](int level) {
+    connect(m_speed, &QSlider::valueChanged, this, [this](int step) {
         if (CVQDoc* doc = m_host.Doc())
-            doc->Run().speedLevel = level;
+            vq::SetSpeedStep(doc->Run(), step);
+        m_speed->setToolTip(
+            vq::UiText(step == vq::kFullSpeedStep ? IDS_SPEED_FULL : IDS_RIBBON_SPEED));
     });
     auto* speedLabel = new QLabel(vq::UiText(IDS_RIBBON_SPEED), this);
     return Row(
@@ -315,6 +318,9 @@ void CVQRibbonBar::ProjectChanged() {
     for (CVQRibbonField* field : m_fields)
         field->Refresh();
     m_speed->setEnabled(m_host.IsOpen());
+    // The window's choice holds for the project opened.
+    if (CVQDoc* doc = m_host.Doc())
+        vq::SetSpeedStep(doc->Run(), m_speed->value());
 }
 
 void CVQRibbonBar::SetMinimized(bool minimized) {
