@@ -1,4 +1,4 @@
-// Draws the "Go To" dialog with the ">>" menu open, the "Import" dialog on the browsers of $HOME
+// Draws the "Go To" dialog with its ">>" button, the "Import" dialog on the browsers of $HOME
 // with a bookmark chosen, and the "New Version" dialog as PNG files:
 // import_screenshots OUTPUT_FOLDER (run under a display, as scripts/screenshots does).
 #include "desktop/shell/dialogs/go_to_dlg.h"
@@ -7,8 +7,7 @@
 #include "tests/screenshots/screen_grab.h"
 
 #include <QApplication>
-#include <QMenu>
-#include <QPushButton>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <cstdio>
 
@@ -25,17 +24,8 @@ bool Shot(QWidget* window, const QString& folder, const QString& name) {
 
 bool GoToShot(const QString& folder) {
     CVQGoToDlg dialog(nullptr);
-    dialog.move(0, 0);
-    dialog.show();
-    Settle(200);
-    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("VQ_IMPORT"));
-    button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
-    Settle(300);
-    // The grab covers the dialog and the menu below it.
-    dialog.resize(dialog.width(), dialog.height() + button->menu()->height());
-    const bool ok = Shot(&dialog, folder, QStringLiteral("go-to-import-menu"));
-    button->menu()->hide();
-    return ok;
+    dialog.findChild<QLineEdit*>()->setText(QStringLiteral("http://www.lanternvalley.example/"));
+    return Shot(&dialog, folder, QStringLiteral("go-to"));
 }
 
 bool ImportShot(const QString& folder) {

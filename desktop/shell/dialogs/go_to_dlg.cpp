@@ -29,6 +29,7 @@ CVQGoToDlg::CVQGoToDlg(QWidget* parent) : QDialog(parent), m_address(new QLineEd
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addLayout(line);
+    layout->addStretch(1); // a taller dialog keeps the prompt beside its field
     layout->addWidget(buttons);
 }
 
