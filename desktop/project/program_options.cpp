@@ -75,6 +75,7 @@ const OptionValue kOptionValues[] = {
     {"CheckUpdates", &Options::checkUpdates},
     {"CheckInterval", &Options::checkInterval},
     {"VersionUpdated", &Options::versionUpdated},
+    {"VersionURL", &Options::versionUrl},
     {"BackupProject", &Options::backupProject},
     {"MaximizedBrowser", &Options::maximizedBrowser},
     {"CopyPrTo", &Options::copyPrTo},

@@ -131,6 +131,8 @@ struct CVQProgramOptions {
     std::string readerDrive;            // "ReaderDrive", its first character is the drive letter
     bool noPacing = false;              // "NoPacing": no pause between chunks at speed level 10
     int projectWizardStartDownload = 0; // "ProjectWizardStartDownload" in "Installer_Settings"
+    // "VersionURL": the maker's downloads folder, which holds the version file.
+    std::string versionUrl = "https://www.velloquin.org/downloads/";
 
     CVQWindowState window; // section "Desktop"
 

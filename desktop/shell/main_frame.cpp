@@ -17,6 +17,7 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_views.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
+#include "desktop/shell/dialogs/go_to_dlg.h"
 #include "desktop/shell/download_dial_up.h"
 #include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
@@ -32,6 +33,7 @@
 #include "desktop/shell/speed_step.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
+#include "desktop/shell/version/version_check.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,6 +116,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     CreateStatusBar();
     SetHandlers();
     vq::InstallSettingsCommands(*this, app);
+    vq::InstallVersionCheck(*this, app);
     UseRibbon(app.Options().useRibbonUi);
     SetTrayIcon(app.Options().useTray);
 
@@ -604,9 +607,9 @@ void CVQMainFrame::ShowHelpTopic(std::string_view topic) {
 }
 
 void CVQMainFrame::GoTo() {
-    const std::optional<QString> address = vq::AskText(this, IDS_GO_TO_TITLE, IDS_GO_TO_PROMPT);
-    if (address && !address->trimmed().isEmpty())
-        ShowPage(QUrl::fromUserInput(address->trimmed()));
+    CVQGoToDlg dialog(this);
+    if (dialog.exec() == QDialog::Accepted && !dialog.Address().isEmpty())
+        ShowPage(QUrl::fromUserInput(dialog.Address()));
 }
 
 // "Print Page": the page shown, through the printer dialog.

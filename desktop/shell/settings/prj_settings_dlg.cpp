@@ -7,6 +7,7 @@
 #include "desktop/resources/string_ids.h"
 #include "desktop/resources/string_table.h"
 #include "desktop/shell/help_launcher.h"
+#include "desktop/shell/import/import_dlg.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/settings/file_ext_page.h"
 #include "desktop/shell/settings/privacy_page.h"
@@ -238,7 +239,11 @@ QWidget* CVQPrjSettingsDlg::StartUrls() {
     grid->addWidget(single, 0, 0, 1, 3);
     grid->addWidget(list, 1, 0, 1, 3);
     grid->addWidget(new QLabel(vq::UiText(IDS_PS_URL), this), 2, 0);
-    grid->addWidget(m_url, 2, 1);
+    auto* urlLine = new QHBoxLayout;
+    urlLine->addWidget(m_url, 1);
+    urlLine->addWidget(vq::MakeImportButton(
+        this, [this](const QString& address) { m_url->setEditText(address); }));
+    grid->addLayout(urlLine, 2, 1);
     grid->addWidget(add, 2, 2);
     grid->addWidget(m_urlList, 3, 1, 2, 1);
     grid->addWidget(remove, 3, 2, Qt::AlignTop);

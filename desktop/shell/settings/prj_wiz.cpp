@@ -5,6 +5,7 @@
 #include "desktop/resources/help_topics.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/help_launcher.h"
+#include "desktop/shell/import/import_dlg.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/settings/prj_settings_dlg.h"
 #include "desktop/shell/ui_text.h"
@@ -156,7 +157,7 @@ QWidget* CVQPrjWiz::UrlPage() {
 }
 
 QWidget* CVQPrjWiz::ImportPage() {
-    const int labels[] = {IDS_WIZ_IMPORT_NETSCAPE, IDS_WIZ_IMPORT_IE, IDS_WIZ_IMPORT_FILE};
+    const int labels[] = {IDS_BKM_WIZ_BROWSERS, IDS_BKM_WIZ_LINKS, IDS_WIZ_IMPORT_FILE};
     for (std::size_t i = 0; i < m_sources.size(); ++i)
         m_sources[i] = new QRadioButton(vq::UiText(labels[i]), this);
     auto* import = new QPushButton(vq::UiText(IDS_WIZ_IMPORT), this);
@@ -423,17 +424,12 @@ void CVQPrjWiz::Import() {
     for (std::size_t i = 0; i < m_sources.size(); ++i)
         if (m_sources[i]->isChecked())
             m_importSource = static_cast<int>(i);
-    if (m_importSource != 2) {
-        vq::MessageBox(this, vq::UiText(IDS_WIZ_IMPORT_UNAVAILABLE), QMessageBox::Information);
-        return;
+    const VQBkmSource sources[] = {VQBkmSource::kBrowsers, VQBkmSource::kLinkFiles,
+                                   VQBkmSource::kLocalFile};
+    if (const std::optional<QString> address = vq::ImportAddress(this, sources[m_importSource])) {
+        m_importUrl->setText(*address);
+        UpdateButtons();
     }
-    const QString path = QFileDialog::getOpenFileName(
-        this, vq::UiText(IDS_WIZ_IMPORT).remove(QStringLiteral("...")),
-        QString::fromStdString(m_options.lastDir), vq::UiText(IDS_WIZ_WEB_FILES));
-    if (path.isEmpty())
-        return;
-    m_importUrl->setText(QUrl::fromLocalFile(path).toString());
-    UpdateButtons();
 }
 
 // "Advanced...": the full settings on the working copy, at their "Advanced" page.

@@ -1,0 +1,61 @@
+// The window's version check: "Check Version", and the automatic check two seconds after a
+// project was opened when "CheckUpdates" is on and a check is due. The file is fetched on a
+// thread of its own, so the window never waits for the network; the answer comes back to the
+// window's thread. Installed once on the main window, which owns it.
+#pragma once
+
+#include "desktop/shell/version/version.h"
+
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <thread>
+
+class CVQApp;
+class CVQMainFrame;
+
+class CVQVersionCheck : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int kDelayMs = 2000;
+    // How the download page is shown: the desktop's web browser, or a test's stand-in.
+    using UrlOpener = std::function<void(const QUrl&)>;
+
+    CVQVersionCheck(CVQMainFrame& frame, CVQApp& app);
+    // Stops a running fetch and waits for its thread, which ends soon after.
+    ~CVQVersionCheck() override;
+
+    // Starts a check; a manual one says what it found, an automatic one speaks only of a newer
+    // version. A check asked for while one runs joins it.
+    void Start(bool automatic);
+    bool Running() const { return m_thread.joinable(); }
+    QTimer& Timer() { return m_timer; }
+    void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+
+signals:
+    // A check ended (after its messages were answered).
+    void Finished(CVQVersion::VQOutcome outcome);
+
+private:
+    void ProjectChanged();
+    void Done(const CVQVersion::Result& result);
+    void OfferNewVersion(const CVQVersionInfo& info);
+
+    CVQMainFrame& m_frame;
+    CVQApp& m_app;
+    QTimer m_timer;
+    UrlOpener m_openUrl;
+    std::unique_ptr<CVQVersion> m_version;
+    std::thread m_thread;
+    bool m_manual = false;
+};
+
+namespace vq {
+
+// Sets the handler of "Check Version" and the automatic check on the window.
+CVQVersionCheck* InstallVersionCheck(CVQMainFrame& frame, CVQApp& app);
+
+} // namespace vq
