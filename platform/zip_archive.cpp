@@ -513,6 +513,33 @@ bool CZipArchive::TestFile(int index) {
            Fail(VQZipError::Read, header.m_name + ": wrong size or CRC-32");
 }
 
+bool CZipArchive::ReadFile(int index, std::string& data, std::uint64_t limit) {
+    data.clear();
+    CZipFileHeader header;
+    if (!GetFileInfo(header, index))
+        return Fail(VQZipError::NoEntry, "no entry " + std::to_string(index));
+    if (header.IsSymlink() || header.IsDirectory())
+        return Fail(VQZipError::Unsafe, header.m_name + ": not a file");
+    if (header.m_uncomprSize > limit)
+        return Fail(VQZipError::Read, header.m_name + ": larger than allowed");
+    data.reserve(static_cast<std::size_t>(header.m_uncomprSize));
+    std::uint64_t size = 0;
+    std::uint32_t crc = 0;
+    const bool ok = ReadEntry(
+        static_cast<std::uint64_t>(index),
+        [&](const char* bytes, std::size_t n) {
+            if (data.size() + n > limit)
+                return false;
+            data.append(bytes, n);
+            return true;
+        },
+        size, crc);
+    if (ok && size == header.m_uncomprSize && (header.m_crc == 0 || crc == header.m_crc))
+        return true;
+    data.clear();
+    return ok ? Fail(VQZipError::Read, header.m_name + ": wrong size or CRC-32") : false;
+}
+
 namespace vq {
 
 std::string SafeEntryPath(std::string_view name, bool* changed) {

@@ -68,6 +68,10 @@ public:
     // Reads an entry through, decrypting it and checking its size and CRC-32, and writes
     // nothing: whether the password opens it and the archive holds it whole.
     bool TestFile(int index);
+    // Reads one entry into data, decrypted and checked (size and CRC-32), writing nothing to
+    // disk: for entries read as they are (a skin file's). An entry larger than limit, by its
+    // header or by what it holds, is refused before more than limit bytes are kept.
+    bool ReadFile(int index, std::string& data, std::uint64_t limit);
 
     // After adding: writes the archive beside its name and renames it into place, flushes it to
     // disk and reads every added entry back (sizes and CRC-32 of what was read from the files);

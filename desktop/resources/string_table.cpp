@@ -23,6 +23,7 @@ constexpr Entry kEntries[] = {
 #include "desktop/resources/strings_engine.inc"
 #include "desktop/resources/strings_export.inc"
 #include "desktop/resources/strings_import.inc"
+#include "desktop/resources/strings_look.inc"
 #include "desktop/resources/strings_net.inc"
 #include "desktop/resources/strings_project.inc"
 #include "desktop/resources/strings_projects.inc"

@@ -12,10 +12,14 @@
 #include "desktop/shell/dialogs/tip_dlg.h"
 #include "desktop/shell/first_run/first_run.h"
 #include "desktop/shell/main_frame.h"
+#include "desktop/shell/message_box.h"
 #include "desktop/shell/options_change.h"
 #include "desktop/shell/panes/projects_panel.h"
 #include "desktop/shell/schedule_runner.h"
+#include "desktop/shell/skin/skin_man.h"
+#include "desktop/shell/skin/theme_commands.h"
 #include "desktop/shell/ui_text.h"
+#include "desktop/shell/welcome/welcome_page.h"
 #include "platform/power_off.h"
 #include "platform/registry.h"
 
@@ -72,7 +76,7 @@ private:
 
 CVQApp::CVQApp(std::unique_ptr<CVQRegistry> registry, CVQBrowserFactory browser)
     : m_registry(std::move(registry)), m_browserFactory(std::move(browser)),
-      m_options(ScreenMetrics()) {}
+      m_options(ScreenMetrics()), m_skinMan(std::make_unique<CVQSkinMan>()) {}
 
 CVQApp::~CVQApp() {
     // The window (and a download it runs) goes before the dial-up connection it may use.
@@ -85,12 +89,15 @@ bool CVQApp::InitInstance(const QStringList& arguments) {
     m_schedule.Load(*m_registry);
     LoadRecentProjects();
     m_ras = std::make_unique<CVQRas>(m_options);
+    CVQWelcomePage::Build(CVQWelcomePage::DefaultFolder());
     m_commandLine =
         CVQCommandLine::Parse(vq::ToStdStrings(arguments), QDir::currentPath().toStdString());
 
     m_frame = std::make_unique<CVQMainFrame>(*this);
     CVQProjectsPanel::Install(*m_frame, *this);
     CVQScheduleRunner::Install(*m_frame, *this);
+    vq::InstallThemeCommands(*m_frame, *this);
+    CVQWelcomePage::Install(*m_frame, CVQWelcomePage::DefaultFolder());
     const CVQWindowState& state = m_options.window;
     if (state.right > state.left && state.bottom > state.top)
         m_frame->setGeometry(state.left, state.top, state.right - state.left,
@@ -104,6 +111,7 @@ bool CVQApp::InitInstance(const QStringList& arguments) {
         m_frame->showMaximized();
     else
         m_frame->show();
+    ApplyLook();
 
     if (m_options.firstRun)
         RunFirstRun();
@@ -269,8 +277,10 @@ void CVQApp::ApplyOptions(const CVQProgramOptions& changed) {
     m_options = changed;
     if (!m_frame)
         return;
-    if (change.theme)
+    if (change.theme) {
         m_frame->UseRibbon(m_options.useRibbonUi);
+        ApplyLook();
+    }
     if (change.trayIcon)
         m_frame->SetTrayIcon(m_options.useTray);
     if (change.autoSaveTimer != VQTimerAction::kNone)
@@ -279,4 +289,13 @@ void CVQApp::ApplyOptions(const CVQProgramOptions& changed) {
         m_frame->Browser()->SetHistory({});
     if (m_frame->Browser())
         m_frame->Browser()->SetRemembersHistory(m_options.remBrowserUrl);
+}
+
+// The theme or skin file of the options on the program and its window; a skin file that cannot
+// be used leaves the theme shown, and the user learns why.
+void CVQApp::ApplyLook() {
+    const QString problem = m_skinMan->Apply(m_options, m_frame.get());
+    vq::ShowThemeChecks(m_frame->Commands(), m_options);
+    if (!problem.isEmpty())
+        vq::MessageBox(m_frame.get(), problem, QMessageBox::Warning);
 }

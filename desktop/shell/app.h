@@ -17,6 +17,7 @@
 class CVQMainFrame;
 class CVQRas;
 class CVQRegistry;
+class CVQSkinMan;
 
 class CVQApp : public QObject {
     Q_OBJECT
@@ -45,6 +46,8 @@ public:
     CVQSchedule& Schedule() { return m_schedule; }
     CVQScheduledRun& ScheduledRun() { return m_scheduled; }
     const CVQBrowserFactory& BrowserFactory() const { return m_browserFactory; }
+    // The visual theme or skin file in use.
+    CVQSkinMan& SkinMan() { return *m_skinMan; }
     bool SaveOptions();
 
     QStringList RecentProjects() const { return m_recent; }
@@ -68,11 +71,13 @@ private:
     void SaveRecentProjects();
     void RunFirstRun();
     void EndScheduledRun();
+    void ApplyLook();
 
     std::unique_ptr<CVQRegistry> m_registry;
     CVQBrowserFactory m_browserFactory;
     CVQProgramOptions m_options;
     std::unique_ptr<CVQRas> m_ras;
+    std::unique_ptr<CVQSkinMan> m_skinMan;
     CVQCommandLine m_commandLine;
     CVQScheduledRun m_scheduled;
     CVQSchedule m_schedule;

@@ -71,6 +71,14 @@ enum class VQCommand {
     kCheckVersion,
     kAbout,
     kUseRibbon,
+    kThemeOfficeXp,
+    kThemeOffice2003,
+    kThemeVs2005,
+    kThemeOffice2007Blue,
+    kThemeOffice2007Black,
+    kThemeOffice2007Silver,
+    kThemeOffice2007Aqua,
+    kResetLayout,
     kTrayOpen,
     kCount
 };

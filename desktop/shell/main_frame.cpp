@@ -31,6 +31,7 @@
 #include "desktop/shell/settings/settings_commands.h"
 #include "desktop/shell/settings/template_files.h"
 #include "desktop/shell/speed_step.h"
+#include "desktop/shell/skin/theme_commands.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 #include "desktop/shell/version/version_check.h"
@@ -262,9 +263,10 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
          VQCommand::kSelectForDownload, VQCommand::kAddUrlFilter, sep, VQCommand::kSettings,
          VQCommand::kConvert, VQCommand::kReport, VQCommand::kBrowseFiles, sep,
          VQCommand::kSchedule, VQCommand::kOptions});
-    add(bar->addMenu(vq::UiText(IDS_MENU_VIEW)),
-        {VQCommand::kShowContents, VQCommand::kPaneProjects, VQCommand::kPaneContents,
-         VQCommand::kPaneLog, sep, VQCommand::kMaximizeBrowser, VQCommand::kUseRibbon});
+    QMenu* view = bar->addMenu(vq::UiText(IDS_MENU_VIEW));
+    add(view, {VQCommand::kShowContents, VQCommand::kPaneProjects, VQCommand::kPaneContents,
+               VQCommand::kPaneLog, sep, VQCommand::kMaximizeBrowser, sep});
+    view->addMenu(vq::ThemeMenu(*m_commands, view)); // with "Use Ribbon interface"
     add(bar->addMenu(vq::UiText(IDS_MENU_BROWSER)),
         {VQCommand::kGoTo, VQCommand::kBack, VQCommand::kForward, VQCommand::kStopBrowsing,
          VQCommand::kRefresh, VQCommand::kHome, sep, VQCommand::kFontSize, VQCommand::kWorkOffline,
@@ -410,13 +412,6 @@ void CVQMainFrame::SetViewHandlers() {
     c.SetHandler(VQCommand::kTip, [this] { m_app.ShowTipOfTheDay(); });
     c.SetHandler(VQCommand::kPrintPage, [this] { PrintPage(); });
     c.SetHandler(VQCommand::kPageSetup, [this] { QPageSetupDialog(m_printer.get(), this).exec(); });
-    // Until the welcome page has its own view, "Home" shows the help's table of contents.
-    c.SetHandler(VQCommand::kHome, [this] {
-        const QString contents = QString::fromStdString(vq::HelpFolder()) + QLatin1Char('/') +
-                                 QString::fromUtf8(vq::kHelpContents);
-        if (QFileInfo::exists(contents))
-            ShowPage(QUrl::fromLocalFile(contents));
-    });
     c.SetHandler(VQCommand::kHelpTopics, [this] { ShowHelpTopic(vq::kHelpContents); });
     c.SetHandler(VQCommand::kTrayOpen, [this] {
         showNormal();

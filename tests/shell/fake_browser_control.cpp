@@ -27,3 +27,8 @@ void CVQFakeBrowserControl::Finish(const QUrl& at, VQLoadError error) {
     url = at;
     emit LoadFinished(at, error);
 }
+
+void CVQFakeBrowserControl::Click(const QUrl& link) {
+    if (NavigationAllowed(link))
+        Navigate(link);
+}

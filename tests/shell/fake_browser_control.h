@@ -29,6 +29,8 @@ public:
 
     // A load that ended as the test says.
     void Finish(const QUrl& at, VQLoadError error);
+    // A link of the page clicked: followed when the navigation filter lets it.
+    void Click(const QUrl& link);
 
     std::vector<QUrl> navigations;
     QUrl url;

@@ -32,11 +32,22 @@ public:
     // Prints the page shown; done tells whether it worked. The printer outlives the call.
     virtual void Print(QPrinter* printer, std::function<void(bool)> done) = 0;
 
+    // Asked before the page view goes to an address (a link followed, an address loaded): false
+    // cancels the navigation, and the page shown stays.
+    using NavigationFilter = std::function<bool(const QUrl& url)>;
+    void SetNavigationFilter(NavigationFilter filter) { m_navigationFilter = std::move(filter); }
+    bool NavigationAllowed(const QUrl& url) const {
+        return !m_navigationFilter || m_navigationFilter(url);
+    }
+
 signals:
     void UrlChanged(const QUrl& url);
     void TitleChanged(const QString& title);
     // A page finished loading; error says why it failed (kNone when it did not).
     void LoadFinished(const QUrl& url, CVQBrowserControl::VQLoadError error);
+
+private:
+    NavigationFilter m_navigationFilter;
 };
 
 // Creates the control as a child of parent; nullptr when the platform has no web engine.

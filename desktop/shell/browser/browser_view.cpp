@@ -81,6 +81,11 @@ void CVQBrowserView::Navigate(const QUrl& url) {
         m_control->Navigate(url);
 }
 
+void CVQBrowserView::SetNavigationFilter(CVQBrowserControl::NavigationFilter filter) {
+    if (m_control)
+        m_control->SetNavigationFilter(std::move(filter));
+}
+
 void CVQBrowserView::LoadTypedAddress() {
     const QString text = m_address->currentText().trimmed();
     if (text.isEmpty())

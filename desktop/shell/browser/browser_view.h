@@ -49,6 +49,9 @@ public:
     using ErrorPageHook =
         std::function<std::optional<QUrl>(const QUrl& url, CVQBrowserControl::VQLoadError)>;
     void SetErrorPageHook(ErrorPageHook hook) { m_errorPage = std::move(hook); }
+    // Decides which navigations of the page view go ahead (the welcome page's command links
+    // do not).
+    void SetNavigationFilter(CVQBrowserControl::NavigationFilter filter);
 
 signals:
     // A page finished loading without an error (the recording of browsed pages follows it).

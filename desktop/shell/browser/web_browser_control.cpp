@@ -23,6 +23,21 @@ public:
     }
 };
 
+// The page of the view: every navigation asks the control's filter first.
+class CVQWebPage : public QWebEnginePage {
+public:
+    CVQWebPage(CVQBrowserControl& control, QObject* parent)
+        : QWebEnginePage(parent), m_control(control) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        return !isMainFrame || m_control.NavigationAllowed(url);
+    }
+
+private:
+    CVQBrowserControl& m_control;
+};
+
 namespace {
 
 // Zoom factors of the five text sizes, smallest to largest.
@@ -73,6 +88,7 @@ CVQWebBrowserControl::CVQWebBrowserControl(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    m_view->setPage(new CVQWebPage(*this, m_view));
     m_view->page()->setUrlRequestInterceptor(m_offline);
     m_view->setZoomFactor(kZoomFactors[3]);
     connect(m_view, &QWebEngineView::urlChanged, this, &CVQBrowserControl::UrlChanged);

@@ -5,6 +5,7 @@
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/help_launcher.h"
+#include "desktop/shell/skin/theme_page.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 
@@ -215,11 +216,8 @@ QWidget* CVQOptionsDlg::LanguagePage() {
 }
 
 QWidget* CVQOptionsDlg::ThemePage() {
-    auto* themes = new QListWidget(this);
-    themes->addItem(vq::UiText(IDS_OPT_SYSTEM_THEME));
-    themes->setCurrentRow(0);
-    m_useRibbon = Box(IDS_OPT_USE_RIBBON, m_options.useRibbonUi, this);
-    return Page({Group(IDS_OPT_CHOOSE_THEME, {themes, m_useRibbon}, this)}, this);
+    m_themePage = new CVQThemePage(m_options, this);
+    return m_themePage;
 }
 
 QWidget* CVQOptionsDlg::AdvancedPage() {
@@ -355,7 +353,7 @@ void CVQOptionsDlg::Collect(CVQProgramOptions& o) const {
     o.ftpProxyPort = m_ftpProxyPort->value();
     o.proxyUserId = m_proxyUser->text().toStdString();
     o.proxyPassword = m_proxyPassword->text().toStdString();
-    o.useRibbonUi = m_useRibbon->isChecked();
+    m_themePage->Collect(o);
     o.autoDisconn = m_autoDisconnect->isChecked();
     o.autoShutdown = m_autoShutdown->isChecked();
     o.useCache = m_useCache->isChecked();

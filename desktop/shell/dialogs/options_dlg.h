@@ -8,6 +8,7 @@
 #include <QDialog>
 
 class CVQRas;
+class CVQThemePage;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -74,7 +75,7 @@ private:
     QLineEdit* m_proxyUser;
     QLineEdit* m_proxyPassword;
     // Theme
-    QCheckBox* m_useRibbon;
+    CVQThemePage* m_themePage;
     // Advanced
     QCheckBox* m_autoDisconnect;
     QCheckBox* m_autoShutdown;

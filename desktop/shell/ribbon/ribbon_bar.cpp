@@ -9,6 +9,7 @@
 #include "desktop/shell/project_host.h"
 #include "desktop/shell/ribbon/ribbon_field.h"
 #include "desktop/shell/speed_step.h"
+#include "desktop/shell/skin/theme_commands.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>
@@ -155,6 +156,7 @@ CVQRibbonBar::CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp
     top->addWidget(m_mainButton);
     top->addWidget(m_tabs);
     top->addStretch();
+    top->addWidget(vq::ThemeButton(m_commands, this));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);

@@ -1,0 +1,109 @@
+// The theme commands.
+#include "desktop/shell/skin/theme_commands.h"
+
+#include "desktop/resources/string_ids.h"
+#include "desktop/shell/app.h"
+#include "desktop/shell/command_set.h"
+#include "desktop/shell/main_frame.h"
+#include "desktop/shell/skin/skin_man.h"
+#include "desktop/shell/ui_text.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDockWidget>
+#include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
+#include <array>
+
+namespace {
+
+using S = CVQSkinMan;
+
+constexpr std::array<CVQThemeChoice, 7> kThemes{{
+    {VQCommand::kThemeOfficeXp, S::kOfficeXp, 0},
+    {VQCommand::kThemeOffice2003, S::kOffice2003, 0},
+    {VQCommand::kThemeVs2005, S::kVs2005, 0},
+    {VQCommand::kThemeOffice2007Blue, S::kOffice2007, S::kBlue},
+    {VQCommand::kThemeOffice2007Black, S::kOffice2007, S::kBlack},
+    {VQCommand::kThemeOffice2007Silver, S::kOffice2007, S::kSilver},
+    {VQCommand::kThemeOffice2007Aqua, S::kOffice2007, S::kAqua},
+}};
+
+} // namespace
+
+namespace vq {
+
+std::span<const CVQThemeChoice> ThemeChoices() {
+    return kThemes;
+}
+
+void InstallThemeCommands(CVQMainFrame& frame, CVQApp& app) {
+    CVQCommandSet& commands = frame.Commands();
+    auto* group = new QActionGroup(&commands);
+    for (const CVQThemeChoice& theme : kThemes) {
+        group->addAction(commands.Action(theme.command));
+        commands.SetHandler(theme.command, [&app, theme] {
+            CVQProgramOptions options = app.Options();
+            options.skinType = theme.type;
+            options.skinStyle = theme.style;
+            app.ApplyOptions(options);
+        });
+    }
+    commands.SetHandler(VQCommand::kResetLayout, [&frame] { ResetLayout(frame); });
+    ShowThemeChecks(commands, app.Options());
+}
+
+void ShowThemeChecks(CVQCommandSet& commands, const CVQProgramOptions& options) {
+    for (const CVQThemeChoice& theme : kThemes) {
+        const bool shown =
+            options.skinType == theme.type &&
+            (theme.type != CVQSkinMan::kOffice2007 || options.skinStyle == theme.style);
+        commands.Action(theme.command)->setChecked(shown);
+    }
+}
+
+QMenu* ThemeMenu(CVQCommandSet& commands, QWidget* parent) {
+    auto* menu = new QMenu(UiText(IDS_THEME_MENU), parent);
+    for (const CVQThemeChoice& theme : kThemes)
+        menu->addAction(commands.Action(theme.command));
+    menu->addSeparator();
+    menu->addAction(commands.Action(VQCommand::kUseRibbon));
+    menu->addAction(commands.Action(VQCommand::kResetLayout));
+    return menu;
+}
+
+QToolButton* ThemeButton(CVQCommandSet& commands, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("ThemeButton"));
+    button->setText(UiText(IDS_THEME_SELECT));
+    button->setToolTip(UiText(IDS_THEME_SELECT));
+    button->setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-theme"),
+                                     QIcon::fromTheme(QStringLiteral("applications-graphics"))));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setAutoRaise(true);
+    button->setMenu(ThemeMenu(commands, button));
+    return button;
+}
+
+void ResetLayout(CVQMainFrame& frame) {
+    QDockWidget* panes[] = {frame.Pane(CVQMainFrame::VQPane::kProjects),
+                            frame.Pane(CVQMainFrame::VQPane::kContents),
+                            frame.Pane(CVQMainFrame::VQPane::kLog)};
+    for (QDockWidget* pane : panes) {
+        pane->setFloating(false);
+        frame.addDockWidget(Qt::LeftDockWidgetArea, pane);
+        pane->show();
+    }
+    frame.tabifyDockWidget(panes[0], panes[1]);
+    frame.tabifyDockWidget(panes[1], panes[2]);
+    panes[1]->raise();
+    frame.resizeDocks({panes[0]}, {frame.width() / 3}, Qt::Horizontal);
+    if (QToolBar* toolbar = frame.MainToolBar()) {
+        frame.addToolBar(Qt::TopToolBarArea, toolbar);
+        toolbar->show();
+    }
+}
+
+} // namespace vq
