@@ -9,6 +9,7 @@ enum VQStringId : int {
 #include "desktop/resources/strings_contents.inc"
 #include "desktop/resources/strings_engine.inc"
 #include "desktop/resources/strings_export.inc"
+#include "desktop/resources/strings_lang.inc"
 #include "desktop/resources/strings_net.inc"
 #include "desktop/resources/strings_project.inc"
 #include "desktop/resources/strings_projects.inc"

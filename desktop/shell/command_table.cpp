@@ -121,6 +121,8 @@ constexpr std::array<CVQCommandInfo, static_cast<std::size_t>(C::kCount)> kComma
     {C::kAbout, IDS_CMD_ABOUT, IDS_CMD_ABOUT_TIP, nullptr, R::kAlways, false, "help-about"},
     {C::kUseRibbon, IDS_CMD_USE_RIBBON, IDS_CMD_USE_RIBBON_TIP, nullptr, R::kAlways, true, nullptr},
     {C::kTrayOpen, IDS_CMD_TRAY_OPEN, IDS_CMD_TRAY_OPEN_TIP, nullptr, R::kAlways, false, nullptr},
+    {C::kLanguage, IDS_LNG_MENU, IDS_LNG_MENU_TIP, nullptr, R::kAlways, false,
+     "preferences-desktop-locale"},
 }};
 
 constexpr bool InTableOrder() {

@@ -72,6 +72,7 @@ enum class VQCommand {
     kAbout,
     kUseRibbon,
     kTrayOpen,
+    kLanguage,
     kCount
 };
 

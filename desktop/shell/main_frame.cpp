@@ -20,6 +20,7 @@
 #include "desktop/shell/download_dial_up.h"
 #include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
+#include "desktop/shell/language/language_menu.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/panes/log_panel.h"
@@ -110,6 +111,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     CreateStatusBar();
     SetHandlers();
     vq::InstallSettingsCommands(*this, app);
+    CVQLanguageMenu::Install(*this, app);
     UseRibbon(app.Options().useRibbonUi);
     SetTrayIcon(app.Options().useTray);
 
@@ -256,7 +258,8 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
          VQCommand::kSchedule, VQCommand::kOptions});
     add(bar->addMenu(vq::UiText(IDS_MENU_VIEW)),
         {VQCommand::kShowContents, VQCommand::kPaneProjects, VQCommand::kPaneContents,
-         VQCommand::kPaneLog, sep, VQCommand::kMaximizeBrowser, VQCommand::kUseRibbon});
+         VQCommand::kPaneLog, sep, VQCommand::kMaximizeBrowser, VQCommand::kUseRibbon,
+         VQCommand::kLanguage});
     add(bar->addMenu(vq::UiText(IDS_MENU_BROWSER)),
         {VQCommand::kGoTo, VQCommand::kBack, VQCommand::kForward, VQCommand::kStopBrowsing,
          VQCommand::kRefresh, VQCommand::kHome, sep, VQCommand::kFontSize, VQCommand::kWorkOffline,
@@ -814,6 +817,12 @@ void CVQMainFrame::closeEvent(QCloseEvent* event) {
 
 void CVQMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // The texts composed here follow a change of language.
+    if (event->type() == QEvent::LanguageChange) {
+        UpdateTitle();
+        if (!m_totals->text().isEmpty())
+            ShowTotals(m_lastTotals);
+    }
     // In the tray, a minimized window leaves the taskbar: the tray icon brings it back.
     if (event->type() == QEvent::WindowStateChange && m_tray && isMinimized())
         QTimer::singleShot(0, this, &QWidget::hide);

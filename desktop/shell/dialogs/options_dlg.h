@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class CVQLanguageListWidget;
 class CVQRas;
 class QCheckBox;
 class QComboBox;
@@ -73,6 +74,8 @@ private:
     QSpinBox* m_ftpProxyPort;
     QLineEdit* m_proxyUser;
     QLineEdit* m_proxyPassword;
+    // Language
+    CVQLanguageListWidget* m_language;
     // Theme
     QCheckBox* m_useRibbon;
     // Advanced
