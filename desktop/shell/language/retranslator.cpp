@@ -43,12 +43,15 @@ QString AlignedCaption(QString text) {
 } // namespace
 
 CVQRetranslator::CVQRetranslator(const CVQTextOf& before, const CVQTextOf& after) {
-    for (int id : VQStringIds()) {
+    const std::vector<int> ids = VQStringIds();
+    for (int id : ids)
+        Add(before(id), after(id));
+    // What the views make of a text: a command prompt's status text and tooltip, a caption
+    // without its colon or its padding, a button's name without its "...". Whole texts come
+    // first: "Browser" is a tab's name before it is the end of a prompt.
+    for (int id : ids) {
         const QString old = before(id);
         const QString now = after(id);
-        Add(old, now);
-        // What the views make of a text: a command prompt's status text and tooltip, a caption
-        // without its colon, a button's name without its "...".
         const QChar newline = QLatin1Char('\n');
         if (old.contains(newline)) {
             Add(old.section(newline, 0, 0), now.section(newline, 0, 0));
@@ -61,9 +64,10 @@ CVQRetranslator::CVQRetranslator(const CVQTextOf& before, const CVQTextOf& after
 }
 
 // The first identifier of a text decides: two identifiers with the same text in one language
-// mostly have the same one in the other.
+// mostly have the same one in the other. A text that stays the same is kept too, so that no
+// part of a longer text takes it over.
 void CVQRetranslator::Add(const QString& before, const QString& after) {
-    if (before.isEmpty() || before == after || m_texts.contains(before))
+    if (before.isEmpty() || m_texts.contains(before))
         return;
     m_texts.insert(before, after);
 }
