@@ -11,6 +11,7 @@ enum VQStringId : int {
 #include "desktop/resources/strings_export.inc"
 #include "desktop/resources/strings_import.inc"
 #include "desktop/resources/strings_look.inc"
+#include "desktop/resources/strings_lang.inc"
 #include "desktop/resources/strings_net.inc"
 #include "desktop/resources/strings_project.inc"
 #include "desktop/resources/strings_projects.inc"

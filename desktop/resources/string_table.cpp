@@ -12,10 +12,11 @@ namespace {
 struct Entry {
     int id;
     const char* text;
+    const char* name;
 };
 
 constexpr Entry kEntries[] = {
-#define VQ_STRING(name, id, text) {id, text},
+#define VQ_STRING(name, id, text) {id, text, #name},
 #include "desktop/resources/strings_cli.inc"
 #include "desktop/resources/strings_common.inc"
 #include "desktop/resources/strings_content.inc"
@@ -24,6 +25,7 @@ constexpr Entry kEntries[] = {
 #include "desktop/resources/strings_export.inc"
 #include "desktop/resources/strings_import.inc"
 #include "desktop/resources/strings_look.inc"
+#include "desktop/resources/strings_lang.inc"
 #include "desktop/resources/strings_net.inc"
 #include "desktop/resources/strings_project.inc"
 #include "desktop/resources/strings_projects.inc"
@@ -51,13 +53,30 @@ CVQTextOverride& Override() {
     return lookup;
 }
 
-} // namespace
-
-const char* VQBuiltinText(int id) {
+const Entry* FindEntry(int id) {
     const std::vector<Entry>& entries = SortedEntries();
     const auto it = std::lower_bound(entries.begin(), entries.end(), id,
                                      [](const Entry& e, int wanted) { return e.id < wanted; });
-    return it != entries.end() && it->id == id ? it->text : "";
+    return it != entries.end() && it->id == id ? &*it : nullptr;
+}
+
+} // namespace
+
+const char* VQBuiltinText(int id) {
+    const Entry* entry = FindEntry(id);
+    return entry ? entry->text : "";
+}
+
+const char* VQStringName(int id) {
+    const Entry* entry = FindEntry(id);
+    return entry ? entry->name : "";
+}
+
+std::vector<int> VQStringIds() {
+    std::vector<int> ids;
+    for (const Entry& entry : SortedEntries())
+        ids.push_back(entry.id);
+    return ids;
 }
 
 std::string VQText(int id) {

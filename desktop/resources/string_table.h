@@ -5,11 +5,16 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/resources/string_ids.h"
 
 // The built-in text of an identifier; empty when the table has no such entry.
 const char* VQBuiltinText(int id);
+// The identifier's name in the string lists ("IDS_MARCH"); empty when there is none.
+const char* VQStringName(int id);
+// Every identifier of the built-in table, in ascending order.
+std::vector<int> VQStringIds();
 
 // The text for an identifier: the language override first, the built-in table second.
 std::string VQText(int id);

@@ -11,6 +11,7 @@
 #include "desktop/shell/dialogs/options_dlg.h"
 #include "desktop/shell/dialogs/tip_dlg.h"
 #include "desktop/shell/first_run/first_run.h"
+#include "desktop/shell/language/language_switch.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/options_change.h"
@@ -89,6 +90,8 @@ bool CVQApp::InitInstance(const QStringList& arguments) {
     m_schedule.Load(*m_registry);
     LoadRecentProjects();
     m_ras = std::make_unique<CVQRas>(m_options);
+    if (!m_options.firstRun)
+        vq::LoadLanguage(m_options, nullptr);
     CVQWelcomePage::Build(CVQWelcomePage::DefaultFolder());
     m_commandLine =
         CVQCommandLine::Parse(vq::ToStdStrings(arguments), QDir::currentPath().toStdString());
@@ -275,6 +278,8 @@ void CVQApp::ShowOptionsDialog() {
 void CVQApp::ApplyOptions(const CVQProgramOptions& changed) {
     const CVQOptionsChange change = vq::CompareOptions(m_options, changed);
     m_options = changed;
+    if (change.language)
+        vq::SwitchLanguage(m_options, m_frame.get());
     if (!m_frame)
         return;
     if (change.theme) {

@@ -136,6 +136,8 @@ constexpr std::array<CVQCommandInfo, static_cast<std::size_t>(C::kCount)> kComma
     {C::kResetLayout, IDS_THEME_RESET_LAYOUT, IDS_THEME_RESET_LAYOUT_TIP, nullptr, R::kAlways,
      false, nullptr},
     {C::kTrayOpen, IDS_CMD_TRAY_OPEN, IDS_CMD_TRAY_OPEN_TIP, nullptr, R::kAlways, false, nullptr},
+    {C::kLanguage, IDS_LNG_MENU, IDS_LNG_MENU_TIP, nullptr, R::kAlways, false,
+     "preferences-desktop-locale"},
 }};
 
 constexpr bool InTableOrder() {

@@ -80,6 +80,7 @@ enum class VQCommand {
     kThemeOffice2007Aqua,
     kResetLayout,
     kTrayOpen,
+    kLanguage,
     kCount
 };
 

@@ -22,6 +22,7 @@
 #include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/help_window.h"
+#include "desktop/shell/language/language_menu.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/panes/log_panel.h"
@@ -118,6 +119,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     SetHandlers();
     vq::InstallSettingsCommands(*this, app);
     vq::InstallVersionCheck(*this, app);
+    CVQLanguageMenu::Install(*this, app);
     UseRibbon(app.Options().useRibbonUi);
     SetTrayIcon(app.Options().useTray);
 
@@ -265,7 +267,8 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
          VQCommand::kSchedule, VQCommand::kOptions});
     QMenu* view = bar->addMenu(vq::UiText(IDS_MENU_VIEW));
     add(view, {VQCommand::kShowContents, VQCommand::kPaneProjects, VQCommand::kPaneContents,
-               VQCommand::kPaneLog, sep, VQCommand::kMaximizeBrowser, sep});
+               VQCommand::kPaneLog, sep, VQCommand::kMaximizeBrowser, sep, VQCommand::kLanguage,
+               sep});
     view->addMenu(vq::ThemeMenu(*m_commands, view)); // with "Use Ribbon interface"
     add(bar->addMenu(vq::UiText(IDS_MENU_BROWSER)),
         {VQCommand::kGoTo, VQCommand::kBack, VQCommand::kForward, VQCommand::kStopBrowsing,
@@ -827,6 +830,12 @@ void CVQMainFrame::closeEvent(QCloseEvent* event) {
 
 void CVQMainFrame::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // The texts composed here follow a change of language.
+    if (event->type() == QEvent::LanguageChange) {
+        UpdateTitle();
+        if (!m_totals->text().isEmpty())
+            ShowTotals(m_lastTotals);
+    }
     // In the tray, a minimized window leaves the taskbar: the tray icon brings it back.
     if (event->type() == QEvent::WindowStateChange && m_tray && isMinimized())
         QTimer::singleShot(0, this, &QWidget::hide);

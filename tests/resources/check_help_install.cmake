@@ -1,5 +1,5 @@
 # Installs the build into a scratch prefix and checks that the help landed in the data folder
-# the installed program looks in: <prefix>/share/velloquin/help.
+# the installed program looks in: <prefix>/share/velloquin/help; the language files beside it.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
   RESULT_VARIABLE result OUTPUT_QUIET)
@@ -11,4 +11,7 @@ foreach(page index.htm help.css appendix_a.htm project_settings.htm preject_sett
     message(FATAL_ERROR "the installed help lacks html/${page}")
   endif()
 endforeach()
+if(NOT EXISTS ${PREFIX}/share/velloquin/german.wlg)
+  message(FATAL_ERROR "the installed data folder lacks german.wlg")
+endif()
 file(REMOVE_RECURSE ${PREFIX})

@@ -1,11 +1,11 @@
-// "Choose the Language": built-in English, and every language file the program's data folder
-// holds. The choice is the options' "UseLngFile" and "LngFile".
+// "Choose the Language": built-in English, and every language file of the program's data folders.
+// The choice is the options' "UseLngFile" and "LngFile".
 #pragma once
 
 #include <QDialog>
 #include <string>
 
-class QListWidget;
+class CVQLanguageListWidget;
 
 class CVQLanguageDlg : public QDialog {
     Q_OBJECT
@@ -19,5 +19,5 @@ public:
     std::string LngFile() const;
 
 private:
-    QListWidget* m_list;
+    CVQLanguageListWidget* m_list;
 };

@@ -6,6 +6,7 @@
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/skin/theme_page.h"
+#include "desktop/shell/language/language_list_widget.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 
@@ -207,12 +208,9 @@ QWidget* CVQOptionsDlg::ConnectionPage() {
     return m_connectionTabs;
 }
 
-// The languages of the language files come with their own part; built-in English is always there.
 QWidget* CVQOptionsDlg::LanguagePage() {
-    auto* list = new QListWidget(this);
-    list->addItem(vq::UiText(IDS_OPT_ENGLISH));
-    list->setCurrentRow(0);
-    return Page({Group(IDS_OPT_CHOOSE_LANGUAGE, {list}, this)}, this);
+    m_language = new CVQLanguageListWidget(m_options.useLngFile, m_options.lngFile, this);
+    return Page({Group(IDS_OPT_CHOOSE_LANGUAGE, {m_language}, this)}, this);
 }
 
 QWidget* CVQOptionsDlg::ThemePage() {
@@ -354,6 +352,8 @@ void CVQOptionsDlg::Collect(CVQProgramOptions& o) const {
     o.proxyUserId = m_proxyUser->text().toStdString();
     o.proxyPassword = m_proxyPassword->text().toStdString();
     m_themePage->Collect(o);
+    o.useLngFile = m_language->UseLngFile();
+    o.lngFile = m_language->LngFile();
     o.autoDisconn = m_autoDisconnect->isChecked();
     o.autoShutdown = m_autoShutdown->isChecked();
     o.useCache = m_useCache->isChecked();

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+class CVQLanguageListWidget;
 class CVQRas;
 class CVQThemePage;
 class QCheckBox;
@@ -74,6 +75,8 @@ private:
     QSpinBox* m_ftpProxyPort;
     QLineEdit* m_proxyUser;
     QLineEdit* m_proxyPassword;
+    // Language
+    CVQLanguageListWidget* m_language;
     // Theme
     CVQThemePage* m_themePage;
     // Advanced

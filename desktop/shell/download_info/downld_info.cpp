@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -79,8 +80,7 @@ CVQDownldInfo::CVQDownldInfo(CVQMainFrame& frame, QWidget* parent)
             [this](QTreeWidgetItem* item) { ShowFileLocation(WorkerOf(item)); });
 
     m_plot = new CVQPlotCtrl(this);
-    m_plot->SetTitle(vq::UiText(IDS_INFO_PLOT_TITLE) + QStringLiteral(" (") +
-                     vq::UiText(IDS_INFO_PLOT_UNIT) + QStringLiteral(")"));
+    SetPlotTitle();
 
     auto* bottom = new QWidget(this);
     auto* bottomLayout = new QHBoxLayout(bottom);
@@ -283,6 +283,20 @@ void CVQDownldInfo::ShowCounters() {
         QString::fromStdString(vq::SizeText(m_totals.bytesStored)));
     m_elapsed->SetText(CVQDownloadFigures::TimeText(m_figures.Elapsed()));
     m_remaining->SetText(CVQDownloadFigures::TimeText(m_figures.Remaining()));
+}
+
+void CVQDownldInfo::SetPlotTitle() {
+    m_plot->SetTitle(vq::UiText(IDS_INFO_PLOT_TITLE) + QStringLiteral(" (") +
+                     vq::UiText(IDS_INFO_PLOT_UNIT) + QStringLiteral(")"));
+}
+
+// The figures and the plot's title are composed here: a change of language composes them again.
+void CVQDownldInfo::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    SetPlotTitle();
+    ShowCounters();
 }
 
 void CVQDownldInfo::AbortFile(int worker) {

@@ -48,6 +48,9 @@ signals:
     // "Show File Location": the address of the row's file.
     void FileLocationRequested(const QString& address);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     QWidget* BuildTop();
     QWidget* BuildCounters();
@@ -55,6 +58,7 @@ private:
     void OnRunChanged();
     void ShowRow(int worker, const CVQWorkerRow& row);
     void ShowCounters();
+    void SetPlotTitle();
     void FollowRun(const CVQDownloadState& run);
     int WorkerOf(const QTreeWidgetItem* item) const;
 

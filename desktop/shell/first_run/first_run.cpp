@@ -2,27 +2,20 @@
 #include "desktop/shell/first_run/first_run.h"
 
 #include "desktop/resources/data_folder.h"
-#include "desktop/resources/string_ids.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/dialogs/connection_wizard.h"
 #include "desktop/shell/dialogs/language_dlg.h"
 #include "desktop/shell/first_run/first_run_settings.h"
 #include "desktop/shell/main_frame.h"
-#include "desktop/shell/message_box.h"
-#include "desktop/shell/ui_text.h"
-
-#include <QFileInfo>
+#include "platform/user_dirs.h"
 
 namespace {
 
-// The language files live in the data folder; a chosen one that is not there leaves the built-in
-// texts in use, and says so.
-void CheckLanguageFile(const CVQProgramOptions& options, QWidget* parent) {
-    if (!options.useLngFile || options.lngFile.empty())
-        return;
-    const QString path = QString::fromStdString(vq::DataFolder() + "/" + options.lngFile);
-    if (!QFileInfo(path).isFile())
-        vq::MessageBox(parent, vq::UiFormat(IDS_CANNOT_OPEN_FILE, path), QMessageBox::Critical);
+// Language.ini beside the language files: the program's data folder's, else the per-user one's.
+std::optional<std::string> FirstRunLanguage() {
+    if (auto named = vq::ReadLanguageIni(vq::DataFolder() + "/Language.ini"))
+        return named;
+    return vq::ReadLanguageIni(vq::ProgramDataFolder() + "/Language.ini");
 }
 
 } // namespace
@@ -32,11 +25,10 @@ namespace vq {
 void RunFirstRunDialogs(CVQApp& app) {
     QWidget* window = app.MainFrame();
     CVQProgramOptions options = app.Options();
-    if (const auto named = ReadLanguageIni(DataFolder() + "/Language.ini")) {
+    if (const auto named = FirstRunLanguage()) {
         options.useLngFile = true;
         options.lngFile = *named;
-        CheckLanguageFile(options, window);
-        app.ApplyOptions(options);
+        app.ApplyOptions(options); // loads it, or says that it cannot
     }
 
     CVQLanguageDlg language(options.useLngFile, options.lngFile, window);
@@ -44,7 +36,6 @@ void RunFirstRunDialogs(CVQApp& app) {
         (language.UseLngFile() != options.useLngFile || language.LngFile() != options.lngFile)) {
         options.useLngFile = language.UseLngFile();
         options.lngFile = language.LngFile();
-        CheckLanguageFile(options, window);
         app.ApplyOptions(options);
     }
 

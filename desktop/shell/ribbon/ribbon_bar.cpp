@@ -157,6 +157,12 @@ CVQRibbonBar::CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp
     top->addWidget(m_tabs);
     top->addStretch();
     top->addWidget(vq::ThemeButton(m_commands, this));
+    auto* language = new QToolButton(this); // the caption bar's "Language" menu
+    language->setDefaultAction(m_commands.Action(VQCommand::kLanguage));
+    language->setPopupMode(QToolButton::InstantPopup);
+    language->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    language->setAutoRaise(true);
+    top->addWidget(language);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);

@@ -1,0 +1,28 @@
+// The language list's rows.
+#include "desktop/shell/language/language_list_widget.h"
+
+#include "desktop/address/text_util.h"
+#include "desktop/shell/language/language_list.h"
+
+CVQLanguageListWidget::CVQLanguageListWidget(bool useLngFile, const std::string& lngFile,
+                                             QWidget* parent)
+    : QListWidget(parent), m_useLngFile(useLngFile), m_lngFile(lngFile) {
+    for (const CVQLanguageChoice& choice : vq::LanguageList()) {
+        auto* item = new QListWidgetItem(QString::fromStdString(choice.name), this);
+        item->setData(Qt::UserRole, QString::fromStdString(choice.file));
+        if (choice.file.empty() || (useLngFile && vq::EqualsIgnoreCase(choice.file, lngFile)))
+            setCurrentItem(item);
+    }
+    m_firstRow = currentRow();
+}
+
+bool CVQLanguageListWidget::UseLngFile() const {
+    return Unchanged() ? m_useLngFile : !LngFile().empty();
+}
+
+std::string CVQLanguageListWidget::LngFile() const {
+    if (Unchanged())
+        return m_lngFile;
+    const QListWidgetItem* item = currentItem();
+    return item ? item->data(Qt::UserRole).toString().toStdString() : std::string();
+}
