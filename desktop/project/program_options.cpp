@@ -81,6 +81,7 @@ const OptionValue kOptionValues[] = {
     {"StorageName", &Options::storageName},
     {"ReaderDrive", &Options::readerDrive},
     {"NoPacing", &Options::noPacing},
+    {"DeviceRoot", &Options::deviceRoot},
 };
 
 const OptionValue kInstallerValue = {"ProjectWizardStartDownload",
