@@ -36,6 +36,11 @@ bool CVQExportJob::Run(CVQDoc& doc, const CVQExportRequest& request, CVQExportPr
     }
 }
 
+CVQAutoSync* CVQExportAutoSync::Instance() {
+    static CVQExportAutoSync autoSync;
+    return &autoSync;
+}
+
 void CVQExportAutoSync::Export(CVQDoc& doc) {
     CVQExportRequest request = vq::ExportRequestOf(doc);
     if (request.kind != kExportToDevice && request.kind != kExportToCard)

@@ -22,5 +22,7 @@ public:
 // choose (kinds 1 and 2 only), both copy flags on, without a progress window.
 class CVQExportAutoSync : public CVQAutoSync {
 public:
+    // The one a download's hooks point to (it keeps no state).
+    static CVQAutoSync* Instance();
     void Export(CVQDoc& doc) override;
 };
