@@ -115,6 +115,10 @@ std::string SchemeAndHost(std::string_view address) {
 }
 
 std::string HostName(std::string_view address) {
+    return std::string(HostNameView(address));
+}
+
+std::string_view HostNameView(std::string_view address) {
     std::string_view host = address.substr(0, HostEnd(address));
     host.remove_prefix(ProtocolPrefix(host).size());
     if (const std::size_t at = host.rfind('@'); at != std::string_view::npos)
@@ -125,7 +129,7 @@ std::string HostName(std::string_view address) {
     } else if (const std::size_t close = host.find(']'); close != std::string_view::npos) {
         host = host.substr(0, close + 1);
     }
-    return std::string(host);
+    return host;
 }
 
 std::string DirectoryUrl(std::string_view address) {
@@ -153,6 +157,18 @@ std::string DirectoryUrl(std::string_view address) {
     text.resize(slash);
     text += '/';
     return text;
+}
+
+std::string_view DirectoryUrlIn(std::string_view address, std::string& own) {
+    if (!ProtocolPrefix(address).empty() && TrimBlanks(address).size() == address.size()) {
+        const std::string_view text =
+            address.substr(0, std::min(address.rfind('?'), address.rfind('^')));
+        const std::size_t slash = FindLastSlash(text);
+        if (slash != std::string_view::npos && slash >= HostEnd(text) && text[slash] == '/')
+            return text.substr(0, slash + 1);
+    }
+    own = DirectoryUrl(address);
+    return own;
 }
 
 std::string LookupKey(std::string_view address) {

@@ -29,9 +29,14 @@ std::string SchemeAndHost(std::string_view address);
 
 // The host name alone: the scheme-and-host without the prefix, user info and port.
 std::string HostName(std::string_view address);
+// The same as a part of address.
+std::string_view HostNameView(std::string_view address);
 
 // The directory URL: the address without query and file name, ending in "/".
 std::string DirectoryUrl(std::string_view address);
+// The same as a part of address where it holds it as it stands (a full address whose directory
+// ends in "/"); otherwise made in own.
+std::string_view DirectoryUrlIn(std::string_view address, std::string& own);
 
 // Duplicate-detection key: cut at the first "#", one trailing slash removed, lower case.
 std::string LookupKey(std::string_view address);

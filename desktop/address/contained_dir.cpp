@@ -140,7 +140,9 @@ int CVQContainedDir::CreateTemporary(std::string& tempName) const {
         errno = m_error;
         return -1;
     }
-    std::random_device random;
+    // Seeded once per thread: setting up a random device costs more than writing a small page,
+    // and O_EXCL, not the generator, keeps two names apart.
+    thread_local std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempName = ".vq";
         for (int i = 0; i < 6; ++i)

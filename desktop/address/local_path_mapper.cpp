@@ -392,7 +392,10 @@ bool CVQLocalPathMapper::IsOwnSegment(std::string_view prefix, std::string_view 
     if (first && EqualsIgnoreCase(segment, kReportFolder))
         return true;
     // Any project's file, backup, encrypted files and lock, and the part files of encryption
-    // ("x.vqpart", and the ZIP library's "x.vqpart.XXXXXX" beside it).
+    // ("x.vqpart", and the ZIP library's "x.vqpart.XXXXXX" beside it); every such name holds
+    // ".vq", which most segments of a site's addresses do not.
+    if (FindIgnoreCase(segment, ".vq") == std::string_view::npos)
+        return OwnFilesHold(prefix);
     for (const std::string_view ending : {".vqp", ".vqb", ".vqz", ".vqp.lock", ".vqp:lock"})
         if (EndsWithIgnoreCase(segment, ending))
             return true;
@@ -400,6 +403,10 @@ bool CVQLocalPathMapper::IsOwnSegment(std::string_view prefix, std::string_view 
         (segment.size() > 7 && segment[segment.size() - 7] == '.' &&
          EndsWithIgnoreCase(segment.substr(0, segment.size() - 7), ".vqpart")))
         return true;
+    return OwnFilesHold(prefix);
+}
+
+bool CVQLocalPathMapper::OwnFilesHold(std::string_view prefix) const {
     return std::any_of(m_rules.ownFiles.begin(), m_rules.ownFiles.end(),
                        [prefix](const std::string& own) { return EqualsIgnoreCase(own, prefix); });
 }

@@ -60,6 +60,8 @@ private:
     void RenameHtml(std::string& rel, bool isHtml, bool& flag) const;
     std::string HashedPath(const std::string& rel, std::string_view address) const;
     bool IsOwnSegment(std::string_view prefix, std::string_view segment, bool first) const;
+    // Whether a file the project writes itself (the log, ...) has that path.
+    bool OwnFilesHold(std::string_view prefix) const;
     bool RenameOwnFileNames(std::string& rel) const;
 
     CVQPathRules m_rules;

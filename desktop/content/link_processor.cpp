@@ -83,8 +83,9 @@ bool CVQLinkProcessor::IsHtmlRow(int row) {
 
 bool CVQLinkProcessor::KeepsItsMeaning(std::string_view link, std::string_view base,
                                        std::string_view pageAddress) {
+    std::string own;
     return !vq::ProtocolPrefix(link).empty() ||
-           vq::EqualsIgnoreCase(base, vq::DirectoryUrl(pageAddress));
+           vq::EqualsIgnoreCase(base, vq::DirectoryUrlIn(pageAddress, own));
 }
 
 void CVQLinkProcessor::RewriteInto(CVQPageEdits& edits, std::string pagePath, bool javaFile) {
@@ -217,9 +218,10 @@ CVQDocNode* CVQLinkProcessor::AddNode(Candidate& c, int row) {
     return m_doc.Tree().AddNode(m_page, init); // none when the tree is full
 }
 
-bool CVQLinkProcessor::FindOrAdd(Candidate& c, int row) {
+bool CVQLinkProcessor::FindOrAdd(Candidate& c, int row, bool lookedUp) {
     CVQDocTree& tree = m_doc.Tree();
-    c.node = tree.FindByAddress(c.address);
+    if (!lookedUp)
+        c.node = tree.FindByAddress(c.address);
     if (c.node) {
         if (c.node->status == kStatusToAnalyze)
             tree.SetTitle(c.node, c.name);
@@ -261,9 +263,10 @@ void CVQLinkProcessor::Links(CVQLinkList& links, int row, const CVQTagPlace& pla
         return;
 
     std::vector<CVQDocNode*> added;
-    const auto addAll = [&] {
+    // lookedUp: the nodes found below are still the tree's answer (the link lock was kept).
+    const auto addAll = [&](bool lookedUp) {
         for (Candidate& c : candidates)
-            if (FindOrAdd(c, row))
+            if (FindOrAdd(c, row, lookedUp))
                 added.push_back(c.node);
     };
 
@@ -275,14 +278,17 @@ void CVQLinkProcessor::Links(CVQLinkList& links, int row, const CVQTagPlace& pla
         const std::lock_guard links(m_doc.LinkLock());
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             Candidate& c = candidates[i];
-            if (m_doc.Tree().FindByAddress(c.address))
+            c.node = m_doc.Tree().FindByAddress(c.address);
+            if (c.node)
                 continue;
             Classify(c);
             if (c.fileClass.group == 0 && m_probe)
                 toProbe.push_back(i);
         }
+        // A tag's second link may name the first one's new address: only a tag's one link
+        // keeps its look-up.
         if (toProbe.empty())
-            addAll();
+            addAll(candidates.size() == 1);
     }
     if (!toProbe.empty()) {
         // The request goes out with no lock held, so that other workers go on meanwhile;
@@ -302,7 +308,7 @@ void CVQLinkProcessor::Links(CVQLinkList& links, int row, const CVQTagPlace& pla
             c.contentClass = known->second.second;
         }
         const std::lock_guard links(m_doc.LinkLock());
-        addAll();
+        addAll(false);
     }
     // The conversion rule and the notices belong to higher floors: no lock is held for them.
     for (const Candidate& c : candidates) {

@@ -80,7 +80,8 @@ private:
     void SetBase(const std::string& link);
     std::string Resolve(const std::string& name, bool& rootRelative) const;
     void Classify(Candidate& candidate) const;
-    bool FindOrAdd(Candidate& candidate, int row);
+    // True when a node was added; lookedUp: candidate.node already holds the tree's answer.
+    bool FindOrAdd(Candidate& candidate, int row, bool lookedUp);
     CVQDocNode* AddNode(Candidate& candidate, int row);
     void MarkForConversion(const Candidate& candidate, int row);
     void Rewrite(const Candidate& candidate, const CVQFoundLink& link, int row,

@@ -11,6 +11,7 @@
 #include "desktop/content/link_test.h"
 #include "desktop/content/page_edits.h"
 #include "desktop/content/page_scanner.h"
+#include "desktop/content/probe_answers.h"
 #include "desktop/content/scan_options.h"
 #include "desktop/content/stored_file.h"
 #include "desktop/content/swf_util.h"
@@ -35,7 +36,8 @@ namespace {
 
 // What a reader needs of the project's settings, taken once per file from one snapshot.
 struct CVQSettingsCopy {
-    CVQFileClassifier classifier;
+    std::shared_ptr<const CVQFileClassifier> held; // the project's, made once per settings edit
+    const CVQFileClassifier& classifier;
     CVQScanOptions options;
     bool rewrite = false;    // rewriting during the download
     bool pageBreak = false;  // VQ_PAGEBREAK
@@ -48,7 +50,8 @@ constexpr int kCodeSignLines = 1000;
 CVQSettingsCopy CopySettings(CVQDoc& doc, std::string_view pageAddress) {
     const std::shared_ptr<const CVQPrjSettings> held = doc.Settings();
     const CVQPrjSettings& settings = *held;
-    CVQSettingsCopy copy{CVQFileClassifier(settings), {}};
+    std::shared_ptr<const CVQFileClassifier> classifier = doc.Classifier();
+    CVQSettingsCopy copy{classifier, *classifier, {}};
     copy.options.htmlForms = settings.htmlForms != 0;
     copy.options.htmlLogin = settings.htmlLogin != 0;
     copy.options.userId = settings.userId;
@@ -187,10 +190,12 @@ bool IsJavaFile(const CVQDocNode* node) {
 
 } // namespace
 
-void CVQParser::UseClient(CVQInet& client) {
+void CVQParser::UseClient(CVQInet& client, CVQProbeAnswers* answers) {
     m_probe = [&client](const std::string& address, CVQDoc& doc, int& contentClass) {
         return client.ProbeContentKind(address, doc, contentClass);
     };
+    if (answers)
+        m_probe = answers->Through(std::move(m_probe));
 }
 
 bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
@@ -221,7 +226,13 @@ bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, 
 
 bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, CVQDocNode* node,
                           int workerIndex, CVQDoc& doc, bool storedCopy) {
-    auto source = CVQByteSource::OpenFile(std::string(localPath));
+    // Read once: the rewrite during the download writes from these bytes, and the old file is
+    // let go by the releaser, as in the conversion pass.
+    CVQOpenedFile file;
+    file.path = std::string(localPath);
+    if (!ReadWhenSmall(file.path, file.bytes, file.inMemory))
+        return false;
+    auto source = file.Source();
     if (!source)
         return false;
     ShowAnalyzing(doc, workerIndex, address);
@@ -237,11 +248,8 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
         links.ReadStoredCopy(std::string(localPath));
     CVQTagProcessor tags(handlers, links);
     CVQPageScanner().Scan(*source, tags);
-    bool ok = true;
-    if (!edits.Empty()) {
-        source.reset();
-        ok = edits.Apply(doc.CopyFolderOf(localPath), std::string(localPath));
-    }
+    source.reset();
+    const bool ok = file.Apply(edits, doc.CopyFolderOf(localPath), m_releaser);
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
 }

@@ -13,6 +13,7 @@ class CVQDoc;
 class CVQDocNode;
 class CVQFileReleaser;
 class CVQInet;
+class CVQProbeAnswers;
 
 class CVQParser {
 public:
@@ -24,8 +25,9 @@ public:
     // The server question for links whose extension tells nothing; without one such links make
     // nodes of group 0.
     void SetContentProbe(CVQContentProbe probe) { m_probe = std::move(probe); }
-    // The worker's own client asks it (ProbeContentKind); client must outlive the parser.
-    void UseClient(CVQInet& client);
+    // The worker's own client asks it (ProbeContentKind); client must outlive the parser. With
+    // answers, an address is asked once for all parsers that share them.
+    void UseClient(CVQInet& client, CVQProbeAnswers* answers = nullptr);
 
     // The entry after a file was stored: chooses the reader by the node's group and content
     // class and by the stored file's extension. False when the file cannot be read. Nothing is

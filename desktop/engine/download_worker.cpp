@@ -73,7 +73,8 @@ void CVQDownloadWorker::Run() {
     CVQDownloadState& state = m_doc.Run();
     const int pollMs = m_run.Options().pollMs;
     m_inet.OpenSession(m_doc, m_index == 0, &m_run.Cookies());
-    m_parser.UseClient(m_inet);
+    m_parser.UseClient(m_inet, &m_run.ProbeAnswers());
+    m_parser.ReleaseOldFilesTo(&m_run.FileReleaser());
     if (m_index == 0)
         Begin();
 

@@ -2,6 +2,8 @@
 // run's request and hooks, the next-node choice, the worker slots and the wake-ups.
 #pragma once
 
+#include "desktop/content/file_releaser.h"
+#include "desktop/content/probe_answers.h"
 #include "desktop/engine/engine_hooks.h"
 #include "desktop/engine/engine_options.h"
 #include "desktop/engine/next_node.h"
@@ -32,6 +34,10 @@ public:
     const CVQStartRequest& Request() const { return m_request; }
     CVQNextNode& NextNode() { return m_nextNode; }
     CVQCookieStore& Cookies() { return m_cookies; }
+    // What the workers' probes learnt of addresses without a known extension, for this run.
+    CVQProbeAnswers& ProbeAnswers() { return m_probeAnswers; }
+    // Lets go of the old files of pages rewritten during the download off the workers.
+    CVQFileReleaser& FileReleaser() { return m_releaser; }
     bool SpecialType() const;
     // The files total of the panel for the special types: the nodes chosen at the start.
     void SetChosenCount(std::uint64_t count) { m_chosen = count; }
@@ -71,6 +77,8 @@ private:
     CVQStartRequest m_request;
     CVQNextNode& m_nextNode;
     CVQCookieStore m_cookies;
+    CVQProbeAnswers m_probeAnswers;
+    CVQFileReleaser m_releaser{1};
     std::uint64_t m_chosen = 0;
 
     // Sleeps wait for the stop alone (the stop signal's own wait), idle workers for work too: a

@@ -5,6 +5,7 @@
 #include "desktop/address/contained_dir.h"
 #include "desktop/address/save_directory.h"
 #include "desktop/address/text_util.h"
+#include "desktop/project/file_classifier.h"
 #include "desktop/project/project_file.h"
 #include "desktop/project/templ.h"
 #include "desktop/project/text_format.h"
@@ -76,6 +77,7 @@ CVQDoc::CVQDoc(const CVQProgramOptions& options) : m_options(options) {
     });
     auto settings = std::make_shared<CVQPrjSettings>();
     settings->Reset(m_options);
+    m_classifier = std::make_shared<const CVQFileClassifier>(*settings);
     m_settings = std::move(settings);
     m_tree.CreateRoot(m_settings->title);
     m_modified = false;
@@ -91,13 +93,20 @@ std::shared_ptr<const CVQPrjSettings> CVQDoc::Settings() const {
     return m_settings;
 }
 
+std::shared_ptr<const CVQFileClassifier> CVQDoc::Classifier() const {
+    std::lock_guard lock(m_settingsLock);
+    return m_classifier;
+}
+
 void CVQDoc::EditSettings(const std::function<void(CVQPrjSettings&)>& edit) {
     {
         std::lock_guard editing(m_settingsEditLock);
         auto copy = std::make_shared<CVQPrjSettings>(*Settings());
         edit(*copy);
+        auto classifier = std::make_shared<const CVQFileClassifier>(*copy);
         std::lock_guard lock(m_settingsLock);
         m_settings = std::move(copy);
+        m_classifier = std::move(classifier);
     }
     RebuildMapper();
 }

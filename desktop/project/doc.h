@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+class CVQFileClassifier;
 class CVQLinkConverter;
 class CVQLinkRules;
 
@@ -58,7 +59,8 @@ class CVQLinkRules;
 //   lock-file lock   CVQDoc       the holders of the project's lock file (taken and let go with it)
 //   log lock         CVQDownloadLog, report lock CVQDownloadReport: one entry at a time
 // Leaf locks, under which nothing else is taken: the engine's wait and worker-slot locks
-// (CVQRunContext), its end-of-run lock, the stop signal's and a prompt's.
+// (CVQRunContext), its end-of-run lock, the stop signal's and a prompt's, the probe answers'
+// (CVQProbeAnswers).
 class CVQDoc {
 public:
     // The program options outlive the project.
@@ -76,6 +78,9 @@ public:
     // at a time); the path mapping follows. A running download sees the new values from its next
     // file on. edit must not edit the settings itself.
     void EditSettings(const std::function<void(CVQPrjSettings&)>& edit);
+    // The extension lists of the current record, ready for classifying names: made once per
+    // edit, so that the parser of every file shares it.
+    std::shared_ptr<const CVQFileClassifier> Classifier() const;
     void SetSettings(const CVQPrjSettings& settings);
 
     CVQDocTree& Tree() { return m_tree; }
@@ -241,7 +246,8 @@ private:
     void SetSaveDirInUse(const std::string& dir);
 
     const CVQProgramOptions& m_options;
-    std::shared_ptr<const CVQPrjSettings> m_settings; // under m_settingsLock
+    std::shared_ptr<const CVQPrjSettings> m_settings;      // under m_settingsLock
+    std::shared_ptr<const CVQFileClassifier> m_classifier; // of m_settings, under m_settingsLock
     CVQDocTree m_tree;
     CVQDownloadState m_run;
     CVQDownloadLog m_log;

@@ -14,15 +14,20 @@ constexpr std::string_view kHtmlBase[] = {
 constexpr std::string_view kHtmlExtra[] = {"aspx", "wml", "rss", "htc"};
 constexpr std::string_view kImageBase[] = {"gif", "jpg",  "jpeg", "png", "bmp",
                                            "tif", "tiff", "xbm",  "fif"};
-constexpr std::string_view kImageExtra[] = {"wbmp", "svg", "svgz"};
+// The extra tables come into new projects' lists only; stored lists are changes against the base
+// tables, which therefore never change. Today's web formats are extras for that reason.
+constexpr std::string_view kImageExtra[] = {"wbmp", "svg", "svgz", "webp", "avif", "ico", "apng"};
 constexpr std::string_view kAudioBase[] = {"au", "wav", "mid", "midi", "mp3", "m3u", "riff", "mp2"};
-constexpr std::string_view kAudioExtra[] = {"pls"};
+constexpr std::string_view kAudioExtra[] = {"pls", "ogg", "oga",  "opus",
+                                            "m4a", "aac", "flac", "weba"};
 constexpr std::string_view kVideoBase[] = {"mpg", "mpeg", "avi", "ani", "mov", "fli", "flc"};
-constexpr std::string_view kVideoExtra[] = {"flv"};
+constexpr std::string_view kVideoExtra[] = {"flv", "mp4", "m4v", "webm", "ogv"};
 constexpr std::string_view kJavaBase[] = {"js", "class"};
+constexpr std::string_view kJavaExtra[] = {"mjs"};
 constexpr std::string_view kOtherBase[] = {"swf", "exe"};
+constexpr std::string_view kOtherExtra[] = {"woff", "woff2", "ttf", "otf", "eot", "wasm"};
 constexpr std::string_view kDocumentBase[] = {"doc", "pdf", "txt", "text", "wrl", "xls", "xlw"};
-constexpr std::string_view kDocumentExtra[] = {"wrz"};
+constexpr std::string_view kDocumentExtra[] = {"wrz", "vtt", "webmanifest"};
 constexpr std::string_view kArchiveBase[] = {"zip", "arc", "gz",  "z",   "arj", "lha",
                                              "lay", "lei", "rar", "cab", "tar"};
 
@@ -39,10 +44,10 @@ const GroupRow kGroups[] = {
     {vq::kGroupImage, IDS_GROUP_IMAGE, kImageBase, kImageExtra},
     {vq::kGroupAudio, IDS_GROUP_AUDIO, kAudioBase, kAudioExtra},
     {vq::kGroupVideo, IDS_GROUP_VIDEO, kVideoBase, kVideoExtra},
-    {vq::kGroupJava, IDS_GROUP_JAVA, kJavaBase, {}},
+    {vq::kGroupJava, IDS_GROUP_JAVA, kJavaBase, kJavaExtra},
     {vq::kGroupDocument, IDS_GROUP_DOCUMENT, kDocumentBase, kDocumentExtra},
     {vq::kGroupArchive, IDS_GROUP_ARCHIVE, kArchiveBase, {}},
-    {vq::kGroupOther, IDS_GROUP_OTHER, kOtherBase, {}},
+    {vq::kGroupOther, IDS_GROUP_OTHER, kOtherBase, kOtherExtra},
 };
 
 const GroupRow* FindGroup(int groupBit) {

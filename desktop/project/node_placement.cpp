@@ -65,16 +65,17 @@ std::size_t DifferingSegments(std::string_view own, std::string_view start) {
 namespace vq {
 
 int DirectoryPosition(std::string_view address, std::string_view startDirUrl) {
-    const std::string dir = DirectoryUrl(address);
+    std::string own;
+    const std::string_view dir = DirectoryUrlIn(address, own);
     if (StartsWithIgnoreCase(dir, startDirUrl)) {
         const auto below = static_cast<long long>(CountSegments(dir)) -
                            static_cast<long long>(CountSegments(startDirUrl));
         return static_cast<int>(std::clamp<long long>(below, 0, 0x3FFFFFFF));
     }
-    const std::string host = HostName(dir);
+    const std::string_view host = HostNameView(dir);
     if (host.empty())
         return kOtherServerPosition;
-    if (!EqualsIgnoreCase(host, HostName(startDirUrl))) {
+    if (!EqualsIgnoreCase(host, HostNameView(startDirUrl))) {
         // The server's root directory counts as a level, so that every position on another
         // server lies at or below -1073741824, where the filters and the level rule expect it.
         const std::size_t n = std::min<std::size_t>(CountSegments(dir) + 1, 0x3FFFFFFF);

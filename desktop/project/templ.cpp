@@ -472,6 +472,20 @@ const Key* FindKey(std::string_view word) {
     return nullptr;
 }
 
+// Whether a template's text holds extension entries: its lists are then changes against the
+// base tables, as WriteExtensions writes them.
+bool HoldsExtensionEntries(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t lineEnd = text.find('\n');
+        std::string_view line = text.substr(0, lineEnd);
+        text.remove_prefix(lineEnd == std::string_view::npos ? text.size() : lineEnd + 1);
+        const Key* key = FindKey(TakeWord(line));
+        if (key && key->kind == Kind::FileExt)
+            return true;
+    }
+    return false;
+}
+
 std::string DirectoryOf(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
@@ -576,6 +590,11 @@ bool CVQTempl::Read(const std::string& path, CVQPrjSettings& settings) {
                                std::istreambuf_iterator<char>());
         if (file.bad())
             return false;
+        // A stored template keeps its own lists: extensions that later versions add to the
+        // defaults of new projects do not enter them.
+        if (HoldsExtensionEntries(text))
+            for (int groupBit : vq::kFileGroupOrder)
+                *settings.ExtList(groupBit) = vq::DefaultExtList(groupBit, false);
         return ReadText(text, settings);
     } catch (const std::exception&) {
         return false;

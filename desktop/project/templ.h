@@ -17,7 +17,8 @@ public:
     // Writes the settings as a template; false when the file cannot be created or written.
     static bool Write(const std::string& path, const CVQPrjSettings& settings);
     // Reads a template over the settings; false when the file cannot be opened, when no line
-    // with a known key was found, or when any line failed.
+    // with a known key was found, or when any line failed. A template with extension entries
+    // sets every extension list: the base table with the template's changes.
     static bool Read(const std::string& path, CVQPrjSettings& settings);
 
     // The same on the file's text.

@@ -768,3 +768,28 @@ TEST_F(EngineTest, AbortingAFileGivesUpThatFileOnly) {
 }
 
 } // namespace
+
+// Pages read at the same time by several workers all link to an address whose extension says
+// nothing: the server is asked what it holds once for the run, then the file is fetched once.
+TEST_F(EngineTest, AnAddressOfUnknownKindIsProbedOnceForTheRun) {
+    std::vector<std::string> pages;
+    for (int i = 1; i <= 5; ++i) {
+        pages.push_back("p" + std::to_string(i) + ".htm");
+        Serve("/p" + std::to_string(i) + ".htm", Page({"clip.qqz", "clip.qqz#t=5"}));
+    }
+    Serve("/index.htm", Page(pages));
+    m_server.Get("/clip\\.qqz", [](const httplib::Request&, httplib::Response& response) {
+        // Slow enough that every page is read while the first question is still out.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        response.set_content("clip", "video/mpeg");
+    });
+    ASSERT_TRUE(m_server.Start());
+    m_doc.EditSettings([this](CVQPrjSettings& s) {
+        s.startUrl = {m_server.Url("/index.htm")};
+        s.threads = 5;
+    });
+    Run();
+    ASSERT_NE(Node("/clip.qqz"), nullptr);
+    EXPECT_EQ(Node("/clip.qqz")->group, vq::kGroupVideo);
+    EXPECT_EQ(m_server.CountRequests("/clip.qqz"), 2u) << "one question, one transfer";
+}

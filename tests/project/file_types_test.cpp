@@ -17,13 +17,13 @@ struct GroupCase {
 // The two tables of every group: the base list ends before the extension table begins.
 const GroupCase kGroups[] = {
     {vq::kGroupHtml, "HTML", 23, "jsp", 27, "htc"},
-    {vq::kGroupImage, "Image", 9, "fif", 12, "svgz"},
-    {vq::kGroupAudio, "Audio", 8, "mp2", 9, "pls"},
-    {vq::kGroupVideo, "Video", 7, "flc", 8, "flv"},
-    {vq::kGroupJava, "Java", 2, "class", 2, "class"},
-    {vq::kGroupDocument, "Document", 7, "xlw", 8, "wrz"},
+    {vq::kGroupImage, "Image", 9, "fif", 16, "apng"},
+    {vq::kGroupAudio, "Audio", 8, "mp2", 16, "weba"},
+    {vq::kGroupVideo, "Video", 7, "flc", 12, "ogv"},
+    {vq::kGroupJava, "Java", 2, "class", 3, "mjs"},
+    {vq::kGroupDocument, "Document", 7, "xlw", 10, "webmanifest"},
     {vq::kGroupArchive, "Archive", 11, "tar", 11, "tar"},
-    {vq::kGroupOther, "Other", 2, "exe", 2, "exe"},
+    {vq::kGroupOther, "Other", 2, "exe", 8, "wasm"},
 };
 
 TEST(FileTypes, DefaultListsOfEachGroup) {

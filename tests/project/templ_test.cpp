@@ -98,8 +98,8 @@ CVQPrjSettings Changed() {
 
     CVQCustomArray& images = *s.ExtList(vq::kGroupImage);
     vq::FindExt(images, "gif")->enabled = 0;
-    CVQFileExt webp{.ext = "webp", .limitMax = 1, .maxSize = 2048, .limitMin = 1, .minSize = 16};
-    images.push_back(webp);
+    CVQFileExt jxl{.ext = "jxl", .limitMax = 1, .maxSize = 2048, .limitMin = 1, .minSize = 16};
+    images.push_back(jxl);
     CVQCustomArray& others = *s.ExtList(vq::kGroupOther);
     others.erase(others.begin() + 1); // "exe"
     CVQFileExt* pdf = vq::FindExt(*s.ExtList(vq::kGroupDocument), "pdf");
@@ -206,7 +206,7 @@ TEST(Templ, ReadingRules) {
          [](auto& s) {
              const CVQFileExt* gif = vq::FindExt(*s.ExtList(vq::kGroupImage), "gif");
              EXPECT_TRUE(gif->limitMin == 1 && gif->minSize == 100 && gif->limitMax == 0);
-             EXPECT_EQ(s.ExtList(vq::kGroupImage)->size(), 12u);
+             EXPECT_EQ(s.ExtList(vq::kGroupImage)->size(), 16u);
          }},
         {"VQ_FILE_EXT 256 0 \"7z\"",
          [](auto& s) {
@@ -282,6 +282,34 @@ TEST(Templ, LongAndBrokenValuesStayInTheirLine) {
     EXPECT_EQ(read.startUrl, s.startUrl);
     EXPECT_EQ(read.threads, 5);
     EXPECT_EQ(read.title, "a  VQ_THREADS \t\t99");
+}
+
+// Today's web formats are in the lists of new projects and of the templates written now; a
+// template written before them keeps its own lists, and its writer's reading of a new template
+// (the base tables plus the lines) gives the new lists.
+TEST(Templ, StoredTemplatesKeepTheirExtensionLists) {
+    const std::string earlier = vq::test::DataPath("project/default-before-web-formats.vqt");
+    CVQPrjSettings read;
+    ASSERT_TRUE(CVQTempl::Read(earlier, read));
+    EXPECT_EQ(vq::FindExt(*read.ExtList(vq::kGroupImage), "webp"), nullptr);
+    EXPECT_NE(vq::FindExt(*read.ExtList(vq::kGroupImage), "svg"), nullptr);
+    EXPECT_EQ(*read.ExtList(vq::kGroupJava), vq::DefaultExtList(vq::kGroupJava, false));
+    EXPECT_EQ(*read.ExtList(vq::kGroupOther), vq::DefaultExtList(vq::kGroupOther, false));
+
+    const CVQPrjSettings fresh;
+    for (const char* ext : {"webp", "avif", "ico"})
+        EXPECT_NE(vq::FindExt(*fresh.ExtList(vq::kGroupImage), ext), nullptr) << ext;
+    EXPECT_NE(vq::FindExt(*fresh.ExtList(vq::kGroupJava), "mjs"), nullptr);
+    CVQTempDir dir;
+    ASSERT_TRUE(CVQTempl::Write(dir.File("new.vqt"), fresh));
+    CVQPrjSettings older;
+    for (int groupBit : vq::kFileGroupOrder)
+        *older.ExtList(groupBit) = vq::DefaultExtList(groupBit, false);
+    ASSERT_TRUE(CVQTempl::ReadText(vq::test::ReadFile(dir.File("new.vqt")), older));
+    EXPECT_EQ(older.fileExt, fresh.fileExt);
+    CVQPrjSettings again;
+    ASSERT_TRUE(CVQTempl::Read(dir.File("new.vqt"), again));
+    EXPECT_EQ(again.fileExt, fresh.fileExt);
 }
 
 TEST(Templ, UrlFilterLineFormat) {

@@ -250,14 +250,14 @@ TEST_F(SettingsDialogTest, FileExtensionButtonsActOnTheGroup) {
     EXPECT_EQ(page->Entries().front().ext, "gif");
     EXPECT_EQ(page->Entries().front().enabled, 0);
     // "<<" adds the typed extension (lower case, no dot); ">>" removes the selected one.
-    page->NewExtension()->setText(".WEBP");
+    page->NewExtension()->setText(".JXL");
     ASSERT_TRUE(page->AddTyped());
-    EXPECT_EQ(page->Entries().back().ext, "webp");
+    EXPECT_EQ(page->Entries().back().ext, "jxl");
     page->NewExtension()->setText("a/b");
     answerer.Answer(QMessageBox::Ok);
     EXPECT_FALSE(page->AddTyped());
     page->RemoveSelected();
-    EXPECT_EQ(vq::FindExt(page->Entries(), "webp"), nullptr);
+    EXPECT_EQ(vq::FindExt(page->Entries(), "jxl"), nullptr);
     // "Same" gives every entry the selected one's limits (typed in KB, held in bytes).
     page->List()->setCurrentRow(1);
     auto* maxBox = page->findChildren<QCheckBox*>().at(1);
