@@ -6,6 +6,7 @@
 #include "cli/terminal_observer.h"
 #include "desktop/engine/conversion.h"
 #include "desktop/engine/download_engine.h"
+#include "desktop/export/export_job.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/download_lock_hold.h"
 #include "desktop/project/text_format.h"
@@ -96,6 +97,7 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     end.connType = m_context.options.connType;
     CVQDownloadDialUp dialUp(m_context.ras, end);
     hooks.dialUp = &dialUp;
+    hooks.autoSync = CVQExportAutoSync::Instance();
     hooks.downloadEnded = [&](const CVQDownloadOutcome& outcome) {
         std::lock_guard lock(outcomeLock);
         result.outcome = outcome;

@@ -2,6 +2,7 @@
 #include "cli/cli_context.h"
 #include "cli/command_kind.h"
 #include "cli/download_commands.h"
+#include "cli/export_command.h"
 #include "cli/help_text.h"
 #include "cli/privacy_commands.h"
 #include "cli/project_commands.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     vq::AddProjectCommands(app, context, exitCode);
     vq::AddDownloadCommands(app, context, exitCode);
     vq::AddPrivacyCommands(app, context, exitCode);
+    vq::AddExportCommand(app, context, exitCode);
     vq::AddScheduleCommand(app, context, exitCode);
     // The build writes the manual page with it; it is not listed.
     app.add_subcommand("manual", VQText(IDS_CLI_MAN))->group("")->callback([&app] {

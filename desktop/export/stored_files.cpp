@@ -3,6 +3,7 @@
 
 #include "desktop/project/doc.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -31,6 +32,22 @@ std::vector<std::string> ReportFiles(const CVQDoc& doc) {
     const std::string logo =
         (fs::path(report).parent_path() / CVQDownloadReport::kLogoName).string();
     return {report, logo};
+}
+
+std::string CommonFolder(const std::vector<std::string>& paths) {
+    if (paths.empty())
+        return "/";
+    std::string common = fs::path(paths.front()).parent_path().string() + "/";
+    for (const std::string& path : paths) {
+        std::size_t n = 0;
+        const std::size_t limit = std::min(common.size(), path.size());
+        while (n < limit && common[n] == path[n])
+            ++n;
+        common.resize(n);
+        const std::size_t slash = common.rfind('/');
+        common.resize(slash == std::string::npos ? 0 : slash + 1);
+    }
+    return common.empty() ? "/" : common;
 }
 
 bool IsRegularFile(const std::string& path) {

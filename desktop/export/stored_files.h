@@ -15,6 +15,9 @@ std::vector<std::string> StoredFilePaths(CVQDoc& doc);
 // The download report and the logo beside it, when the report file exists.
 std::vector<std::string> ReportFiles(const CVQDoc& doc);
 
+// The deepest folder that holds every path (each absolute), ending in "/".
+std::string CommonFolder(const std::vector<std::string>& paths);
+
 // Whether path names a regular file (a symbolic link is not one).
 bool IsRegularFile(const std::string& path);
 

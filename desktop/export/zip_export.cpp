@@ -1,6 +1,7 @@
 // The ZIP export: which files go into the archive, under which names, with progress.
 #include "desktop/export/zip_export.h"
 
+#include "desktop/export/export_steps.h"
 #include "desktop/export/stored_files.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_table.h"
@@ -17,48 +18,6 @@ namespace {
 // Collecting the files is quick; writing the archive is the work that the percentage follows.
 constexpr int kCollectShare = 5;
 
-// The deepest folder that holds every path (each absolute), ending in "/".
-std::string CommonFolder(const std::vector<std::string>& paths) {
-    if (paths.empty())
-        return "/";
-    std::string common = fs::path(paths.front()).parent_path().string() + "/";
-    for (const std::string& path : paths) {
-        std::size_t n = 0;
-        const std::size_t limit = std::min(common.size(), path.size());
-        while (n < limit && common[n] == path[n])
-            ++n;
-        common.resize(n);
-        const std::size_t slash = common.rfind('/');
-        common.resize(slash == std::string::npos ? 0 : slash + 1);
-    }
-    return common.empty() ? "/" : common;
-}
-
-class CVQExportSteps {
-public:
-    CVQExportSteps(CVQDoc& doc, CVQExportProgress* progress) : m_doc(doc), m_progress(progress) {}
-
-    // Shows percent; false when the user cancelled or the download's stop request is set.
-    bool Show(int percent) {
-        percent = std::clamp(percent, 0, 100);
-        if (m_progress) {
-            m_cancelled = m_cancelled || !m_progress->Continue(percent);
-            return !m_cancelled;
-        }
-        if (percent != m_shown)
-            m_doc.Status(VQText(IDS_EXPORTING) + " (" + std::to_string(percent) + "%)");
-        m_shown = percent;
-        return !m_doc.Run().stopRequest;
-    }
-    bool Cancelled() const { return m_cancelled; }
-
-private:
-    CVQDoc& m_doc;
-    CVQExportProgress* m_progress;
-    bool m_cancelled = false;
-    int m_shown = -1;
-};
-
 } // namespace
 
 namespace vq {
@@ -72,7 +31,7 @@ CVQZipExport ZipExportOf(const CVQDoc& doc) {
 bool ExportToZip(CVQDoc& doc, const CVQZipExport& how, CVQExportProgress* progress) {
     if (how.archivePath.empty())
         return false;
-    CVQExportSteps steps(doc, progress);
+    CVQExportSteps steps(doc, progress, VQText(IDS_EXPORTING));
     std::vector<std::string> files;
     bool ok = true;
     if (how.copyProject) {

@@ -82,6 +82,7 @@ const OptionValue kOptionValues[] = {
     {"StorageName", &Options::storageName},
     {"ReaderDrive", &Options::readerDrive},
     {"NoPacing", &Options::noPacing},
+    {"DeviceRoot", &Options::deviceRoot},
 };
 
 const OptionValue kInstallerValue = {"ProjectWizardStartDownload",

@@ -130,6 +130,7 @@ struct CVQProgramOptions {
     std::string storageName;                // "StorageName"
     std::string readerDrive;            // "ReaderDrive", its first character is the drive letter
     bool noPacing = false;              // "NoPacing": no pause between chunks at speed level 10
+    std::string deviceRoot;             // "DeviceRoot": the folder that stands for the device
     int projectWizardStartDownload = 0; // "ProjectWizardStartDownload" in "Installer_Settings"
     // "VersionURL": the maker's downloads folder, which holds the version file.
     std::string versionUrl = "https://www.velloquin.org/downloads/";

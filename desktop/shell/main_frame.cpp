@@ -4,6 +4,7 @@
 #include "desktop/engine/conversion.h"
 #include "desktop/engine/download_engine.h"
 #include "desktop/engine/error_page.h"
+#include "desktop/export/export_job.h"
 #include "desktop/engine/page_recorder.h"
 #include "desktop/net/ras.h"
 #include "desktop/project/doc.h"
@@ -694,6 +695,7 @@ void CVQMainFrame::InstallEngineHooks(CVQEngineHooks& hooks) {
     end.connType = m_app.Options().connType;
     m_dialUp = std::make_unique<CVQDownloadDialUp>(m_app.Ras(), end);
     hooks.dialUp = m_dialUp.get();
+    hooks.autoSync = CVQExportAutoSync::Instance();
     hooks.downloadEnded = [this](const CVQDownloadOutcome& outcome) {
         QMetaObject::invokeMethod(
             this, [this, outcome] { OnDownloadEnded(outcome); }, Qt::QueuedConnection);

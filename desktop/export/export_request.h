@@ -1,0 +1,47 @@
+// One export of a project as the export job runs it: the kind, the destination and the flags,
+// taken from the project's export settings or set by a caller (the wizard, AutoSync, the
+// terminal).
+#pragma once
+
+#include <string>
+
+class CVQDoc;
+
+enum VQExportKind {
+    kExportToDevice = 1,
+    kExportToCard = 2,
+    kExportToFolder = 3,
+    kExportToZip = 4,
+    kExportToApp = 10,
+};
+
+struct CVQExportRequest {
+    int kind = kExportToFolder; // VQ_COPYPRTO; an unknown kind is a folder copy
+    // Kind 1: the device path ("\My Documents\Downloads"); kinds 2 and 3: a desktop folder;
+    // kind 4: the archive's file name; kind 10: unused (appAddress).
+    std::string destination;
+    bool copyProject = true;    // VQ_COPYPROJECT, kinds 3 and 4
+    bool copyDownloaded = true; // VQ_COPYDOWNLOAD, kinds 3 and 4
+    std::string zipPassword;    // VQ_COPYPRZIPPASSWORD
+    int fileTypeMask = 511;     // VQ_FILETYPEMASK, kinds 1 and 2
+    int reduceFactor = 1;       // VQ_SCALELEVEL: 1 off, 2-5
+    int previousReduceFactor = 1;
+    bool resizePictures = false; // VQ_SCALEIMAGES
+    std::string appAddress;      // the handheld app's address, kind 10
+    std::string deviceRoot;      // the option "DeviceRoot" (else $VELLOQUIN_DEVICE_ROOT)
+};
+
+namespace vq {
+
+// The device path of kind 1: "\My Documents\Downloads" for the main memory, else
+// "\<storage>\My Documents".
+std::string DevicePath(const std::string& storageName);
+// The folder of kind 2 on the card in drive letter: its mount point and "My Documents"; empty
+// when no mounted volume has that letter.
+std::string CardFolder(char driveLetter);
+
+// The export the project's settings describe, the destination made from the storage name (kind
+// 1) or the drive letter (kind 2).
+CVQExportRequest ExportRequestOf(const CVQDoc& doc);
+
+} // namespace vq

@@ -1,0 +1,43 @@
+// Copies the files of an export into a destination folder: only inside it, only what changed,
+// and telling a full or removed destination apart from a file that failed alone.
+#pragma once
+
+#include <string>
+
+enum class VQCopyResult {
+    kCopied,
+    kUnchanged, // the target already matches the source
+    kFailed,    // this file could not be copied; the next one may be
+    kFull,      // no space left on the destination
+    kGone,      // the destination is no longer there (a device or card removed)
+    kOutside,   // the target would lie outside the destination; nothing was written
+};
+
+class CVQFileCopier {
+public:
+    // root: the destination folder; every target must lie below it.
+    explicit CVQFileCopier(std::string root);
+
+    // A target needs copying when it does not exist, its size differs from the source's, or
+    // the two last-write times differ by more than one second.
+    static bool NeedsCopying(const std::string& source, const std::string& target);
+
+    // Copies source to target (creating its folders) when it needs copying or force is set.
+    // The target gets the source's times, so that the next export recognises it; a copy that
+    // fails part way leaves no partial target.
+    VQCopyResult Copy(const std::string& source, const std::string& target, bool force = false);
+
+    // Gives path the last-access and last-write times of source.
+    static bool CopyTimes(const std::string& source, const std::string& path);
+
+    // Whether target lies below the destination folder.
+    bool Inside(const std::string& target) const;
+    const std::string& Root() const { return m_root; }
+
+private:
+    VQCopyResult Failure(int error) const;
+    bool MakeFolders(const std::string& folder);
+
+    std::string m_root; // ends in "/"
+    std::string m_madeFolder;
+};

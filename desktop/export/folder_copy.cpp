@@ -1,0 +1,97 @@
+// The copy to a folder.
+#include "desktop/export/folder_copy.h"
+
+#include "desktop/address/text_util.h"
+#include "desktop/export/export_steps.h"
+#include "desktop/export/file_copier.h"
+#include "desktop/export/stored_files.h"
+#include "desktop/project/doc.h"
+#include "desktop/resources/string_table.h"
+
+#include <cctype>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Absolute(const std::string& path) {
+    std::error_code ec;
+    return fs::absolute(path, ec).lexically_normal().string();
+}
+
+} // namespace
+
+CVQFolderCopy::CVQFolderCopy(CVQDoc& doc, const CVQExportRequest& request, CVQExportSteps& steps)
+    : m_doc(doc), m_request(request), m_steps(steps) {}
+
+bool CVQFolderCopy::Fail(int textId, const std::string& file) {
+    if (!m_steps.Cancelled() && !m_told)
+        m_doc.Message(file.empty() ? VQText(textId) : VQFormat(textId, file.c_str()), VQIcon::Stop);
+    m_told = true;
+    return false;
+}
+
+bool CVQFolderCopy::Run() {
+    const std::string folder = Absolute(m_request.destination);
+    std::error_code ec;
+    if (m_request.destination.empty() ||
+        (fs::create_directories(folder, ec), !fs::is_directory(folder, ec)))
+        return Fail(IDS_DEVICE_FAILED_DOWNLOADED);
+    if (m_request.copyProject && !CopyProjectFiles(folder))
+        return false;
+    if (m_request.copyDownloaded && !CopyDownloaded(folder))
+        return m_steps.Cancelled() ? false : Fail(IDS_DEVICE_FAILED_DOWNLOADED);
+    return true;
+}
+
+bool CVQFolderCopy::CopyProjectFiles(const std::string& folder) {
+    const std::string project = Absolute(m_doc.PathName());
+    const std::string target = (fs::path(folder) / fs::path(project).filename()).string();
+    if (vq::EqualsIgnoreCase(target, project))
+        return Fail(IDS_DEVICE_ORIGINAL_LOCATION);
+    CVQFileCopier copier(folder);
+    if (copier.Copy(project, target, true) != VQCopyResult::kCopied)
+        return Fail(IDS_DEVICE_FAILED_PROJECT_FILES);
+    const std::string log = m_doc.Log().Path();
+    if (vq::IsRegularFile(log))
+        copier.Copy(log, (fs::path(folder) / fs::path(log).filename()).string(), true);
+    return true;
+}
+
+// The files keep their places below the deepest folder that holds the project file and every
+// stored file, as in a ZIP export, so that no stored name can lead out of the destination.
+bool CVQFolderCopy::CopyDownloaded(const std::string& folder) {
+    std::vector<std::string> files;
+    for (const std::string& path : vq::StoredFilePaths(m_doc))
+        files.push_back(Absolute(path));
+    std::vector<std::string> all = files;
+    if (!m_doc.PathName().empty())
+        all.push_back(Absolute(m_doc.PathName()));
+    const std::string base = vq::CommonFolder(all);
+    CVQFileCopier copier(folder);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& source = files[i];
+        if (vq::IsRegularFile(source)) {
+            const std::string target = (fs::path(folder) / source.substr(base.size())).string();
+            switch (copier.Copy(source, target)) {
+            case VQCopyResult::kCopied:
+            case VQCopyResult::kUnchanged:
+                break;
+            case VQCopyResult::kOutside:
+                m_doc.Log().Text(VQFormat(IDS_DEVICE_LOG_OUTSIDE, source.c_str()));
+                break;
+            case VQCopyResult::kFailed:
+                m_doc.Log().Text(VQFormat(IDS_DEVICE_ERROR_COPYING, source.c_str()));
+                break;
+            case VQCopyResult::kFull:
+                return Fail(IDS_DEVICE_TARGET_FULL, source);
+            case VQCopyResult::kGone:
+                return Fail(IDS_DEVICE_TARGET_GONE, source);
+            }
+        }
+        if (!m_steps.Step(i + 1, files.size()))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+// Export kind 3: the project file with its log, and every stored file, copied into a folder in
+// the layout they have on this disk, so that the copy opens and browses from there.
+#pragma once
+
+#include "desktop/export/export_request.h"
+
+class CVQDoc;
+class CVQExportSteps;
+
+class CVQFolderCopy {
+public:
+    CVQFolderCopy(CVQDoc& doc, const CVQExportRequest& request, CVQExportSteps& steps);
+
+    // Every failure is told (unless cancelled) and ends the copy with false.
+    bool Run();
+
+private:
+    bool Fail(int textId, const std::string& file = {});
+    bool CopyProjectFiles(const std::string& folder);
+    bool CopyDownloaded(const std::string& folder);
+
+    CVQDoc& m_doc;
+    const CVQExportRequest& m_request;
+    CVQExportSteps& m_steps;
+    bool m_told = false;
+};

@@ -1,0 +1,104 @@
+// Card readers from /proc/self/mounts and /sys/block/*/removable.
+#include "platform/card_readers.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/statvfs.h>
+
+namespace {
+
+std::string FromEnvironment(const char* name, const char* fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+// The mount table writes a space in a name as "\040".
+std::string Unescape(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && std::isdigit(field[i + 1]) &&
+            std::isdigit(field[i + 2]) && std::isdigit(field[i + 3])) {
+            out += static_cast<char>(std::strtol(field.substr(i + 1, 3).c_str(), nullptr, 8));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+// "sdb1" -> "sdb", "mmcblk0p1" -> "mmcblk0", "nvme0n1p2" -> "nvme0n1".
+std::string DiskOf(std::string name) {
+    const bool numbered = name.rfind("mmcblk", 0) == 0 || name.rfind("nvme", 0) == 0;
+    if (numbered) {
+        const std::size_t p = name.rfind('p');
+        if (p != std::string::npos && p + 1 < name.size() && p > 4 &&
+            std::isdigit(static_cast<unsigned char>(name[p - 1])))
+            return name.substr(0, p);
+        return name;
+    }
+    while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
+        name.pop_back();
+    return name;
+}
+
+} // namespace
+
+CVQCardReaders::CVQCardReaders()
+    : CVQCardReaders(FromEnvironment("VELLOQUIN_MOUNTS", "/proc/self/mounts"),
+                     FromEnvironment("VELLOQUIN_SYS_BLOCK", "/sys/block")) {}
+
+CVQCardReaders::CVQCardReaders(std::string mountsFile, std::string sysBlock)
+    : m_mountsFile(std::move(mountsFile)), m_sysBlock(std::move(sysBlock)) {}
+
+bool CVQCardReaders::IsRemovable(const std::string& device) const {
+    const std::size_t slash = device.rfind('/');
+    const std::string name = DiskOf(device.substr(slash == std::string::npos ? 0 : slash + 1));
+    std::ifstream flag(m_sysBlock + "/" + name + "/removable");
+    char value = '0';
+    return flag >> value && value == '1';
+}
+
+std::vector<CVQDrive> CVQCardReaders::Drives() const {
+    std::vector<CVQDrive> drives;
+    std::ifstream table(m_mountsFile);
+    std::string line;
+    char letter = kFirstLetter;
+    while (letter <= 'Z' && std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint;
+        if (!(fields >> device >> mountPoint) || device.rfind("/dev/", 0) != 0)
+            continue;
+        CVQDrive drive;
+        drive.letter = letter++;
+        drive.mountPoint = Unescape(mountPoint);
+        drive.removable = IsRemovable(device);
+        drives.push_back(std::move(drive));
+    }
+    return drives;
+}
+
+std::optional<CVQDrive> CVQCardReaders::Drive(char letter) const {
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    for (CVQDrive& drive : Drives())
+        if (drive.letter == letter)
+            return drive;
+    return std::nullopt;
+}
+
+std::optional<CVQDrive> CVQCardReaders::LastRemovable() const {
+    std::optional<CVQDrive> last;
+    for (CVQDrive& drive : Drives())
+        if (drive.removable)
+            last = drive;
+    return last;
+}
+
+std::uint64_t CVQCardReaders::FreeSpace(const std::string& path) {
+    struct statvfs info {};
+    if (path.empty() || ::statvfs(path.c_str(), &info) != 0)
+        return 0;
+    return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
