@@ -49,8 +49,12 @@ int main(int argc, char** argv) {
     int pictures = 0;
     for (int i = 0; i < count; ++i) {
         const bool isPicture = i % 10 == 9;
-        const std::string relative = "d" + std::to_string(i % 200) + "/f" + std::to_string(i) +
-                                     (isPicture ? ".png" : ".htm");
+        // Appended: GCC 12's -Wrestrict misreads "literal" + std::string in Release.
+        std::string relative = "d";
+        relative += std::to_string(i % 200);
+        relative += "/f";
+        relative += std::to_string(i);
+        relative += isPicture ? ".png" : ".htm";
         const std::string path = site + relative;
         fs::create_directories(fs::path(path).parent_path());
         if (isPicture) {
