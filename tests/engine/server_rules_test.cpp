@@ -27,6 +27,7 @@ struct ServerRules : EngineTest {
         m_doc.EditSettings([&](CVQPrjSettings& s) {
             s.startUrl = {m_server.Url("/private/start.htm")};
             s.threads = 3;
+            s.robots = 1;
         });
     }
 };
@@ -88,8 +89,10 @@ TEST_F(ServerRules, AMissingRobotsTxtAllowsEverything) {
     Serve("/private/start.htm", Page({"p.htm"}));
     Serve("/private/p.htm", Page({}));
     ASSERT_TRUE(m_server.Start());
-    m_doc.EditSettings(
-        [&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/private/start.htm")}; });
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.startUrl = {m_server.Url("/private/start.htm")};
+        s.robots = 1;
+    });
     Run();
     EXPECT_EQ(m_server.CountRequests("/robots.txt"), 1u);
     EXPECT_EQ(Node("/private/p.htm")->status, kStatusDownloaded);
