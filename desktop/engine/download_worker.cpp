@@ -6,6 +6,7 @@
 #include "desktop/address/text_util.h"
 #include "desktop/content/tag_table.h"
 #include "desktop/engine/download_limits.h"
+#include "desktop/engine/robots_fetch.h"
 #include "desktop/engine/run_context.h"
 #include "desktop/net/response_check.h"
 #include "desktop/project/doc.h"
@@ -14,6 +15,7 @@
 #include "desktop/resources/string_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -54,6 +56,47 @@ std::string FileNameOfPath(std::string_view path) {
     const std::size_t slash = path.rfind('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
+
+// The longest Crawl-delay kept: a robots.txt asking for minutes between requests would stall the
+// copy of its server.
+constexpr double kMaxCrawlDelaySeconds = 30;
+
+// "1.5", "10".
+std::string DelayText(double seconds) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string("?");
+}
+
+bool IsHttpAddress(std::string_view address) {
+    const std::string prefix = vq::ToLowerAscii(vq::ProtocolPrefix(address));
+    return prefix == "http://" || prefix == "https://";
+}
+
+bool IsNetworkAddress(std::string_view address) {
+    return IsHttpAddress(address) || vq::ToLowerAscii(vq::ProtocolPrefix(address)) == "ftp://";
+}
+
+// A transfer slot of a server, held for one transfer.
+class CVQServerTurn {
+public:
+    CVQServerTurn(CVQHostCourtesy& courtesy, std::string host, int cap)
+        : m_courtesy(courtesy), m_host(std::move(host)) {
+        m_entered = m_courtesy.Enter(m_host, cap);
+    }
+    ~CVQServerTurn() {
+        if (m_entered)
+            m_courtesy.Leave(m_host);
+    }
+    CVQServerTurn(const CVQServerTurn&) = delete;
+    CVQServerTurn& operator=(const CVQServerTurn&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    CVQHostCourtesy& m_courtesy;
+    std::string m_host;
+    bool m_entered = false;
+};
 
 // The start page of a list position: the root's children are the start pages in list order.
 CVQDocNode* RootChildAt(CVQDocTree& tree, int position) {
@@ -225,6 +268,65 @@ void CVQDownloadWorker::StartMissingWorkers() {
             m_run.Launch(i, {});
 }
 
+bool CVQDownloadWorker::IsStartPage() const {
+    const CVQDownloadState& state = m_doc.Run();
+    if (!m_node || (state.branchMode && m_node == state.branchNode.load()))
+        return true;
+    std::lock_guard lock(m_doc.TreeLock());
+    return m_node->parent == m_doc.Tree().Root();
+}
+
+// robots.txt speaks for the addresses the program finds by following links. The addresses the
+// user typed are fetched whatever it says, and so are the files a special download fetches (the
+// user picked them); a start address's server rules are read all the same, for its links.
+bool CVQDownloadWorker::RobotsForbid(const CVQPrjSettings& settings) {
+    if (!settings.robots || !IsHttpAddress(m_address) ||
+        IsSpecialDownload(m_doc.Run().downloadType))
+        return false;
+    const std::string origin = vq::SchemeAndHost(m_address);
+    const std::string host = vq::HostName(m_address);
+    CVQHostCourtesy& courtesy = m_run.Courtesy();
+    const auto rules = courtesy.Robots(origin, [&] {
+        CVQRobotsRules read = vq::FetchRobots(m_inet, m_doc, origin);
+        if (const std::optional<double> delay = read.CrawlDelay(); delay && *delay > 0) {
+            const double kept = std::min(*delay, kMaxCrawlDelaySeconds);
+            courtesy.SetDelay(host, std::chrono::milliseconds(static_cast<int>(kept * 1000)));
+            m_doc.Log().Text(VQFormat(IDS_NET_LOG_CRAWL_DELAY, origin.c_str(),
+                                      DelayText(*delay).c_str(), DelayText(kept).c_str()));
+        }
+        return read;
+    });
+    if (!rules || rules->Allows(vq::RobotsPath(m_address)) || IsStartPage())
+        return false;
+    CVQDownloadState& state = m_doc.Run();
+    --state.filesHandled;
+    ++state.filesFiltered;
+    m_doc.Log().Text(VQFormat(IDS_NET_LOG_ROBOTS, origin.c_str(), m_address.c_str()));
+    if (m_node) {
+        m_node->status = kStatusFiltered;
+        m_node->reason = kSkipRobots;
+        m_doc.TreeNotice(m_node, VQTreeChange::Changed);
+    }
+    return true;
+}
+
+// A 429 or 503 with Retry-After: the server gets its pause (up to the project's longest) and the
+// address waits its turn without counting as a retry, while the server has waits left.
+bool CVQDownloadWorker::ServerAskedToWait(CVQDocNode* node) {
+    const int status = m_inet.HttpStatus();
+    const std::optional<std::int64_t>& asked = m_inet.RetryAfter();
+    const int longest = m_doc.Settings()->retryWaitMax;
+    if (!node || !asked || longest <= 0 || (status != 429 && status != 503))
+        return false;
+    const int wait = static_cast<int>(std::min<std::int64_t>(*asked, longest));
+    if (!m_run.Courtesy().Defer(vq::HostName(m_address), std::chrono::seconds(wait)))
+        return false;
+    m_doc.Log().Text(VQFormat(IDS_NET_LOG_RETRY_AFTER, m_address.c_str(), status, wait));
+    ClearRow();
+    WaitsAgain(*node);
+    return true;
+}
+
 bool CVQDownloadWorker::StoredEarlier() const {
     return m_takenStatus == kStatusToCheck || m_takenStatus == kStatusDownloaded;
 }
@@ -264,6 +366,17 @@ void CVQDownloadWorker::Handle() {
     if (!PauseBetweenFiles())
         return; // stopped: the node stays taken and the next run takes it up again
     m_firstFile = false;
+    if (RobotsForbid(*settings)) {
+        if (m_node)
+            m_run.NextNode().Release(*m_node);
+        return;
+    }
+    std::optional<CVQServerTurn> turn;
+    if (IsNetworkAddress(m_address)) {
+        turn.emplace(m_run.Courtesy(), vq::HostName(m_address), settings->hostCap);
+        if (!turn->Entered())
+            return; // stopped while the server's turn was awaited, as above
+    }
 
     Attempt attempt;
     attempt.address = m_address;
@@ -275,6 +388,7 @@ void CVQDownloadWorker::Handle() {
     attempt.ok = m_inet.Download(attempt.address, attempt.localPath, m_index, m_doc, lastAttempt,
                                  attempt.canRetry, attempt.interrupted, attempt.knownSize, referrer,
                                  attempt.group, attempt.contentClass, 0, node, &attempt.resume);
+    turn.reset();
     if (attempt.ok)
         Succeeded(attempt);
     else
@@ -401,7 +515,6 @@ void CVQDownloadWorker::DiscardPage(CVQDocNode& node) {
 }
 
 void CVQDownloadWorker::RetryLater(CVQDocNode& node) {
-    CVQDownloadState& state = m_doc.Run();
     const int retries = m_doc.Settings()->retries;
     if (node.retries >= retries / 2) {
         // Further attempts go without the trailing slash, for good.
@@ -413,15 +526,19 @@ void CVQDownloadWorker::RetryLater(CVQDocNode& node) {
         }
     }
     m_run.Sleep(m_run.Options().retryPauseMs);
+    ++node.retries;
+    WaitsAgain(node);
+}
+
+void CVQDownloadWorker::WaitsAgain(CVQDocNode& node) {
     // A special download keeps the node in the state it chose it by.
-    const int type = state.downloadType;
+    const int type = m_doc.Run().downloadType;
     if (IsSpecialDownload(type)) {
         node.selection |= kSelSelected;
         node.status = type == kDownloadSelected ? kStatusToAnalyze : kStatusError;
     } else {
         node.status = kStatusToAnalyze;
     }
-    ++node.retries;
     m_run.NextNode().Requeue(node);
 }
 
@@ -431,6 +548,8 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
     --state.filesHandled;
     const int retries = m_doc.Settings()->retries;
 
+    if (attempt.canRetry && ServerAskedToWait(node))
+        return;
     if (attempt.canRetry && node && node->retries < retries) {
         ClearRow();
         RetryLater(*node);

@@ -6,6 +6,7 @@
 #include "desktop/net/inet.h"
 #include "desktop/project/doc_node.h"
 #include "desktop/project/doc_observer.h"
+#include "desktop/project/prj_settings.h"
 
 #include <chrono>
 #include <cstdint>
@@ -48,6 +49,13 @@ private:
     void Succeeded(Attempt& attempt);
     void Failed(Attempt& attempt);
     void RetryLater(CVQDocNode& node);
+    // Back to the frontier, to be taken again.
+    void WaitsAgain(CVQDocNode& node);
+    // A server's own rules: robots.txt (true when it forbids the address, which is then
+    // recorded), and its Retry-After (true when the address waits for it).
+    bool RobotsForbid(const CVQPrjSettings& settings);
+    bool ServerAskedToWait(CVQDocNode* node);
+    bool IsStartPage() const;
     void RecordFailure(const Attempt& attempt);
     CVQDocNode* MakeStartNode(const Attempt& attempt);
     void DiscardPage(CVQDocNode& node);

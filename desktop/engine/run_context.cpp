@@ -9,7 +9,8 @@
 CVQRunContext::CVQRunContext(CVQDoc& doc, const CVQEngineOptions& options,
                              const CVQEngineHooks& hooks, const CVQStartRequest& request,
                              CVQNextNode& nextNode)
-    : m_doc(doc), m_options(options), m_hooks(hooks), m_request(request), m_nextNode(nextNode) {
+    : m_doc(doc), m_options(options), m_hooks(hooks), m_request(request), m_nextNode(nextNode),
+      m_courtesy(doc.Run().stopRequest) {
     m_slots.fill(VQSlot::kEmpty);
 }
 

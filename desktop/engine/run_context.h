@@ -6,6 +6,7 @@
 #include "desktop/content/probe_answers.h"
 #include "desktop/engine/engine_hooks.h"
 #include "desktop/engine/engine_options.h"
+#include "desktop/engine/host_courtesy.h"
 #include "desktop/engine/next_node.h"
 #include "desktop/net/cookie_store.h"
 #include "desktop/net/host_failures.h"
@@ -40,6 +41,8 @@ public:
     // Lets go of the old files of pages rewritten during the download off the workers.
     CVQFileReleaser& FileReleaser() { return m_releaser; }
     CVQHostFailures& HostFailures() { return m_hostFailures; }
+    // Each server's robots.txt, pauses and running transfers, for this run.
+    CVQHostCourtesy& Courtesy() { return m_courtesy; }
     bool SpecialType() const;
     // The files total of the panel for the special types: the nodes chosen at the start.
     void SetChosenCount(std::uint64_t count) { m_chosen = count; }
@@ -82,6 +85,7 @@ private:
     CVQProbeAnswers m_probeAnswers;
     CVQFileReleaser m_releaser{1};
     CVQHostFailures m_hostFailures;
+    CVQHostCourtesy m_courtesy;
     std::uint64_t m_chosen = 0;
 
     // Sleeps wait for the stop alone (the stop signal's own wait), idle workers for work too: a

@@ -14,6 +14,7 @@
 #include "desktop/net/ftp_listing_page.h"
 #include "desktop/net/local_copy.h"
 #include "desktop/net/response_check.h"
+#include "desktop/net/retry_after.h"
 #include "desktop/project/agent_id.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/download_state.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <curl/curl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -142,8 +144,9 @@ protected:
 // Collects a body in memory: a page for FetchToString, the upload's answer.
 class CVQCollect : public CVQProjectStop {
 public:
-    CVQCollect(CVQDoc& project, bool only200, bool cutAtZero)
-        : CVQProjectStop(project), m_only200(only200), m_cutAtZero(cutAtZero) {}
+    CVQCollect(CVQDoc& project, bool only200, bool cutAtZero, std::size_t maxBytes = SIZE_MAX)
+        : CVQProjectStop(project), m_only200(only200), m_cutAtZero(cutAtZero),
+          m_maxBytes(maxBytes) {}
     VQBodyAction OnResponse(const CVQResponseHeaders& headers) override {
         m_status = headers.Status();
         m_taken = !m_only200 || m_status == 200;
@@ -152,15 +155,22 @@ public:
     bool OnBody(const char* data, std::size_t length) override {
         const std::string_view chunk(data, length);
         m_text.append(m_cutAtZero ? chunk.substr(0, chunk.find('\0')) : chunk);
-        return true;
+        if (m_text.size() < m_maxBytes)
+            return true;
+        m_text.resize(m_maxBytes);
+        m_full = true;
+        return false; // the rest is not wanted
     }
     bool Taken() const { return m_taken; }
+    bool Full() const { return m_full; }
     int Status() const { return m_status; }
     std::string& Text() { return m_text; }
 
 private:
     bool m_only200;
     bool m_cutAtZero;
+    std::size_t m_maxBytes;
+    bool m_full = false;
     bool m_taken = false;
     int m_status = 0;
     std::string m_text;
@@ -390,6 +400,7 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
     group = 0;
     m_disposition = kDispTransferred;
     m_skipReason = 0;
+    m_retryAfter.reset();
     m_size = 0;
     m_lastModified.reset();
     m_errorCode = 0;
@@ -602,6 +613,10 @@ bool CVQInet::HandleStatus(Call& call, const CVQResponseHeaders& headers) {
         return false;
     }
     call.canRetry = true;
+    if (status == 429 || status == 503)
+        if (const std::optional<std::string> wait = headers.Value("Retry-After"))
+            m_retryAfter =
+                vq::RetryAfterSeconds(*wait, static_cast<std::int64_t>(std::time(nullptr)));
     if (call.reportRetryable)
         LogHttpError(call.project, status, call.address);
     return false;
@@ -944,11 +959,12 @@ bool CVQInet::FetchToFile(const std::string& address, CVQDoc& project, std::stri
     return true;
 }
 
-bool CVQInet::FetchToString(const std::string& address, CVQDoc& project, std::string& text) {
+bool CVQInet::FetchToString(const std::string& address, CVQDoc& project, std::string& text,
+                            std::size_t maxBytes) {
     text.clear();
-    CVQCollect page(project, true, true);
+    CVQCollect page(project, true, true, maxBytes);
     const CVQTransferResult result = SmallRequest(address, project, page);
-    if (!page.Taken() || result.end != CVQTransferResult::kDone)
+    if (!page.Taken() || (result.end != CVQTransferResult::kDone && !page.Full()))
         return false;
     text = std::move(page.Text());
     return true;

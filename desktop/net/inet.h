@@ -6,6 +6,7 @@
 
 #include "desktop/net/transfer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,8 +56,9 @@ public:
     // A 200 answer into a new file in the system's temporary folder.
     bool FetchToFile(const std::string& address, CVQDoc& project, std::string& filePath,
                      std::uint64_t& byteCount);
-    // A 200 answer into memory as text.
-    bool FetchToString(const std::string& address, CVQDoc& project, std::string& text);
+    // A 200 answer into memory as text; a longer answer than maxBytes is cut there.
+    bool FetchToString(const std::string& address, CVQDoc& project, std::string& text,
+                       std::size_t maxBytes = SIZE_MAX);
     // A POST with the caller's own headers and body (the upload to the handheld app); true when
     // the answer was 200. The status is kept for HttpStatus.
     bool Post(const std::string& address, CVQDoc& project, const std::vector<std::string>& headers,
@@ -86,6 +88,8 @@ public:
     int ErrorCode() const { return m_errorCode; }
     int HttpStatus() const { return m_httpStatus; }
     int SkipReason() const { return m_skipReason; }
+    // The seconds a 429 or 503 answer asked the client to wait (Retry-After).
+    const std::optional<std::int64_t>& RetryAfter() const { return m_retryAfter; }
 
 private:
     struct Call;
@@ -129,4 +133,5 @@ private:
     int m_disposition = 0;
     int m_httpStatus = 200;
     int m_skipReason = 0;
+    std::optional<std::int64_t> m_retryAfter;
 };

@@ -60,7 +60,9 @@ class CVQLinkRules;
 //   log lock         CVQDownloadLog, report lock CVQDownloadReport: one entry at a time
 // Leaf locks, under which nothing else is taken: the engine's wait and worker-slot locks
 // (CVQRunContext), its end-of-run lock, the stop signal's and a prompt's, the probe answers'
-// (CVQProbeAnswers), the run's memory of failed host look-ups (CVQHostFailures).
+// (CVQProbeAnswers), the run's memory of failed host look-ups (CVQHostFailures), the run's
+// per-server robots.txt, pauses and transfer counts (CVQHostCourtesy, whose waits are the stop
+// signal's, taken with its own lock let go).
 class CVQDoc {
 public:
     // The program options outlive the project.

@@ -22,8 +22,9 @@ std::string_view WithoutFragment(std::string_view address) {
 
 std::string StatusText(int status, int reason) {
     static constexpr int kReasonTexts[] = {
-        IDS_SKIP_OTHER_SERVER, IDS_SKIP_URL_FILTER, IDS_SKIP_FILE_FILTER, IDS_SKIP_TOO_BIG,
-        IDS_SKIP_TOO_SMALL,    IDS_SKIP_PREVIEW,    IDS_SKIP_OUTSIDE_DIR, IDS_SKIP_LEVEL};
+        IDS_SKIP_OTHER_SERVER, IDS_SKIP_URL_FILTER, IDS_SKIP_FILE_FILTER,
+        IDS_SKIP_TOO_BIG,      IDS_SKIP_TOO_SMALL,  IDS_SKIP_PREVIEW,
+        IDS_SKIP_OUTSIDE_DIR,  IDS_SKIP_LEVEL,      IDS_NET_SKIP_ROBOTS};
     switch (status) {
     case kStatusToAnalyze:
     case kStatusToCheck:
@@ -42,7 +43,7 @@ std::string StatusText(int status, int reason) {
     }
     case kStatusFiltered: {
         std::string text = VQText(IDS_STATUS_FILTERED);
-        if (reason >= kSkipOtherServer && reason <= kSkipLevel)
+        if (reason >= kSkipOtherServer && reason <= kSkipRobots)
             text += " - " + VQText(kReasonTexts[reason - 1]);
         return text;
     }

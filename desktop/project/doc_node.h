@@ -29,6 +29,7 @@ enum VQSkipReason : int {
     kSkipPreview = 6,
     kSkipOutsideStartDir = 7,
     kSkipLevel = 8,
+    kSkipRobots = 9, // the server's robots.txt forbids it (earlier readers show no reason)
 };
 
 // Selection flag bits.

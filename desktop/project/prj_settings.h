@@ -122,6 +122,10 @@ struct CVQPrjSettings {
     int convertWhenDwnld = 1;             // VQ_CONVERTWHENDWNLD
     int customErrorPage = 1;              // VQ_CUSTOMERRORPAGE
     int retainFileNames = 0;              // no key; only with "One directory"
+    // A server's own rules. A project file written before these settings reads as robots 0.
+    int robots = 1;         // VQ_ROBOTS: obey robots.txt and its Crawl-delay
+    int hostCap = 0;        // VQ_HOSTCAP: connections to one server at once, 0 no cap, 0-100
+    int retryWaitMax = 120; // VQ_RETRYWAITMAX: longest Retry-After wait honoured, s, 0-3600
 
     // 7. Export, device and AutoSync.
     int autoSynchPr = 0;              // VQ_AUTOSYNCHPR

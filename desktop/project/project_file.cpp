@@ -366,6 +366,9 @@ void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, const CVQDocTr
     // flag beside it (lost there when both are 0, as the main block skips a DWORD of 0).
     out.Int(s.trMaxF);
     out.Int(s.trLimitF);
+    // Then the server's rules, which older files lack.
+    for (int v : {s.robots, s.hostCap, s.retryWaitMax})
+        out.Int(v);
 }
 
 // --- Reading ---------------------------------------------------------------------------------
@@ -546,6 +549,16 @@ bool ReadNodePass(CVQArchiveReader& in, const std::vector<CVQDocNode*>& position
 
 // Sections 4 to 8 and the trailing section: a file that ends inside them keeps the defaults of
 // everything not yet read.
+void ReadServerRules(CVQArchiveReader& in, CVQPrjSettings& s) {
+    int v = 0;
+    if (in.Int(v) && vq::IsValidFlag(v))
+        s.robots = v;
+    if (in.Int(v) && v >= 0 && v <= 100)
+        s.hostCap = v;
+    if (in.Int(v) && v >= 0 && v <= 3600)
+        s.retryWaitMax = v;
+}
+
 void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s,
                        const std::vector<CVQDocNode*>& positions) {
     double value = 0;
@@ -702,6 +715,7 @@ void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s,
         s.trMaxF = v;
     if (in.Int(v) && vq::IsValidFlag(v))
         s.trLimitF = v;
+    ReadServerRules(in, s);
 }
 
 VQFileResult ReadArchive(CVQArchiveReader& in, std::string_view projectDir, CVQPrjSettings& s,
@@ -719,6 +733,9 @@ VQFileResult ReadArchive(CVQArchiveReader& in, std::string_view projectDir, CVQP
             return VQFileResult::ReadError;
         if (!tree.Root())
             tree.CreateRoot(std::string_view(s.title).substr(0, kMaxTitle));
+        // A file written before the server's rules were settings copied without them: robots.txt
+        // stays unread for it, as it was.
+        s.robots = 0;
         ReadLaterSections(in, s, positions);
     } catch (const std::bad_alloc&) {
         return VQFileResult::ReadError;

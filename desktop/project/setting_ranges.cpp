@@ -76,6 +76,9 @@ const CVQSettingRange kRanges[] = {
     {"VQ_FILETYPEMASK", K::Integer, 0, 511},
     {"VQ_SCALELEVEL", K::Integer, 1, 5},
     {"VQ_SCALEIMAGES"},
+    {"VQ_ROBOTS"},
+    {"VQ_HOSTCAP", K::Integer, 0, 100},
+    {"VQ_RETRYWAITMAX", K::Integer, 0, 3600},
 };
 
 // Disk space in MB; a larger figure turns into bytes beyond what a double counts reliably.

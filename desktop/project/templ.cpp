@@ -127,10 +127,13 @@ const Key kKeys[] = {
     {"VQ_READERDRIVE", Kind::Char, &S::readerDrive},
     {"VQ_SCALELEVEL", Kind::Int, &S::scaleLevel},
     {"VQ_SCALEIMAGES", Kind::Flag, &S::scaleImages},
+    {"VQ_ROBOTS", Kind::Flag, &S::robots, Check::Flag01},
+    {"VQ_HOSTCAP", Kind::Int, &S::hostCap},
+    {"VQ_RETRYWAITMAX", Kind::Int, &S::retryWaitMax},
     {"VQ_FILE_EXT", Kind::FileExt},
     {"VQ_URL_FILTER", Kind::UrlFilter},
 };
-static_assert(std::size(kKeys) == 74);
+static_assert(std::size(kKeys) == 77);
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kSeparator = " \t\t";

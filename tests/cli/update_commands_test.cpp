@@ -165,7 +165,7 @@ TEST_F(UpdateCommands, OneDownloadOfAProjectAtATime) {
     m_server.ClearRequests();
     auto first = Cli({"download", "copy/127.0.0.1.vqp"});
     ASSERT_TRUE(first->Start());
-    WaitForRequests(1);
+    WaitForRequests(2); // robots.txt, then the start page
     const CVQCliResult second = Run({"download", "copy/127.0.0.1.vqp"});
     EXPECT_EQ(second.code, 1);
     EXPECT_THAT(second.err, HasSubstr("is being downloaded by another program (process "));

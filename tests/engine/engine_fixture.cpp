@@ -92,6 +92,7 @@ EngineTest::EngineTest() : m_doc(m_options) {
         s.projectDir = m_dir.File("save") + "/";
         s.title = "Site";
         s.threads = 3;
+        s.robots = 0; // the cases count every request; robots.txt has cases of its own
     });
     // A 16-thread pool: enough for every connection the tests open at once.
     m_server.Raw().new_task_queue = [] { return new httplib::ThreadPool(16); };

@@ -144,7 +144,8 @@ TEST(DocTree, StatusTexts) {
         {5, 6, "Filtered out - preview mode"},
         {5, 7, "Filtered out - file is located outside starting directory"},
         {5, 8, "Filtered out - Level restriction"},
-        {5, 9, "Filtered out"},
+        {5, 9, "Filtered out - robots.txt of the server"},
+        {5, 10, "Filtered out"},
         {5, 0, "Filtered out"},
     };
     for (const auto& c : cases)

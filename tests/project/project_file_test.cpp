@@ -263,10 +263,11 @@ TEST(ProjectFile, ValuesThatAreStoredDifferently) {
     EXPECT_EQ(read.maxL, 0);
     EXPECT_EQ(read.trMaxF, 100000);
 
-    // A reader that stops after the settings tail sees the largest value the field holds.
+    // A reader that stops after the settings tail sees the largest value the field holds (the
+    // trailing section is two ints, the server's rules after it three).
     CVQPrjSettings old;
     CVQDocTree oldTree;
-    ASSERT_EQ(Read(std::string_view(bytes).substr(0, bytes.size() - 8), old, oldTree),
+    ASSERT_EQ(Read(std::string_view(bytes).substr(0, bytes.size() - 8 - 12), old, oldTree),
               VQFileResult::Ok);
     EXPECT_EQ(old.trMaxF, 65535);
 

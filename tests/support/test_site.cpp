@@ -119,7 +119,7 @@ void CVQTestSite::ServeOn(CVQTestHttpServer& server) {
 std::vector<std::string> CVQTestSite::Misses(const CVQTestHttpServer& server) const {
     std::vector<std::string> misses;
     for (const CVQTestHttpServer::Request& r : server.Requests())
-        if (!Has(r.target))
+        if (!Has(r.target) && r.target != "/robots.txt") // a polite copy asks for it first
             misses.push_back(r.target);
     return misses;
 }

@@ -22,7 +22,7 @@ public:
     // Last-Modified and its length, anything else with 404.
     void ServeOn(CVQTestHttpServer& server);
 
-    // The requests server received for paths the site does not have.
+    // The requests server received for paths the site does not have, robots.txt aside.
     std::vector<std::string> Misses(const CVQTestHttpServer& server) const;
     // Files of the site (pages, their query forms and the picture).
     std::size_t FileCount() const;

@@ -318,7 +318,14 @@ QWidget* CVQPrjSettingsDlg::DownloadPage() {
                          Column({m_form.Choice(&S::downloadMethod, "downloadMethod",
                                                {{IDS_PS_BALANCED, 0}, {IDS_PS_RECURSIVE, 1}})}),
                          this);
-    return Page({connection, Group(IDS_PS_LIMITS, limits, this), method}, this);
+    auto* serverRules =
+        Group(IDS_PS_ROBOTS_GROUP,
+              Form({{0, m_form.Flag(&S::robots, "VQ_ROBOTS", IDS_PS_ROBOTS)},
+                    {IDS_PS_HOSTCAP, m_form.Number(&S::hostCap, "VQ_HOSTCAP", IDS_PS_HOSTCAP)},
+                    {IDS_PS_RETRYWAIT,
+                     m_form.Number(&S::retryWaitMax, "VQ_RETRYWAITMAX", IDS_PS_RETRYWAIT)}}),
+              this);
+    return Page({connection, Group(IDS_PS_LIMITS, limits, this), serverRules, method}, this);
 }
 
 QWidget* CVQPrjSettingsDlg::TreePage() {

@@ -1,0 +1,32 @@
+// One robots.txt request.
+#include "desktop/engine/robots_fetch.h"
+
+#include "desktop/address/address.h"
+#include "desktop/net/inet.h"
+#include "desktop/project/doc.h"
+#include "desktop/project/text_format.h"
+#include "desktop/resources/string_table.h"
+
+namespace vq {
+
+CVQRobotsRules FetchRobots(CVQInet& inet, CVQDoc& doc, const std::string& origin) {
+    std::string text;
+    if (inet.FetchToString(origin + "/robots.txt", doc, text, CVQRobotsRules::kMaxFileBytes))
+        return CVQRobotsRules::Parse(text, kRobotsAgentToken);
+    const int status = inet.HttpStatus();
+    if (status < 500 || status > 599)
+        return {};
+    doc.Log().Text(VQFormat(IDS_NET_LOG_ROBOTS_DOWN, origin.c_str(), status));
+    return CVQRobotsRules::Parse("User-agent: *\nDisallow: /\n", kRobotsAgentToken);
+}
+
+std::string RobotsPath(std::string_view address) {
+    std::string_view path = address.substr(HostEnd(address));
+    if (const std::size_t hash = path.find('#'); hash != std::string_view::npos)
+        path = path.substr(0, hash);
+    if (path.empty() || path.front() != '/')
+        return "/" + std::string(path);
+    return std::string(path);
+}
+
+} // namespace vq
