@@ -312,6 +312,10 @@ void CVQSkinMan::PaintFrame(CVQMainFrame& frame) const {
     const QPalette toolbar = ToolbarPalette(r.toolbar, m_file.Bitmap(2));
     Paint(frame.MainToolBar(), toolbar);
     Paint(frame.Ribbon(), toolbar);
+    // A toolbar bitmap is a brush without a colour: the ribbon's category tabs would be drawn
+    // black under it, so they take the tab colours instead.
+    if (frame.Ribbon())
+        Paint(frame.Ribbon()->Categories(), TabPalette(r.rightTab));
     if (frame.Browser())
         Paint(frame.Browser()->ToolBar(), ToolbarPalette(r.rightToolbar, QImage()));
     if (auto* menus = qobject_cast<QMenuBar*>(frame.menuWidget()))
