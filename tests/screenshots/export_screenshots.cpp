@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
         ok &= Shoot(&wizard, out, "desktop-export-welcome");
         wizard.Next();
         ok &= Shoot(&wizard, out, "desktop-export-kind");
-        Click(&wizard, "Copy SELECTED file types");
         wizard.Next();
         Click(&wizard, "Copy SELECTED file types");
         ok &= Shoot(&wizard, out, "desktop-export-device");

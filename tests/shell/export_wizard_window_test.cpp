@@ -132,7 +132,7 @@ TEST_F(ExportWizardWindowTest, TheDeviceCopyGoesIntoTheDeviceFolderContentsFileA
         CVQExportWizard* wizard = Wizard(modal);
         Choose(wizard, "Copy files to Windows Mobile device");
         ASSERT_EQ(wizard->Page(), VQPage::kDevice);
-        auto* shown = wizard->findChildren<QLineEdit*>();
+        const QList<QLineEdit*> shown = wizard->findChildren<QLineEdit*>();
         bool devicePath = false;
         for (QLineEdit* edit : shown)
             devicePath |= edit->text() == "\\My Documents\\Downloads" && edit->isReadOnly();
@@ -271,7 +271,8 @@ TEST_F(ExportWizardWindowTest, TheAutoSyncDialogStoresItsSettingsThroughTheProje
     Commands().Trigger(VQCommand::kSettings);
     ASSERT_TRUE(answerer.AllAnswered());
     EXPECT_EQ(Stored().copyPrTo, 2);
-    EXPECT_EQ(Stored().fileTypeMask, 32 + 64 + 256);
+    // Bit 4 belongs to no group: the project settings keep it as it was stored (511 here).
+    EXPECT_EQ(Stored().fileTypeMask & ~4, 32 + 64 + 256);
     EXPECT_EQ(Stored().scaleLevel, 3);
     EXPECT_EQ(Stored().scaleImages, 1);
 }

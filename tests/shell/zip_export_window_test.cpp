@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdlib>
