@@ -36,15 +36,24 @@ std::string CVQUploadRequest::QuotedFormText(std::string_view text) {
 
 CVQUploadRequest::CVQUploadRequest(const CVQUploadFile& file, std::string boundary)
     : m_boundary(std::move(boundary)) {
-    for (int n = 1; file.bytes.find(m_boundary) != std::string::npos; ++n)
-        m_boundary += "-" + std::to_string(n);
-    m_body = "--" + m_boundary + "\r\nContent-Disposition: form-data; name=\"" +
-             std::string(kFieldName) + "\"; filename=\"" + QuotedFormText(file.relativeName) +
-             "\"\r\nContent-Type: " +
-             Escaped(file.contentType, [](unsigned char c) { return c < 0x20 || c == 0x7F; }) +
-             "\r\n\r\n";
+    // Appended piece by piece: GCC 12's -Wrestrict misreads "literal" + std::string in Release.
+    for (int n = 1; file.bytes.find(m_boundary) != std::string::npos; ++n) {
+        m_boundary += '-';
+        m_boundary += std::to_string(n);
+    }
+    m_body = "--";
+    m_body += m_boundary;
+    m_body += "\r\nContent-Disposition: form-data; name=\"";
+    m_body += kFieldName;
+    m_body += "\"; filename=\"";
+    m_body += QuotedFormText(file.relativeName);
+    m_body += "\"\r\nContent-Type: ";
+    m_body += Escaped(file.contentType, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+    m_body += "\r\n\r\n";
     m_body += file.bytes;
-    m_body += "\r\n--" + m_boundary + "--\r\n";
+    m_body += "\r\n--";
+    m_body += m_boundary;
+    m_body += "--\r\n";
     m_headers = {
         "Accept: */*",
         "Velloquin-Info: project; title=" + HeaderText(file.title) + "; project_sync_id=" +
