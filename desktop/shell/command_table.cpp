@@ -22,6 +22,8 @@ constexpr std::array<CVQCommandInfo, static_cast<std::size_t>(C::kCount)> kComma
      R::kProjectIdle, false, "edit-delete"},
     {C::kExport, IDS_CMD_EXPORT, IDS_CMD_EXPORT_TIP, nullptr, R::kProjectIdle, false,
      "document-send"},
+    {C::kCopyToPhone, IDS_EXPW_CMD_PHONE, IDS_EXPW_CMD_PHONE_TIP, nullptr, R::kProjectIdle, false,
+     "phone"},
     {C::kPrintPage, IDS_CMD_PRINT_PAGE, IDS_CMD_PRINT_PAGE_TIP, "Ctrl+P", R::kAlways, false,
      "document-print"},
     {C::kPrintSite, IDS_CMD_PRINT_SITE, IDS_CMD_PRINT_SITE_TIP, nullptr, R::kProject, false,

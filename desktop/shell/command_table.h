@@ -12,6 +12,7 @@ enum class VQCommand {
     kSaveAs,
     kDeleteProject,
     kExport,
+    kCopyToPhone,
     kPrintPage,
     kPrintSite,
     kPrintFolder,

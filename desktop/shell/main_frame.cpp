@@ -241,7 +241,8 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
     constexpr VQCommand sep = VQCommand::kCount;
     QMenu* file = bar->addMenu(vq::UiText(IDS_MENU_FILE));
     add(file, {VQCommand::kNew, VQCommand::kOpen, VQCommand::kClose, VQCommand::kSave,
-               VQCommand::kSaveAs, sep, VQCommand::kDeleteProject, VQCommand::kExport, sep});
+               VQCommand::kSaveAs, sep, VQCommand::kDeleteProject, VQCommand::kExport,
+               VQCommand::kCopyToPhone, sep});
     QMenu* print = file->addMenu(vq::UiText(IDS_MENU_PRINT));
     add(print, {VQCommand::kPrintSite, VQCommand::kPrintPage, VQCommand::kPrintFolder,
                 VQCommand::kPrintTree, sep, VQCommand::kPageSetup});

@@ -45,6 +45,15 @@ void CVQWindowObserver::ShowMessage(const std::string& text, VQIcon icon) {
 }
 
 VQAnswer CVQWindowObserver::Ask(const std::string& text, bool withCancel, VQAnswer preselected) {
+    // An export's thread asks too (a file the handheld app refused): the question is put on the
+    // window's thread and the worker waits for the answer.
+    if (QThread::currentThread() != m_window->thread()) {
+        VQAnswer answer = VQAnswer::No;
+        QMetaObject::invokeMethod(
+            m_window, [&] { answer = Ask(text, withCancel, preselected); },
+            Qt::BlockingQueuedConnection);
+        return answer;
+    }
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;

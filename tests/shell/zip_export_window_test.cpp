@@ -1,7 +1,7 @@
-// "Export Project" of the ZIP kind, clicked in the window: the archive on disk opens with other
+// "Export Project" of the ZIP kind, chosen in the wizard: the archive on disk opens with other
 // tools, a password keeps it shut, and Cancel leaves nothing half-written.
 #include "desktop/project/doc.h"
-#include "desktop/shell/dialogs/zip_export_dlg.h"
+#include "desktop/shell/export/export_wizard.h"
 #include "platform/zip_archive.h"
 #include "platform/zip_file_header.h"
 #include "tests/shell/window_fixture.h"
@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdlib>
@@ -38,21 +39,33 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(dir.File("save/a.html"))));
     }
 
-    // Fills the export dialog: the archive's name and the password typed twice.
+    // Walks the wizard to the archive's page and fills it: the archive's name and the password
+    // typed twice.
     static void Fill(QWidget* modal, const std::string& archive, const QString& password,
                      const QString& confirmation) {
-        auto* dialog = qobject_cast<CVQZipExportDlg*>(modal);
-        ASSERT_TRUE(dialog);
+        auto* wizard = qobject_cast<CVQExportWizard*>(modal);
+        ASSERT_TRUE(wizard);
+        while (wizard->Page() != CVQExportWizard::VQPage::kFolder) {
+            if (wizard->Page() == CVQExportWizard::VQPage::kKind)
+                Button(wizard, "Put files into")->click();
+            wizard->Next();
+        }
+        wizard->findChild<QLineEdit*>("exportFolder")->setText(QString::fromStdString(archive));
         QList<QLineEdit*> secrets;
-        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) {
+        for (QLineEdit* edit : wizard->findChildren<QLineEdit*>())
             if (edit->echoMode() == QLineEdit::Password)
                 secrets << edit;
-            else
-                edit->setText(QString::fromStdString(archive));
-        }
         ASSERT_EQ(secrets.size(), 2);
         secrets[0]->setText(password);
         secrets[1]->setText(confirmation);
+    }
+
+    // Next past the archive's page (its password checked), then Finish when it went on.
+    static void Finish(QWidget* modal) {
+        auto* wizard = static_cast<CVQExportWizard*>(modal);
+        wizard->Next();
+        if (wizard->Page() == CVQExportWizard::VQPage::kFinish)
+            wizard->FinishButton()->click();
     }
 
     // What Python's zipfile makes of the archive: its names, or the error.
@@ -84,7 +97,7 @@ TEST_F(ZipExportWindowTest, TheArchiveOpensElsewhereAndAPasswordKeepsItShut) {
     const std::string plain = dir.File("out/site.zip"); // its folder does not exist yet
     answerer.Handle([&](QWidget* modal) {
         Fill(modal, plain, "", "");
-        static_cast<QDialog*>(modal)->accept();
+        Finish(modal);
     });
     Commands().Trigger(VQCommand::kExport);
     ASSERT_TRUE(answerer.AllAnswered());
@@ -99,12 +112,12 @@ TEST_F(ZipExportWindowTest, TheArchiveOpensElsewhereAndAPasswordKeepsItShut) {
     answerer.Handle([&](QWidget* modal) {
         Fill(modal, shut, "s3cret", "S3cret"); // the confirmation differs: asked again
         // After this handler returns: the refusal is a window of its own to answer.
-        QTimer::singleShot(0, modal, [modal] { static_cast<QDialog*>(modal)->accept(); });
+        QTimer::singleShot(0, modal, [modal] { Finish(modal); });
     });
     answerer.Answer(QMessageBox::Ok);
     answerer.Handle([&](QWidget* modal) {
         Fill(modal, shut, "s3cret", "s3cret");
-        static_cast<QDialog*>(modal)->accept();
+        Finish(modal);
     });
     Commands().Trigger(VQCommand::kExport);
     ASSERT_TRUE(answerer.AllAnswered());
@@ -129,7 +142,7 @@ TEST_F(ZipExportWindowTest, CancelLeavesNoArchiveBehind) {
     const std::string target = dir.File("cancelled.zip");
     answerer.Handle([&](QWidget* modal) {
         Fill(modal, target, "", "");
-        static_cast<QDialog*>(modal)->accept();
+        Finish(modal);
     });
     bool progressShown = false;
     answerer.Handle([&](QWidget* modal) {

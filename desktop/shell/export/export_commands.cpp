@@ -1,11 +1,13 @@
-// "Export Project" as a ZIP archive.
+// "Export Project" through the export wizard.
 #include "desktop/shell/export/export_commands.h"
 
+#include "desktop/export/export_request.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/command_set.h"
-#include "desktop/shell/dialogs/zip_export_dlg.h"
-#include "desktop/shell/export/zip_export_job.h"
+#include "desktop/shell/export/autosync_dlg.h"
+#include "desktop/shell/export/export_job_runner.h"
+#include "desktop/shell/export/export_wizard.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/ui_text.h"
 
@@ -15,14 +17,33 @@
 
 namespace {
 
-constexpr int kZipKind = 4; // VQ_COPYPRTO of a ZIP archive
 constexpr int kMessageMs = 10000;
 
-// An archive name the user typed without a folder goes beside the project file.
-QString BesideProject(const QString& path, const QString& projectPath) {
-    if (QFileInfo(path).isAbsolute())
+// A folder or archive name the user typed without a folder goes beside the project file.
+std::string BesideProject(const std::string& path, const QString& projectPath) {
+    const QString name = QString::fromStdString(path);
+    if (QFileInfo(name).isAbsolute())
         return path;
-    return QFileInfo(projectPath).absoluteDir().absoluteFilePath(path);
+    return QFileInfo(projectPath).absoluteDir().absoluteFilePath(name).toStdString();
+}
+
+void ShowResult(CVQMainFrame& frame, CVQExportJobRunner::VQResult result, int kind,
+                const std::string& destination) {
+    const bool zip = kind == kExportToZip;
+    switch (result) {
+    case CVQExportJobRunner::VQResult::kDone:
+        frame.statusBar()->showMessage(vq::UiFormat(zip ? IDS_ZIP_EXPORT_DONE : IDS_EXPW_DONE,
+                                                    QString::fromStdString(destination)),
+                                       kMessageMs);
+        break;
+    case CVQExportJobRunner::VQResult::kCancelled:
+        frame.statusBar()->showMessage(
+            vq::UiText(zip ? IDS_ZIP_EXPORT_CANCELLED : IDS_EXPW_CANCELLED), kMessageMs);
+        break;
+    case CVQExportJobRunner::VQResult::kFailed:
+        frame.statusBar()->showMessage(vq::UiText(IDS_EXPW_FAILED), kMessageMs);
+        break; // the export said why
+    }
 }
 
 } // namespace
@@ -30,15 +51,16 @@ QString BesideProject(const QString& path, const QString& projectPath) {
 namespace vq {
 
 void SetExportHandlers(CVQMainFrame& frame) {
-    frame.Commands().SetHandler(VQCommand::kExport, [&frame] { ExportProjectToZip(frame); });
+    frame.Commands().SetHandler(VQCommand::kExport, [&frame] { ExportProject(frame); });
+    frame.Commands().SetHandler(VQCommand::kCopyToPhone, [&frame] { ExportProject(frame, true); });
 }
 
-void ExportProjectToZip(CVQMainFrame& frame) {
+void ExportProject(CVQMainFrame& frame, bool atApp) {
     CVQProjectHost& host = frame.Host();
     CVQDoc* doc = host.Doc();
     if (!doc || host.DownloadRuns())
         return;
-    // The archive holds the project as it is now: an unsaved project is saved first.
+    // The export takes the project as it is now: an unsaved project is saved first.
     if (doc->PathName().empty())
         frame.Commands().Trigger(VQCommand::kSaveAs);
     else if (doc->IsModified())
@@ -47,37 +69,45 @@ void ExportProjectToZip(CVQMainFrame& frame) {
         return;
     const QString project = QString::fromStdString(doc->PathName());
 
-    CVQZipExport how = vq::ZipExportOf(*doc);
-    if (doc->Settings()->copyPrTo != kZipKind)
-        how.archivePath.clear(); // the name of another kind's destination
-    const QFileInfo projectFile(project);
-    const QString suggested =
-        projectFile.absoluteDir().absoluteFilePath(projectFile.completeBaseName() + ".zip");
-    CVQZipExportDlg dialog(how, suggested, &frame);
-    if (dialog.exec() != QDialog::Accepted)
+    const CVQPrjSettings before = *doc->Settings();
+    CVQExportWizard wizard(*doc, before, CVQExportWizard::VQMode::kExport, &frame);
+    if (atApp)
+        wizard.StartAtApp();
+    if (wizard.exec() != QDialog::Accepted)
         return;
-    how = dialog.Export();
-    how.archivePath = BesideProject(QString::fromStdString(how.archivePath), project).toStdString();
-    doc->EditSettings([&how](CVQPrjSettings& settings) {
-        settings.copyPrTo = kZipKind;
-        settings.copyPrDirName = how.archivePath;
-        settings.copyPrZipPassword = how.password;
-        settings.copyProject = how.copyProject ? 1 : 0;
-        settings.copyDownload = how.copyDownloaded ? 1 : 0;
-    });
+    CVQPrjSettings chosen = wizard.Settings();
+    if (chosen.copyPrTo == kExportToFolder || chosen.copyPrTo == kExportToZip)
+        chosen.copyPrDirName = BesideProject(chosen.copyPrDirName, project);
+    // The wizard edited a copy of the whole record while nothing else could change it.
+    doc->EditSettings([&chosen](CVQPrjSettings& settings) { settings = chosen; });
     doc->SetModified();
+    host.Save();
 
-    const QString archive = QString::fromStdString(how.archivePath);
-    switch (CVQZipExportJob::Run(*doc, how, &frame)) {
-    case CVQZipExportJob::VQResult::kWritten:
-        frame.statusBar()->showMessage(vq::UiFormat(IDS_ZIP_EXPORT_DONE, archive), kMessageMs);
-        break;
-    case CVQZipExportJob::VQResult::kCancelled:
-        frame.statusBar()->showMessage(vq::UiText(IDS_ZIP_EXPORT_CANCELLED), kMessageMs);
-        break;
-    case CVQZipExportJob::VQResult::kFailed:
-        break; // the export said why
+    CVQExportRequest request = vq::ExportRequestOf(*doc);
+    // Pages shrunk by another factor before are copied again whatever their time stamps.
+    request.previousReduceFactor = before.prevScaleLevel;
+    const CVQExportJobRunner::VQResult result = CVQExportJobRunner::Run(*doc, request, &frame);
+    const std::string shown =
+        request.kind == kExportToApp ? request.appAddress : request.destination;
+    ShowResult(frame, result, request.kind, shown);
+}
+
+bool EditExportSettings(QWidget* parent, CVQDoc* doc, const std::string& deviceRoot, bool autoSync,
+                        CVQPrjSettings& settings) {
+    if (autoSync) {
+        CVQAutoSyncDlg dialog(settings, deviceRoot, parent);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        settings = dialog.Settings();
+        return true;
     }
+    if (!doc)
+        return false;
+    CVQExportWizard wizard(*doc, settings, CVQExportWizard::VQMode::kSaveOnly, parent);
+    if (wizard.exec() != QDialog::Accepted)
+        return false;
+    settings = wizard.Settings();
+    return true;
 }
 
 } // namespace vq

@@ -1,14 +1,24 @@
-// "Export Project" in the window. Until the export wizard is there, it offers the ZIP kind: the
-// archive's name, the files and the password asked, the choice kept in the project's export
-// settings, and the archive written behind a progress window.
+// "Export Project" and "Copy to iPhone / iPad" in the window: the export wizard on the open
+// project, its choices kept in the project's export settings, and the export run behind a
+// progress window.
 #pragma once
 
+#include <string>
+
+class CVQDoc;
 class CVQMainFrame;
+class QWidget;
+struct CVQPrjSettings;
 
 namespace vq {
 
 void SetExportHandlers(CVQMainFrame& frame);
-// The command itself, as a click runs it.
-void ExportProjectToZip(CVQMainFrame& frame);
+// The commands themselves, as a click runs them; atApp opens the wizard on the app's page.
+void ExportProject(CVQMainFrame& frame, bool atApp = false);
+// The "Settings..." buttons of the project settings: the "AutoSync Settings" dialog, or the
+// wizard that only keeps its choices (which needs the open project). True after OK or Finish,
+// with settings edited.
+bool EditExportSettings(QWidget* parent, CVQDoc* doc, const std::string& deviceRoot, bool autoSync,
+                        CVQPrjSettings& settings);
 
 } // namespace vq

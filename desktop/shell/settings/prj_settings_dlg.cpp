@@ -6,6 +6,7 @@
 #include "desktop/project/templ.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/import/import_dlg.h"
 #include "desktop/shell/message_box.h"
@@ -524,12 +525,33 @@ QWidget* CVQPrjSettingsDlg::ReportPage() {
           m_form.Character(&S::readerDrive, "VQ_READERDRIVE", IDS_PS_READERDRIVE)},
          {IDS_PS_SCALELEVEL, m_form.Number(&S::scaleLevel, "VQ_SCALELEVEL", IDS_PS_SCALELEVEL)},
          {0, m_form.Flag(&S::scaleImages, "VQ_SCALEIMAGES", IDS_PS_SCALEIMAGES)},
-         {0, m_form.Flag(&S::autoSynchPr, "VQ_AUTOSYNCHPR", IDS_PS_AUTOSYNCHPR)},
+         {0, Line({m_form.Flag(&S::autoSynchPr, "VQ_AUTOSYNCHPR", IDS_PS_AUTOSYNCHPR),
+                   ExportSettingsButton(true)},
+                  this)},
          {IDS_PS_DELIMITER, m_form.Character(&S::delimiter, "VQ_DELIMITER", IDS_PS_DELIMITER)},
          {IDS_PS_NODEEXPORTINFO,
           m_form.Number(&S::nodeExportInfo, "VQ_NODEEXPORTINFO", IDS_PS_NODEEXPORTINFO)},
-         {0, m_form.Flag(&S::exportAfterDownload, "exportAfterDownload", IDS_PS_EXPORT_AFTER)}});
+         {0, Line({m_form.Flag(&S::exportAfterDownload, "exportAfterDownload", IDS_PS_EXPORT_AFTER),
+                   ExportSettingsButton(false)},
+                  this)}});
     return Page({report, Group(IDS_PS_EXPORT, exportForm, this)}, this);
+}
+
+QPushButton* CVQPrjSettingsDlg::ExportSettingsButton(bool autoSync) {
+    auto* button = new QPushButton(vq::UiText(IDS_EXPW_SETTINGS), this);
+    button->setObjectName(autoSync ? QStringLiteral("autoSyncSettings")
+                                   : QStringLiteral("exportSettings"));
+    connect(button, &QPushButton::clicked, this, [this, autoSync] {
+        CVQPrjSettings edited = m_settings;
+        if (!Collect(edited) ||
+            !vq::EditExportSettings(this, m_doc, m_options.deviceRoot, autoSync, edited))
+            return;
+        // The two without a field of their own are kept here until OK.
+        m_settings.appAddress = edited.appAddress;
+        m_settings.prevScaleLevel = edited.prevScaleLevel;
+        m_form.Load(edited);
+    });
+    return button;
 }
 
 // --- Showing and storing --------------------------------------------------------------------

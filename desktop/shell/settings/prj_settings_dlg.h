@@ -13,6 +13,7 @@
 #include <vector>
 
 struct CVQProgramOptions;
+class CVQDoc;
 class CVQFileExtPage;
 class CVQPrivacyPage;
 class CVQUrlFilterList;
@@ -21,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 
@@ -48,6 +50,9 @@ public:
     // "Set As Default": the fields as the default template of every new project.
     bool SetAsDefault();
 
+    // The open project, which the export wizard behind "Settings..." looks at.
+    void SetProject(CVQDoc* doc) { m_doc = doc; }
+
     void accept() override;
 
 private:
@@ -63,9 +68,13 @@ private:
     void ShowField(QWidget* widget);
     // A field that counts only while its box is ticked: greyed otherwise.
     void Couple(QCheckBox* box, QWidget* field);
+    // "Settings..." beside the AutoSync box (the AutoSync dialog) or beside the export after a
+    // download (the export wizard, saving only): the fields edited there come back here.
+    QPushButton* ExportSettingsButton(bool autoSync);
 
     CVQPrjSettings m_settings;
     CVQProgramOptions& m_options;
+    CVQDoc* m_doc = nullptr;
     CVQSettingsForm m_form;
     QListWidget* m_pageList;
     QStackedWidget* m_pages;

@@ -56,6 +56,7 @@ bool CVQSettingsCommands::ShowSettings(CVQPrjSettingsDlg::VQPage page) {
     if (!doc || m_frame.Host().DownloadRuns())
         return false;
     CVQPrjSettingsDlg dialog(*doc->Settings(), m_app.Options(), &m_frame);
+    dialog.SetProject(doc);
     dialog.ShowPage(page);
     if (dialog.exec() != QDialog::Accepted)
         return false;

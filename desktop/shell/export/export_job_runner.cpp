@@ -1,6 +1,8 @@
-// The ZIP export's thread and progress window.
-#include "desktop/shell/export/zip_export_job.h"
+// The export's thread and progress window.
+#include "desktop/shell/export/export_job_runner.h"
 
+#include "desktop/export/export_job.h"
+#include "desktop/export/zip_export.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/ui_text.h"
 
@@ -32,11 +34,12 @@ private:
 
 } // namespace
 
-CVQZipExportJob::VQResult CVQZipExportJob::Run(CVQDoc& doc, const CVQZipExport& how,
-                                               QWidget* parent) {
+CVQExportJobRunner::VQResult
+CVQExportJobRunner::Run(const std::function<bool(CVQExportProgress&)>& work, const QString& title,
+                        QWidget* parent) {
     QProgressDialog dialog(vq::UiText(IDS_EXPORTING), vq::UiText(IDS_BUTTON_CANCEL), 0, 100,
                            parent);
-    dialog.setWindowTitle(vq::UiText(IDS_ZIP_EXPORT_TITLE));
+    dialog.setWindowTitle(title);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setMinimumWidth(360);
     dialog.setAutoClose(false);
@@ -46,9 +49,9 @@ CVQZipExportJob::VQResult CVQZipExportJob::Run(CVQDoc& doc, const CVQZipExport& 
 
     CVQSharedProgress progress;
     QEventLoop loop;
-    std::atomic<bool> written{false};
+    std::atomic<bool> done{false};
     std::thread worker([&] {
-        written = vq::ExportToZip(doc, how, &progress);
+        done = work(progress);
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] { progress.Cancel(); });
@@ -56,7 +59,6 @@ CVQZipExportJob::VQResult CVQZipExportJob::Run(CVQDoc& doc, const CVQZipExport& 
     QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
         if (dialog.wasCanceled())
             progress.Cancel();
-        // The window stays up until the thread has ended, also after Cancel.
         if (!dialog.isVisible())
             dialog.show();
         dialog.setValue(progress.Percent());
@@ -66,7 +68,14 @@ CVQZipExportJob::VQResult CVQZipExportJob::Run(CVQDoc& doc, const CVQZipExport& 
     loop.exec();
     worker.join();
     timer.stop();
-    if (written)
-        return VQResult::kWritten;
+    if (done)
+        return VQResult::kDone;
     return progress.Cancelled() ? VQResult::kCancelled : VQResult::kFailed;
+}
+
+CVQExportJobRunner::VQResult CVQExportJobRunner::Run(CVQDoc& doc, const CVQExportRequest& request,
+                                                     QWidget* parent) {
+    return Run(
+        [&](CVQExportProgress& progress) { return CVQExportJob::Run(doc, request, &progress); },
+        vq::UiText(IDS_EXPW_PROGRESS), parent);
 }

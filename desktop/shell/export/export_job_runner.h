@@ -1,0 +1,23 @@
+// An export run from the window: the work on a thread of its own while an application-modal
+// progress window shows how far it got and offers Cancel. The window stays until the thread
+// has ended, also after Cancel, so that the destination is left as the job left it.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class CVQDoc;
+class CVQExportProgress;
+struct CVQExportRequest;
+class QWidget;
+
+class CVQExportJobRunner {
+public:
+    enum class VQResult { kDone, kCancelled, kFailed };
+
+    // work runs on the thread; its messages come through the project's observer.
+    static VQResult Run(const std::function<bool(CVQExportProgress&)>& work, const QString& title,
+                        QWidget* parent);
+    // The export job of any kind.
+    static VQResult Run(CVQDoc& doc, const CVQExportRequest& request, QWidget* parent);
+};

@@ -1,0 +1,614 @@
+// The export wizard's pages and the checks between them.
+#include "desktop/shell/export/export_wizard.h"
+
+#include "desktop/export/app_upload.h"
+#include "desktop/export/contents_export.h"
+#include "desktop/export/privacy.h"
+#include "desktop/export/stored_files.h"
+#include "desktop/project/doc.h"
+#include "desktop/project/file_types.h"
+#include "desktop/resources/string_ids.h"
+#include "desktop/shell/dialogs/form_fields.h"
+#include "desktop/shell/export/export_choices.h"
+#include "desktop/shell/message_box.h"
+#include "desktop/shell/ui_text.h"
+#include "platform/card_readers.h"
+#include "platform/device_folder.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+using VQPage = CVQExportWizard::VQPage;
+using VQChoice = CVQExportWizard::VQChoice;
+
+constexpr int kDevice = 1;
+constexpr int kCard = 2;
+constexpr int kFolder = 3;
+constexpr int kZip = 4;
+constexpr int kApp = 10;
+constexpr int kAllTypes = vq::kGroupAll;
+
+QLabel* Text(int id, QWidget* parent, bool heading = false) {
+    auto* label = new QLabel(vq::UiText(id), parent);
+    label->setWordWrap(true);
+    if (heading) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QWidget* Column(QWidget* parent, std::initializer_list<QWidget*> widgets) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget);
+    layout->addStretch(1);
+    return page;
+}
+
+QString Megabytes(std::uint64_t bytes) {
+    return vq::UiFormat(IDS_EXPW_MB, QString::number(bytes / (1024.0 * 1024.0), 'f', 2));
+}
+
+} // namespace
+
+CVQExportWizard::VQChoice CVQExportWizard::ChoiceOf(int kind) {
+    switch (kind) {
+    case kDevice:
+        return VQChoice::kDevice;
+    case kCard:
+        return VQChoice::kCard;
+    case kApp:
+        return VQChoice::kApp;
+    case 4:
+    case 5:
+    case 6:
+    case 8:
+        return VQChoice::kArchive; // the archive kinds of the list; ZIP is the only one offered
+    default:
+        return VQChoice::kFolder;
+    }
+}
+
+int CVQExportWizard::KindOf(VQChoice choice) {
+    switch (choice) {
+    case VQChoice::kArchive:
+        return kZip;
+    case VQChoice::kTextFile:
+        return 7;
+    case VQChoice::kSitemap:
+        return 9;
+    case VQChoice::kApp:
+        return kApp;
+    case VQChoice::kDevice:
+        return kDevice;
+    case VQChoice::kCard:
+        return kCard;
+    case VQChoice::kFolder:
+        break;
+    }
+    return kFolder;
+}
+
+CVQExportWizard::CVQExportWizard(CVQDoc& doc, const CVQPrjSettings& settings, VQMode mode,
+                                 QWidget* parent)
+    : QDialog(parent), m_doc(doc), m_settings(settings), m_mode(mode) {
+    setWindowTitle(vq::UiText(IDS_EXPW_TITLE));
+    std::vector<CVQContentsSource> nodes;
+    {
+        std::lock_guard lock(doc.TreeLock());
+        nodes = vq::ContentsSources(doc.Tree());
+    }
+    // "Required space" adds the stored bytes of the ticked groups.
+    for (const CVQContentsSource& node : nodes) {
+        std::error_code ec;
+        const std::uintmax_t size =
+            node.localPath.empty() ? 0 : std::filesystem::file_size(node.localPath, ec);
+        if (!node.localPath.empty() && !ec)
+            m_groupBytes[node.group] += size;
+    }
+
+    m_pages = new QStackedWidget(this);
+    for (QWidget* page : {WelcomePage(), KindPage(), DevicePage(), AdvancedPage(), FolderPage(),
+                          AppPage(), FinishPage()})
+        m_pages->addWidget(page);
+    m_back = new QPushButton(vq::UiText(IDS_WIZ_BACK), this);
+    m_next = new QPushButton(vq::UiText(IDS_WIZ_NEXT), this);
+    m_finish = new QPushButton(vq::UiText(IDS_WIZ_FINISH), this);
+    auto* cancel = new QPushButton(vq::UiText(IDS_BUTTON_CANCEL), this);
+    connect(m_back, &QPushButton::clicked, this, &CVQExportWizard::Back);
+    connect(m_next, &QPushButton::clicked, this, &CVQExportWizard::Next);
+    connect(m_finish, &QPushButton::clicked, this, &CVQExportWizard::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* button : {m_back, m_next, m_finish, cancel})
+        buttons->addWidget(button);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages, 1);
+    layout->addLayout(buttons);
+    setMinimumSize(560, 400);
+    Show(VQPage::kWelcome);
+}
+
+// --- Pages ----------------------------------------------------------------------------------
+
+QWidget* CVQExportWizard::WelcomePage() {
+    return Column(this, {Text(IDS_EXPW_WELCOME, this, true), Text(IDS_EXPW_WELCOME_TEXT, this),
+                         Text(IDS_EXPW_WELCOME_MORE, this)});
+}
+
+QWidget* CVQExportWizard::KindPage() {
+    const std::array<int, 7> texts = {
+        IDS_EXPW_KIND_FOLDER, IDS_EXPW_KIND_PUT,    IDS_EXPW_KIND_TEXT, IDS_EXPW_KIND_SITEMAP,
+        IDS_EXPW_KIND_APP,    IDS_EXPW_KIND_DEVICE, IDS_EXPW_KIND_CARD};
+    auto* group = new QButtonGroup(this);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        m_choices[i] = new QRadioButton(vq::UiText(texts[i]), this);
+        group->addButton(m_choices[i]);
+    }
+    // A text file of the files' information and a sitemap are not offered.
+    m_choices[static_cast<int>(VQChoice::kTextFile)]->setEnabled(false);
+    m_choices[static_cast<int>(VQChoice::kSitemap)]->setEnabled(false);
+    m_archiveKind = new QComboBox(this);
+    m_archiveKind->addItem(vq::UiText(IDS_ZIP_EXPORT_ARCHIVE), kZip);
+    QRadioButton* archive = m_choices[static_cast<int>(VQChoice::kArchive)];
+    connect(archive, &QRadioButton::toggled, m_archiveKind, &QComboBox::setEnabled);
+    m_choices[static_cast<int>(ChoiceOf(m_settings.copyPrTo))]->setChecked(true);
+    m_archiveKind->setEnabled(archive->isChecked());
+
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Text(IDS_EXPW_KIND_PROMPT, page, true));
+    for (std::size_t i = 0; i < m_choices.size(); ++i) {
+        if (static_cast<VQChoice>(i) != VQChoice::kArchive) {
+            layout->addWidget(m_choices[i]);
+            continue;
+        }
+        auto* row = new QHBoxLayout;
+        row->addWidget(m_choices[i]);
+        row->addWidget(m_archiveKind);
+        row->addStretch(1);
+        layout->addLayout(row);
+    }
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* CVQExportWizard::DevicePage() {
+    m_deviceFolder = vq::TextField({}, this);
+    m_deviceFolder->setReadOnly(true);
+    auto* browse = new QPushButton(QStringLiteral("..."), this);
+    connect(browse, &QPushButton::clicked, this, &CVQExportWizard::BrowseDevice);
+    m_freeCaption = new QLabel(this);
+    m_free = new QLabel(this);
+    m_required = new QLabel(this);
+    m_copyAll = new QRadioButton(vq::UiText(IDS_EXPW_COPY_ALL), this);
+    m_copySelected = new QRadioButton(vq::UiText(IDS_EXPW_COPY_SELECTED), this);
+    auto* types = new QGridLayout;
+    for (std::size_t i = 0; i < m_types.size(); ++i) {
+        m_types[i] = new QCheckBox(vq::UiText(vq::kExportTypeBoxes[i].textId), this);
+        types->addWidget(m_types[i], static_cast<int>(i / 3), static_cast<int>(i % 3));
+        connect(m_types[i], &QCheckBox::toggled, this, &CVQExportWizard::UpdateDeviceBoxes);
+    }
+    connect(m_copyAll, &QRadioButton::toggled, this, &CVQExportWizard::UpdateDeviceBoxes);
+
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Text(IDS_EXPW_DEVICE_PROMPT, page, true));
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(m_deviceFolder, 1);
+    folderRow->addWidget(browse);
+    auto* form = new QFormLayout;
+    form->addRow(vq::UiText(IDS_EXPW_COPY_TO_DIR), folderRow);
+    form->addRow(m_freeCaption, m_free);
+    form->addRow(vq::UiText(IDS_EXPW_REQUIRED), m_required);
+    layout->addLayout(form);
+    layout->addWidget(m_copyAll);
+    layout->addWidget(m_copySelected);
+    auto* indent = new QHBoxLayout;
+    indent->addSpacing(24);
+    indent->addLayout(types, 1);
+    layout->addLayout(indent);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* CVQExportWizard::AdvancedPage() {
+    m_reduce = new QCheckBox(vq::UiText(IDS_EXPW_REDUCE), this);
+    m_factor = vq::ReduceFactorList(m_settings.scaleLevel, this);
+    m_resize = new QCheckBox(vq::UiText(IDS_EXPW_RESIZE), this);
+    m_reduce->setChecked(m_settings.scaleLevel > 1);
+    m_resize->setChecked(m_settings.scaleImages != 0);
+    connect(m_reduce, &QCheckBox::toggled, this, &CVQExportWizard::UpdateAdvanced);
+    UpdateAdvanced();
+
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Text(IDS_EXPW_ADVANCED, page, true));
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_reduce);
+    row->addWidget(m_factor);
+    row->addWidget(new QLabel(vq::UiText(IDS_EXPW_TIMES), page));
+    row->addStretch(1);
+    layout->addLayout(row);
+    layout->addWidget(m_resize);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* CVQExportWizard::FolderPage() {
+    m_folderPrompt = new QLabel(this);
+    m_folderPrompt->setWordWrap(true);
+    QFont font = m_folderPrompt->font();
+    font.setBold(true);
+    m_folderPrompt->setFont(font);
+    m_folderCaption = new QLabel(this);
+    m_folder = vq::TextField({}, this);
+    m_folder->setObjectName(QStringLiteral("exportFolder"));
+    auto* browse = new QPushButton(QStringLiteral("..."), this);
+    connect(browse, &QPushButton::clicked, this, &CVQExportWizard::BrowseFolder);
+    m_password = vq::TextField({}, this, true);
+    m_confirm = vq::TextField({}, this, true);
+    m_copyProject = new QCheckBox(vq::UiText(IDS_ZIP_EXPORT_PROJECT_FILES), this);
+    m_copyDownloaded = new QCheckBox(vq::UiText(IDS_ZIP_EXPORT_DOWNLOADED), this);
+    m_copyProject->setChecked(m_settings.copyProject != 0);
+    m_copyDownloaded->setChecked(m_settings.copyDownload != 0);
+    for (QCheckBox* box : {m_copyProject, m_copyDownloaded})
+        connect(box, &QCheckBox::toggled, this, &CVQExportWizard::UpdateButtons);
+    connect(m_folder, &QLineEdit::textChanged, this, &CVQExportWizard::UpdateButtons);
+
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(m_folderPrompt);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_folderCaption);
+    row->addWidget(m_folder, 1);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    m_zip = new QGroupBox(vq::UiText(IDS_ZIP_EXPORT_ARCHIVE), page);
+    auto* zipForm = new QFormLayout(m_zip);
+    zipForm->addRow(vq::UiText(IDS_ZIP_EXPORT_PASSWORD), m_password);
+    zipForm->addRow(vq::UiText(IDS_ZIP_EXPORT_CONFIRM), m_confirm);
+    auto* note = new QLabel(vq::UiText(IDS_ZIP_EXPORT_PASSWORD_NOTE), m_zip);
+    note->setWordWrap(true);
+    zipForm->addRow(note);
+    auto* files = new QGroupBox(vq::UiText(IDS_ZIP_EXPORT_FILES), page);
+    auto* filesLayout = new QVBoxLayout(files);
+    filesLayout->addWidget(m_copyProject);
+    filesLayout->addWidget(m_copyDownloaded);
+    layout->addWidget(files);
+    layout->addWidget(m_zip);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* CVQExportWizard::AppPage() {
+    m_appAddress = vq::TextField(m_settings.appAddress, this);
+    m_appAddress->setObjectName(QStringLiteral("appAddress"));
+    auto* links = new QLabel(this);
+    // The app's pages in the store; the system browser opens them.
+    links->setText(
+        QStringLiteral("<a href=\"https://apps.apple.com/search?term=Lumora\">%1</a>"
+                       "&nbsp;&nbsp;&nbsp;"
+                       "<a href=\"https://apps.apple.com/search?term=Lumora%20Lite\">%2</a>")
+            .arg(vq::UiText(IDS_EXPW_APP_LUMORA).toHtmlEscaped(),
+                 vq::UiText(IDS_EXPW_APP_LITE).toHtmlEscaped()));
+    links->setOpenExternalLinks(true);
+    connect(m_appAddress, &QLineEdit::textChanged, this, &CVQExportWizard::UpdateButtons);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(vq::UiText(IDS_EXPW_APP_URL), this));
+    row->addWidget(m_appAddress, 1);
+
+    auto* page = new QWidget(this);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(Text(IDS_EXPW_APP_IMPORTANT, page, true));
+    layout->addWidget(Text(IDS_EXPW_APP_NOTE, page));
+    layout->addWidget(links);
+    layout->addSpacing(8);
+    layout->addWidget(Text(IDS_EXPW_APP_STEPS, page, true));
+    for (int step :
+         {IDS_EXPW_APP_STEP1, IDS_EXPW_APP_STEP2, IDS_EXPW_APP_STEP3, IDS_EXPW_APP_STEP4})
+        layout->addWidget(Text(step, page));
+    layout->addLayout(row);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* CVQExportWizard::FinishPage() {
+    const bool save = m_mode == VQMode::kSaveOnly;
+    m_ready = Text(save ? IDS_EXPW_READY_SAVE : IDS_EXPW_READY_EXPORT, this, true);
+    m_readyText = Text(save ? IDS_EXPW_READY_SAVE_TEXT : IDS_EXPW_READY_EXPORT_TEXT, this);
+    return Column(this, {m_ready, m_readyText});
+}
+
+// --- Moving between pages -------------------------------------------------------------------
+
+CVQExportWizard::VQPage CVQExportWizard::NextOf(VQPage page) const {
+    const int kind = m_settings.copyPrTo;
+    switch (page) {
+    case VQPage::kWelcome:
+        return VQPage::kKind;
+    case VQPage::kKind:
+        if (kind == kDevice || kind == kCard)
+            return VQPage::kDevice;
+        return kind == kApp ? VQPage::kApp : VQPage::kFolder;
+    case VQPage::kDevice:
+        return VQPage::kAdvanced;
+    default:
+        return VQPage::kFinish;
+    }
+}
+
+void CVQExportWizard::Next() {
+    switch (m_page) {
+    case VQPage::kKind:
+        if (!LeaveKind())
+            return;
+        break;
+    case VQPage::kDevice:
+        LeaveDevice();
+        break;
+    case VQPage::kAdvanced:
+        LeaveAdvanced();
+        break;
+    case VQPage::kFolder:
+        if (!LeaveFolder())
+            return;
+        break;
+    case VQPage::kApp:
+        if (!LeaveApp())
+            return;
+        break;
+    default:
+        break;
+    }
+    const VQPage next = NextOf(m_page);
+    if (next == VQPage::kDevice && !EnterDevice())
+        return;
+    m_path.push_back(m_page);
+    Show(next);
+}
+
+void CVQExportWizard::Back() {
+    if (m_path.empty())
+        return;
+    const VQPage previous = m_path.back();
+    m_path.pop_back();
+    Show(previous);
+}
+
+void CVQExportWizard::StartAtApp() {
+    m_choices[static_cast<int>(VQChoice::kApp)]->setChecked(true);
+    m_settings.copyPrTo = kApp;
+    m_path = {VQPage::kWelcome, VQPage::kKind};
+    Show(VQPage::kApp);
+}
+
+void CVQExportWizard::Show(VQPage page) {
+    m_page = page;
+    if (page == VQPage::kFolder)
+        EnterFolder();
+    m_pages->setCurrentIndex(static_cast<int>(page));
+    UpdateButtons();
+}
+
+void CVQExportWizard::UpdateButtons() {
+    m_back->setEnabled(!m_path.empty());
+    const bool last = m_page == VQPage::kFinish;
+    bool ready = true;
+    if (m_page == VQPage::kFolder)
+        ready = !m_folder->text().trimmed().isEmpty() &&
+                (m_copyProject->isChecked() || m_copyDownloaded->isChecked());
+    else if (m_page == VQPage::kApp)
+        ready = !m_appAddress->text().trimmed().isEmpty();
+    m_next->setEnabled(!last && ready);
+    m_finish->setEnabled(last);
+    (last ? m_finish : m_next)->setDefault(true);
+}
+
+// --- The kind page --------------------------------------------------------------------------
+
+std::uint64_t CVQExportWizard::FreeSpace() const {
+    if (m_settings.copyPrTo == kDevice) {
+        const std::optional<CVQDeviceFolder> device =
+            CVQDeviceFolder::Find(m_doc.Options().deviceRoot);
+        if (!device)
+            return 0;
+        if (!m_settings.storageName.empty())
+            return 1; // a storage card's space is not shown: it counts as there
+        return CVQCardReaders::FreeSpace(device->Root());
+    }
+    const char letter = m_settings.readerDrive ? m_settings.readerDrive : vq::DefaultReaderDrive();
+    const std::optional<CVQDrive> drive = CVQCardReaders().Drive(letter);
+    return drive ? CVQCardReaders::FreeSpace(drive->mountPoint) : 0;
+}
+
+bool CVQExportWizard::LeaveKind() {
+    for (std::size_t i = 0; i < m_choices.size(); ++i)
+        if (m_choices[i]->isChecked())
+            m_settings.copyPrTo = KindOf(static_cast<VQChoice>(i));
+    if (m_settings.copyPrTo == kZip && m_archiveKind->currentIndex() < 0)
+        m_settings.copyPrTo = kFolder;
+    const int kind = m_settings.copyPrTo;
+    if ((kind == kDevice || kind == kCard) && FreeSpace() == 0) {
+        const int text = kind == kDevice ? IDS_DEVICE_NO_DEVICE : IDS_DEVICE_NO_READER;
+        return vq::MessageBox(this, vq::UiText(text), QMessageBox::Information,
+                              QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    }
+    return true;
+}
+
+// --- The device page ------------------------------------------------------------------------
+
+bool CVQExportWizard::EnterDevice() {
+    const bool device = m_settings.copyPrTo == kDevice;
+    if (device && !CVQDeviceFolder::Find(m_doc.Options().deviceRoot)) {
+        vq::MessageBox(this, vq::UiText(IDS_DEVICE_NO_ACTIVESYNC), QMessageBox::Critical);
+        return false;
+    }
+    if (!device && m_settings.readerDrive == 0)
+        m_settings.readerDrive = vq::DefaultReaderDrive();
+    m_settings.copyPrDirName = vq::ShownDeviceFolder(m_settings).toStdString();
+    m_deviceFolder->setText(QString::fromStdString(m_settings.copyPrDirName));
+    m_freeCaption->setText(vq::UiText(device ? IDS_EXPW_FREE_DEVICE : IDS_EXPW_FREE_CARD));
+    const bool shown = !device || m_settings.storageName.empty();
+    m_free->setText(shown ? Megabytes(FreeSpace()) : QString());
+
+    const int mask = m_settings.fileTypeMask;
+    (mask == kAllTypes ? m_copyAll : m_copySelected)->setChecked(true);
+    for (std::size_t i = 0; i < m_types.size(); ++i) {
+        const QSignalBlocker quiet(m_types[i]);
+        m_types[i]->setChecked((mask & vq::kExportTypeBoxes[i].bits) != 0);
+    }
+    UpdateDeviceBoxes();
+    return true;
+}
+
+void CVQExportWizard::UpdateDeviceBoxes() {
+    std::uint64_t required = 0;
+    for (std::size_t i = 0; i < m_types.size(); ++i) {
+        std::uint64_t bytes = 0;
+        bool stored = false;
+        for (const auto& [group, size] : m_groupBytes)
+            if (group & vq::kExportTypeBoxes[i].bits) {
+                bytes += size;
+                stored = true;
+            }
+        // A group with no stored file has nothing to copy.
+        if (!stored) {
+            const QSignalBlocker quiet(m_types[i]);
+            m_types[i]->setChecked(false);
+        }
+        m_types[i]->setEnabled(stored && !m_copyAll->isChecked());
+        if (m_copyAll->isChecked() || m_types[i]->isChecked())
+            required += bytes;
+    }
+    m_required->setText(Megabytes(required));
+}
+
+void CVQExportWizard::LeaveDevice() {
+    m_settings.fileTypeMask = m_copyAll->isChecked() ? kAllTypes : vq::TypeMask(m_types);
+    m_settings.copyPrDirName = m_deviceFolder->text().toStdString();
+}
+
+void CVQExportWizard::BrowseDevice() {
+    const bool chosen = m_settings.copyPrTo == kDevice
+                            ? vq::SelectStorage(this, m_doc.Options().deviceRoot, m_settings)
+                            : vq::SelectReaderDrive(this, m_settings);
+    if (chosen)
+        EnterDevice();
+}
+
+// --- The advanced page ----------------------------------------------------------------------
+
+void CVQExportWizard::UpdateAdvanced() {
+    // Pictures are shrunk with the program's own picture library, which is always there.
+    m_factor->setEnabled(m_reduce->isChecked());
+    m_resize->setEnabled(m_reduce->isChecked());
+}
+
+void CVQExportWizard::LeaveAdvanced() {
+    const int factor = m_factor->currentData().toInt();
+    const bool reduce = m_reduce->isChecked() && factor >= 2;
+    m_settings.scaleLevel = reduce ? factor : 1;
+    m_settings.scaleImages = reduce && m_resize->isChecked() ? 1 : 0;
+}
+
+// --- The folder page ------------------------------------------------------------------------
+
+void CVQExportWizard::EnterFolder() {
+    const bool zip = m_settings.copyPrTo == kZip;
+    m_folderPrompt->setText(vq::UiText(zip ? IDS_ZIP_EXPORT_PROMPT : IDS_EXPW_FOLDER_PROMPT));
+    m_folderCaption->setText(vq::UiText(zip ? IDS_ZIP_EXPORT_FILE : IDS_EXPW_EXPORT_TO_DIR));
+    m_zip->setVisible(zip);
+    // A device path or an archive name is not a folder to offer, and the other way round.
+    const QString stored = QString::fromStdString(m_settings.copyPrDirName);
+    const bool archiveName = stored.endsWith(QStringLiteral(".zip"), Qt::CaseInsensitive);
+    const bool fits =
+        !stored.startsWith('\\') && !stored.contains(QStringLiteral(":\\")) && archiveName == zip;
+    if (m_folder->text().isEmpty() || !fits)
+        m_folder->setText(fits ? stored : QString());
+    // A new archive is offered beside the project file, named like it.
+    if (zip && m_folder->text().isEmpty() && !m_doc.PathName().empty()) {
+        const QFileInfo project(QString::fromStdString(m_doc.PathName()));
+        m_folder->setText(
+            project.absoluteDir().absoluteFilePath(project.completeBaseName() + ".zip"));
+    }
+    if (zip && m_password->text().isEmpty())
+        m_password->setText(QString::fromStdString(m_settings.copyPrZipPassword));
+}
+
+void CVQExportWizard::BrowseFolder() {
+    QString chosen;
+    if (m_settings.copyPrTo == kZip)
+        chosen = QFileDialog::getSaveFileName(this, vq::UiText(IDS_ZIP_EXPORT_TITLE),
+                                              m_folder->text(), vq::UiText(IDS_ZIP_EXPORT_FILTER));
+    else
+        chosen = QFileDialog::getExistingDirectory(this, vq::UiText(IDS_EXPW_CHOOSE_FOLDER),
+                                                   m_folder->text());
+    if (!chosen.isEmpty())
+        m_folder->setText(chosen);
+}
+
+bool CVQExportWizard::LeaveFolder() {
+    if (m_settings.copyPrTo == kZip) {
+        const int refusal =
+            vq::CheckZipPassword(m_password->text().toStdString(), m_confirm->text().toStdString());
+        if (refusal) {
+            vq::MessageBox(this, vq::UiText(refusal), QMessageBox::Critical);
+            m_confirm->setFocus();
+            return false;
+        }
+        m_settings.copyPrZipPassword = m_password->text().toStdString();
+    } else {
+        m_settings.copyPrZipPassword.clear();
+    }
+    m_settings.copyPrDirName = m_folder->text().trimmed().toStdString();
+    m_settings.copyProject = m_copyProject->isChecked() ? 1 : 0;
+    m_settings.copyDownload = m_copyDownloaded->isChecked() ? 1 : 0;
+    return true;
+}
+
+// --- The app page ---------------------------------------------------------------------------
+
+bool CVQExportWizard::LeaveApp() {
+    const std::string address = m_appAddress->text().trimmed().toStdString();
+    switch (CVQAppUpload::Check(m_doc, address)) {
+    case VQAppCheck::kUnreachable:
+        vq::MessageBox(this, vq::UiText(IDS_UPLOAD_CANT_CONNECT), QMessageBox::Critical);
+        return false;
+    case VQAppCheck::kTooOld:
+        vq::MessageBox(this, vq::UiText(IDS_UPLOAD_OLD_APP), QMessageBox::Critical);
+        return false;
+    case VQAppCheck::kAccepts:
+        break;
+    }
+    m_settings.appAddress = address;
+    return true;
+}
+
+void CVQExportWizard::accept() {
+    m_settings.prevScaleLevel = m_settings.scaleLevel;
+    QDialog::accept();
+}

@@ -1,0 +1,114 @@
+// "Export Project": the wizard that chooses how a project leaves the desktop (a folder, a ZIP
+// archive, the handheld device, a storage card, the handheld app) on a copy of the project's
+// export settings. Finish hands the copy back; Cancel drops it. In save-only mode the last page
+// says that Finish only keeps the choices.
+#pragma once
+
+#include "desktop/project/prj_settings.h"
+
+#include <QDialog>
+#include <array>
+#include <cstdint>
+#include <map>
+
+class CVQDoc;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+class CVQExportWizard : public QDialog {
+    Q_OBJECT
+
+public:
+    enum class VQMode { kExport, kSaveOnly };
+    enum class VQPage { kWelcome, kKind, kDevice, kAdvanced, kFolder, kApp, kFinish };
+    // The choices of the kind page, in their order on the page.
+    enum class VQChoice { kFolder, kArchive, kTextFile, kSitemap, kApp, kDevice, kCard };
+
+    CVQExportWizard(CVQDoc& doc, const CVQPrjSettings& settings, VQMode mode,
+                    QWidget* parent = nullptr);
+
+    // The edited copy; the previous reduce factor follows the reduce factor after Finish.
+    const CVQPrjSettings& Settings() const { return m_settings; }
+
+    // The choice a stored kind selects when the page opens, and the kind a choice stores.
+    static VQChoice ChoiceOf(int kind);
+    static int KindOf(VQChoice choice);
+
+    // Opens the wizard on the handheld app's page ("Copy to iPhone / iPad").
+    void StartAtApp();
+
+    VQPage Page() const { return m_page; }
+    QPushButton* BackButton() const { return m_back; }
+    QPushButton* NextButton() const { return m_next; }
+    QPushButton* FinishButton() const { return m_finish; }
+
+    void Next();
+    void Back();
+    void accept() override;
+
+private:
+    QWidget* WelcomePage();
+    QWidget* KindPage();
+    QWidget* DevicePage();
+    QWidget* AdvancedPage();
+    QWidget* FolderPage();
+    QWidget* AppPage();
+    QWidget* FinishPage();
+
+    bool LeaveKind();
+    bool EnterDevice();
+    void LeaveDevice();
+    void LeaveAdvanced();
+    bool LeaveFolder();
+    bool LeaveApp();
+    void EnterFolder();
+    void Show(VQPage page);
+    void UpdateButtons();
+    void UpdateDeviceBoxes();
+    void UpdateAdvanced();
+    void BrowseDevice();
+    void BrowseFolder();
+    VQPage NextOf(VQPage page) const;
+    std::uint64_t FreeSpace() const;
+
+    CVQDoc& m_doc;
+    CVQPrjSettings m_settings;
+    VQMode m_mode;
+    VQPage m_page = VQPage::kWelcome;
+    std::vector<VQPage> m_path;                // the pages "Back" retraces
+    std::map<int, std::uint64_t> m_groupBytes; // stored bytes by file-type group
+
+    QStackedWidget* m_pages;
+    QPushButton* m_back;
+    QPushButton* m_next;
+    QPushButton* m_finish;
+    std::array<QRadioButton*, 7> m_choices{};
+    QComboBox* m_archiveKind;
+    QLineEdit* m_deviceFolder;
+    QLabel* m_freeCaption;
+    QLabel* m_free;
+    QLabel* m_required;
+    QRadioButton* m_copyAll;
+    QRadioButton* m_copySelected;
+    std::array<QCheckBox*, 6> m_types{};
+    QCheckBox* m_reduce;
+    QComboBox* m_factor;
+    QCheckBox* m_resize;
+    QLabel* m_folderPrompt;
+    QLabel* m_folderCaption;
+    QLineEdit* m_folder;
+    QGroupBox* m_zip;
+    QLineEdit* m_password;
+    QLineEdit* m_confirm;
+    QCheckBox* m_copyProject;
+    QCheckBox* m_copyDownloaded;
+    QLineEdit* m_appAddress;
+    QLabel* m_ready;
+    QLabel* m_readyText;
+};

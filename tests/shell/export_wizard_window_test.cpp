@@ -1,0 +1,293 @@
+// "Export Project" through its wizard, clicked in the window: a folder copy, a copy into the
+// device folder, an upload to the handheld app's stand-in, a cancelled copy that the next export
+// completes, and the "AutoSync Settings" dialog behind the project settings.
+#include "desktop/project/doc.h"
+#include "desktop/shell/export/autosync_dlg.h"
+#include "desktop/shell/export/export_wizard.h"
+#include "desktop/shell/settings/prj_settings_dlg.h"
+#include "tests/shell/window_fixture.h"
+#include "tests/support/handheld_app_server.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/test_files.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using VQPage = CVQExportWizard::VQPage;
+
+constexpr int kPages = 40;
+
+class ExportWizardWindowTest : public CVQWindowFixture {
+protected:
+    ExportWizardWindowTest() {
+        std::string index = "<html><body>";
+        for (int i = 0; i < kPages; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".html";
+            index += "<a href=\"" + name + "\">" + name + "</a>\n";
+            server.Content("/" + name,
+                           "<table width=\"600\"><tr><td width=\"300\">page " + std::to_string(i) +
+                               "</td></tr></table>",
+                           "text/html");
+        }
+        server.Content("/", index + "</body></html>", "text/html");
+        server.Start();
+        unsetenv("VELLOQUIN_DEVICE_ROOT");
+    }
+    ~ExportWizardWindowTest() override { unsetenv("VELLOQUIN_DEVICE_ROOT"); }
+
+    void OpenDownloadedProject() {
+        DownloadProject(server.Url("/"));
+        ASSERT_TRUE(fs::exists(dir.File("save/p0.html")));
+    }
+
+    static CVQExportWizard* Wizard(QWidget* modal) {
+        auto* wizard = qobject_cast<CVQExportWizard*>(modal);
+        EXPECT_TRUE(wizard) << modal->metaObject()->className();
+        return wizard;
+    }
+
+    // Walks the wizard to the page after the kind page with the choice of that text.
+    static void Choose(CVQExportWizard* wizard, const QString& choice) {
+        wizard->Next();
+        ASSERT_EQ(wizard->Page(), VQPage::kKind);
+        Button(wizard, choice)->click();
+        wizard->Next();
+    }
+
+    // Next until the finish page, then Finish.
+    static void Finish(CVQExportWizard* wizard) {
+        while (wizard->Page() != VQPage::kFinish && wizard->NextButton()->isEnabled())
+            wizard->Next();
+        ASSERT_EQ(wizard->Page(), VQPage::kFinish);
+        wizard->FinishButton()->click();
+    }
+
+    // The files below folder, relative to it.
+    static QStringList FilesBelow(const std::string& folder) {
+        QStringList files;
+        const QString root = QString::fromStdString(folder);
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << QDir(root).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+
+    const CVQPrjSettings& Stored() { return *Frame().Host().Doc()->Settings(); }
+
+    CVQTestHttpServer server;
+};
+
+TEST_F(ExportWizardWindowTest, AFolderCopyHoldsTheProjectAndItsFilesAndIsKept) {
+    OpenDownloadedProject();
+    const std::string target = dir.File("copy"); // does not exist yet
+    CVQModalAnswerer answerer;
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        Choose(wizard,
+               "Copy files to a different Directory or Drive (CD, ZIP disk, USB drive, etc)");
+        ASSERT_EQ(wizard->Page(), VQPage::kFolder);
+        auto* folder = wizard->findChild<QLineEdit*>("exportFolder");
+        folder->clear();
+        EXPECT_FALSE(wizard->NextButton()->isEnabled()); // no folder: no going on
+        folder->setText(QString::fromStdString(target));
+        Finish(wizard);
+    });
+    Commands().Trigger(VQCommand::kExport);
+    ASSERT_TRUE(answerer.AllAnswered());
+    ASSERT_TRUE(WaitUntil([&] { return !Frame().statusBar()->currentMessage().isEmpty(); }));
+
+    EXPECT_TRUE(fs::exists(target + "/site.vqp"));
+    EXPECT_TRUE(fs::exists(target + "/site.log"));
+    for (int i = 0; i < kPages; ++i) {
+        const std::string name = "/save/p" + std::to_string(i) + ".html";
+        EXPECT_EQ(vq::test::ReadFile(target + name), vq::test::ReadFile(dir.File(name.substr(1))));
+    }
+    EXPECT_EQ(Stored().copyPrTo, 3);
+    EXPECT_EQ(Stored().copyPrDirName, target);
+    EXPECT_TRUE(Stored().copyPrZipPassword.empty());
+    // Kept in the project file: the copied one was written after the settings were saved.
+    EXPECT_FALSE(Frame().Host().Doc()->IsModified());
+    EXPECT_NE(vq::test::ReadFile(target + "/site.vqp").find(target), std::string::npos);
+}
+
+TEST_F(ExportWizardWindowTest, TheDeviceCopyGoesIntoTheDeviceFolderContentsFileAndAll) {
+    OpenDownloadedProject();
+    const std::string device = dir.File("device");
+    fs::create_directories(device);
+    setenv("VELLOQUIN_DEVICE_ROOT", device.c_str(), 1);
+    CVQModalAnswerer answerer;
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        Choose(wizard, "Copy files to Windows Mobile device");
+        ASSERT_EQ(wizard->Page(), VQPage::kDevice);
+        const QList<QLineEdit*> shown = wizard->findChildren<QLineEdit*>();
+        bool devicePath = false;
+        for (QLineEdit* edit : shown)
+            devicePath |= edit->text() == "\\My Documents\\Downloads" && edit->isReadOnly();
+        EXPECT_TRUE(devicePath);
+        Button(wizard, "Copy SELECTED file types")->click();
+        EXPECT_TRUE(Button(wizard, "HTML")->isEnabled());
+        EXPECT_FALSE(Button(wizard, "Video")->isEnabled()); // nothing stored of that group
+        Button(wizard, "HTML")->setChecked(true);
+        wizard->Next();
+        ASSERT_EQ(wizard->Page(), VQPage::kAdvanced);
+        Finish(wizard);
+    });
+    Commands().Trigger(VQCommand::kExport);
+    ASSERT_TRUE(answerer.AllAnswered());
+
+    const std::string downloads = device + "/My Documents/Downloads";
+    EXPECT_TRUE(fs::exists(downloads + "/site.vqx"));
+    const QStringList copied = FilesBelow(downloads + "/site");
+    EXPECT_EQ(copied.size(), kPages + 1) << copied.join(' ').toStdString();
+    EXPECT_EQ(Stored().copyPrTo, 1);
+    EXPECT_EQ(Stored().fileTypeMask, 1);
+    EXPECT_TRUE(Stored().storageName.empty());
+}
+
+TEST_F(ExportWizardWindowTest, CopyToIPhoneUploadsEveryFileToTheApp) {
+    OpenDownloadedProject();
+    CVQHandheldAppServer phone;
+    ASSERT_TRUE(phone.Start());
+    CVQModalAnswerer answerer;
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        ASSERT_EQ(wizard->Page(), VQPage::kApp);
+        wizard->findChild<QLineEdit*>("appAddress")->setText(QString::fromStdString(phone.Url("")));
+        Finish(wizard);
+    });
+    Commands().Trigger(VQCommand::kCopyToPhone);
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_TRUE(phone.Faults().empty());
+    EXPECT_EQ(phone.Files().size(), static_cast<std::size_t>(kPages + 1));
+    EXPECT_EQ(Stored().copyPrTo, 10);
+    EXPECT_EQ(Stored().appAddress, phone.Url(""));
+
+    // An app that does not take uploads keeps the wizard on its page with the Part's message.
+    phone.SetUploadsValue("no");
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        QTimer::singleShot(0, wizard, [wizard] {
+            wizard->Next();
+            EXPECT_EQ(wizard->Page(), VQPage::kApp);
+            wizard->reject();
+        });
+    });
+    answerer.Answer(QMessageBox::Ok);
+    const std::size_t before = phone.Requests().size();
+    Commands().Trigger(VQCommand::kCopyToPhone);
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_TRUE(answerer.Texts().join('\n').contains("doesn't support Velloquin project uploads"));
+    EXPECT_EQ(phone.Requests().size(), before + 1); // the status page only
+}
+
+TEST_F(ExportWizardWindowTest, CancelLeavesNoContentsFileAndTheNextExportCompletesTheCopy) {
+    OpenDownloadedProject();
+    const std::string device = dir.File("device");
+    fs::create_directories(device);
+    setenv("VELLOQUIN_DEVICE_ROOT", device.c_str(), 1);
+    // Shrunk pages pause between each other below full speed, which gives Cancel its moment.
+    Frame().Host().Doc()->Run().speedLevel = 9;
+    const auto shrinking = [&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        Choose(wizard, "Copy files to Windows Mobile device");
+        wizard->Next();
+        ASSERT_EQ(wizard->Page(), VQPage::kAdvanced);
+        Button(wizard, "Reduce all pages size")->setChecked(true);
+        Finish(wizard);
+    };
+    CVQModalAnswerer answerer;
+    answerer.Handle(shrinking);
+    bool cancelled = false;
+    answerer.Handle([&](QWidget* modal) {
+        auto* progress = qobject_cast<QProgressDialog*>(modal);
+        ASSERT_TRUE(progress);
+        Button(progress, "Cancel")->click();
+        cancelled = true;
+    });
+    Commands().Trigger(VQCommand::kExport);
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(Frame().statusBar()->currentMessage(), "The export was cancelled.");
+    const std::string downloads = device + "/My Documents/Downloads";
+    EXPECT_FALSE(fs::exists(downloads + "/site.vqx")); // a viewer lists nothing half-copied
+    EXPECT_LT(FilesBelow(downloads + "/site").size(), static_cast<qsizetype>(kPages + 1));
+
+    Frame().Host().Doc()->Run().speedLevel = 10;
+    answerer.Handle(shrinking);
+    Commands().Trigger(VQCommand::kExport);
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_TRUE(fs::exists(downloads + "/site.vqx"));
+    const QStringList copied = FilesBelow(downloads + "/site");
+    ASSERT_EQ(copied.size(), kPages + 1);
+    const QStringList first = copied.filter("p0.html");
+    ASSERT_EQ(first.size(), 1);
+    const std::string page = vq::test::ReadFile(downloads + "/site/" + first[0].toStdString());
+    EXPECT_NE(page.find("width=\"150\""), std::string::npos) << page; // 300 halved
+    EXPECT_EQ(Stored().scaleLevel, 2);
+    EXPECT_EQ(Stored().prevScaleLevel, 2);
+}
+
+TEST_F(ExportWizardWindowTest, TheAutoSyncDialogStoresItsSettingsThroughTheProjectSettings) {
+    OpenDownloadedProject();
+    CVQModalAnswerer answerer;
+    QPointer<QDialog> settingsDialog;
+    answerer.Handle([&](QWidget* modal) {
+        settingsDialog = qobject_cast<CVQPrjSettingsDlg*>(modal);
+        ASSERT_TRUE(settingsDialog);
+        auto* button = settingsDialog->findChild<QPushButton*>("autoSyncSettings");
+        ASSERT_TRUE(button);
+        QTimer::singleShot(0, button, &QPushButton::click);
+    });
+    answerer.Handle([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CVQAutoSyncDlg*>(modal);
+        ASSERT_TRUE(dialog);
+        Button(dialog, "Storage Card Reader (for Pocket PC)")->click();
+        Button(dialog, "Copy SELECTED file types")->click();
+        for (const char* box : {"HTML", "Image", "Audio", "Video", "Doc."})
+            Button(dialog, box)->setChecked(false);
+        Button(dialog, "Other")->setChecked(true);
+        Button(dialog, "Reduce all pages size")->setChecked(true);
+        dialog->findChild<QComboBox*>()->setCurrentText("3");
+        Button(dialog, "Resize image files")->setChecked(true);
+        dialog->accept();
+    });
+    // Back in the project settings, whose OK stores what the dialog handed back.
+    answerer.Handle([&](QWidget* modal) {
+        EXPECT_EQ(modal, settingsDialog.data());
+        static_cast<QDialog*>(modal)->accept();
+    });
+    Commands().Trigger(VQCommand::kSettings);
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(Stored().copyPrTo, 2);
+    // Bit 4 belongs to no group: the project settings keep it as it was stored (511 here).
+    EXPECT_EQ(Stored().fileTypeMask & ~4, 32 + 64 + 256);
+    EXPECT_EQ(Stored().scaleLevel, 3);
+    EXPECT_EQ(Stored().scaleImages, 1);
+}
+
+// The choice a stored kind selects and the kind a choice stores.
+TEST(ExportWizardKinds, StoredKindsSelectTheirChoices) {
+    using C = CVQExportWizard::VQChoice;
+    const std::pair<int, C> cases[] = {{1, C::kDevice},  {2, C::kCard},    {3, C::kFolder},
+                                       {4, C::kArchive}, {5, C::kArchive}, {6, C::kArchive},
+                                       {7, C::kFolder},  {8, C::kArchive}, {9, C::kFolder},
+                                       {10, C::kApp},    {42, C::kFolder}};
+    for (const auto& [kind, choice] : cases)
+        EXPECT_EQ(CVQExportWizard::ChoiceOf(kind), choice) << kind;
+    EXPECT_EQ(CVQExportWizard::KindOf(CVQExportWizard::ChoiceOf(5)), 4);
+    EXPECT_EQ(CVQExportWizard::KindOf(C::kFolder), 3);
+}
+
+} // namespace
