@@ -182,7 +182,7 @@ void CVQMainFrame::CreatePanes() {
         QAction* action = m_commands->Action(kPaneCommands[i]);
         action->setChecked(true);
         connect(dock, &QDockWidget::visibilityChanged, action,
-                [this, action, dock] { action->setChecked(!dock->isHidden()); });
+                [action, dock] { action->setChecked(!dock->isHidden()); });
         m_commands->SetHandler(kPaneCommands[i],
                                [dock, action] { dock->setVisible(action->isChecked()); });
     }
