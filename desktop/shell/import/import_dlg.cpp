@@ -142,12 +142,14 @@ QPushButton* MakeImportButton(QWidget* parent, std::function<void(const QString&
     const std::pair<int, VQBkmSource> entries[] = {{IDS_BKM_MENU_BROWSERS, VQBkmSource::kBrowsers},
                                                    {IDS_BKM_MENU_LINKS, VQBkmSource::kLinkFiles},
                                                    {IDS_BKM_MENU_LOCAL, VQBkmSource::kLocalFile}};
-    for (const auto& [text, source] : entries) {
-        QObject::connect(
-            menu->addAction(UiText(text)), &QAction::triggered, button, [parent, take, source] {
-                if (const std::optional<QString> address = ImportAddress(parent, source))
-                    take(*address);
-            });
+    for (const auto& entry : entries) {
+        const VQBkmSource source = entry.second; // clang 14 cannot capture a binding
+        QObject::connect(menu->addAction(UiText(entry.first)), &QAction::triggered, button,
+                         [parent, take, source] {
+                             if (const std::optional<QString> address =
+                                     ImportAddress(parent, source))
+                                 take(*address);
+                         });
     }
     button->setMenu(menu);
     return button;
