@@ -152,12 +152,12 @@ CVQExportWizard::CVQExportWizard(CVQDoc& doc, const CVQPrjSettings& settings, VQ
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(help);
-    buttons->addWidget(m_checking);
     buttons->addStretch(1);
     for (QPushButton* button : {m_back, m_next, m_finish, cancel})
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
+    layout->addWidget(m_checking); // a row of its own: the text is long in some languages
     layout->addLayout(buttons);
     setMinimumSize(560, 400);
     Show(VQPage::kWelcome);
