@@ -210,7 +210,9 @@ void CVQHandheldAppServer::AnswerOne(int connection) {
         }
         answer = AnswerPost(request, number);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs.load()));
+    // In short steps, so that Stop ends an app that never answers.
+    for (int waited = 0; waited < m_delayMs && !m_stop; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     for (std::size_t sent = 0; sent < answer.size();) {
         const ssize_t n =
             ::send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
