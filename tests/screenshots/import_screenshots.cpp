@@ -13,15 +13,6 @@
 
 namespace {
 
-bool Shot(QWidget* window, const QString& folder, const QString& name) {
-    window->move(0, 0);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    Settle(300);
-    return GrabWindow(window, folder, name);
-}
-
 bool GoToShot(const QString& folder) {
     CVQGoToDlg dialog(nullptr);
     dialog.findChild<QLineEdit*>()->setText(QStringLiteral("http://www.lanternvalley.example/"));
