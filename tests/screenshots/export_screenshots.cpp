@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,8 +66,7 @@ int main(int argc, char** argv) {
                      "usage: export_screenshots OUTPUT_FOLDER PROJECT_FILE DEVICE_FOLDER\n");
         return 2;
     }
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    UseIconTheme();
     const QString out = QString::fromLocal8Bit(argv[1]);
     CVQProgramOptions options;
     options.deviceRoot = argv[3];
