@@ -151,7 +151,7 @@ struct SiteChange {
 
 const SiteChange kChanges[] = {
     {"nothing", "", {}},
-    {"a page changes", "/b.htm", {"a.htm", "/index.htm", "c.htm"}},
+    {"a page changes", "/b.htm", {"a.htm", "/index.htm", "pic.gif"}},
     // c.htm failed in the first copy: every page that links to it, unchanged ones too, must
     // now link to the stored file.
     {"a failed target answers", "/c.htm", {"index.htm"}},
