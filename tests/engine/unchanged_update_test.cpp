@@ -73,6 +73,9 @@ protected:
             s.startUrl = {m_server.Url("/index.htm")};
             s.updLinks = 1;
             s.convertWhenDwnld = GetParam();
+            // One worker: whether a page read before c.htm failed is marked for the pass
+            // depends on the order of the files, so the new download is made in one order.
+            s.threads = 1;
         });
         m_conversion.Install(*m_engine);
     }
