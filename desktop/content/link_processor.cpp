@@ -59,6 +59,11 @@ void CVQLinkProcessor::MarkForPass(CVQDoc& doc, CVQDocNode* page) {
         page->selection |= kSelNeedsConversion;
 }
 
+bool CVQLinkProcessor::PassWritesPage(const CVQDoc& doc, const CVQDocNode* page) {
+    const CVQDownloadState& run = doc.Run();
+    return page && (page->selection & kSelNeedsConversion) != 0 && run.running && !run.preview;
+}
+
 bool CVQLinkProcessor::PassesRewriteTest(std::string_view link, bool javaFile) {
     if (link.empty())
         return false;
@@ -312,7 +317,7 @@ void CVQLinkProcessor::Links(CVQLinkList& links, int row, const CVQTagPlace& pla
     }
     // The conversion rule and the notices belong to higher floors: no lock is held for them.
     for (const Candidate& c : candidates) {
-        if (m_edits)
+        if (m_edits && !PassWritesPage(m_doc, m_page))
             Rewrite(c, links[c.link], row, place);
         else
             MarkForConversion(c, row);

@@ -52,6 +52,11 @@ public:
                               std::string_view pageAddress);
     // The marks that make the conversion pass rewrite the page.
     static void MarkForPass(CVQDoc& doc, CVQDocNode* page);
+    // A page marked for the pass that ends the running download is written by that pass anyway:
+    // rewriting it while it is read would only cost a write (and a look at the disk per link).
+    // After a stop it keeps the server's text, whole, and its mark, until a pass converts it. A
+    // preview ends without a pass.
+    static bool PassWritesPage(const CVQDoc& doc, const CVQDocNode* page);
     // The rewrite test: not empty and, in a script or class file, none of "/", "../" and "./"
     // (path pieces of the code rather than addresses).
     static bool PassesRewriteTest(std::string_view link, bool javaFile);

@@ -249,7 +249,8 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
     CVQTagProcessor tags(handlers, links);
     CVQPageScanner().Scan(*source, tags);
     source.reset();
-    const bool ok = file.Apply(edits, doc.CopyFolderOf(localPath), m_releaser);
+    const bool ok = CVQLinkProcessor::PassWritesPage(doc, node) ||
+                    file.Apply(edits, doc.CopyFolderOf(localPath), m_releaser);
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
 }
@@ -275,7 +276,7 @@ bool CVQParser::ParseTextFile(std::string_view address, std::string_view localPa
         links.ReadStoredCopy(linkedFrom);
     CVQTextFileScanner(strings).Scan(*source, links);
     bool ok = true;
-    if (!edits.Empty()) {
+    if (!edits.Empty() && !CVQLinkProcessor::PassWritesPage(doc, node)) {
         source.reset();
         ok = edits.Apply(doc.CopyFolderOf(path), path);
     }

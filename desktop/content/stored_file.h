@@ -22,7 +22,8 @@ bool ReplaceStoredFile(const std::string& folder, const std::string& path,
                        const std::function<bool(const std::string& tempPath)>& writeTemp);
 
 // The same with text as the new content, for the file that dir names, whose status (mode and
-// times) is given.
+// times) is given. The caller holds the old file open: its name goes at once, its blocks when
+// the caller closes it.
 bool ReplaceStoredFile(const CVQContainedDir& dir, const struct stat& status,
                        std::string_view text);
 

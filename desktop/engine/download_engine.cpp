@@ -133,6 +133,7 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
     state.preview = request.preview;
     state.branchMode = request.branch != nullptr;
     state.branchNode = request.branch;
+    m_targets.Take(m_doc.Tree());
     PrepareTree(request, type);
 
     if (!m_doc.ExpandSaveDirectory(true)) {
@@ -230,6 +231,7 @@ void CVQDownloadEngine::Control(std::vector<std::string> startList) {
     for (std::size_t i = 0; i < startList.size() && !state.stopRequest; ++i)
         RunStartAddress(static_cast<int>(i), startList[i]);
 
+    m_targets.MarkPagesIfChanged(m_doc);
     CVQRunEnd(*m_context).Finish();
     {
         std::lock_guard lock(m_contextLock);

@@ -6,6 +6,7 @@
 #include "desktop/engine/engine_link_rules.h"
 #include "desktop/engine/engine_options.h"
 #include "desktop/engine/next_node.h"
+#include "desktop/engine/target_states.h"
 #include "desktop/engine/tree_counts.h"
 
 #include <chrono>
@@ -85,6 +86,7 @@ private:
     CVQEngineHooks m_hooks;
     CVQNextNode m_nextNode;
     CVQEngineLinkRules m_linkRules;
+    CVQTargetStates m_targets; // of the running download
 
     std::thread m_control;
     // The completion signal: false from a start until the control thread's last step.

@@ -451,8 +451,11 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
 
     const int disposition = m_inet.Disposition();
     const bool stored = !(preview && !node->IsHtml());
+    // An unchanged file that an earlier run stored was read then: its links are nodes already,
+    // and its converted text stays as it is (see CVQTargetStates for when it must change).
+    const bool readBefore = disposition == kDispDone && StoredEarlier();
     if (stored && (disposition == kDispTransferred || disposition == kDispFromCache ||
-                   !node->HasChildren())) {
+                   (!node->HasChildren() && !readBefore))) {
         // A file kept from an earlier run may hold the converted links, which stand for
         // stored files, not for the server's addresses they look like.
         const bool storedCopy = disposition == kDispDone;

@@ -104,7 +104,10 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
         if (node && IsKnownAbsent(*node) && !IsStoredFile(target))
             return address + fragment;
         if (link.requireExisting) {
-            if (!IsStoredFile(target))
+            // A node downloaded by this run (or kept from an earlier one) has its file: the
+            // disk is asked only about the others, once per link of a page being read.
+            const bool stored = node && node->status == kStatusDownloaded;
+            if (!stored && !IsStoredFile(target))
                 return std::nullopt;
         } else {
             int position = node ? node->dirPosition : kNoPosition;
