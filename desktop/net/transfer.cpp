@@ -7,6 +7,7 @@
 #include "desktop/net/content_decoder.h"
 #include "desktop/net/cookie_store.h"
 #include "desktop/net/host_failures.h"
+#include "desktop/project/entity_tags.h"
 
 #include <algorithm>
 #include <chrono>
@@ -233,6 +234,9 @@ bool CVQTransfer::Impl::ConfigureRequest() {
     if (isHttp && req.ifModifiedSince)
         headerList = curl_slist_append(
             headerList, ("If-Modified-Since: " + vq::HttpDateText(*req.ifModifiedSince)).c_str());
+    // Checked again here: a tag with a line break would add a header of the server's choosing.
+    if (isHttp && vq::IsUsableEntityTag(req.ifNoneMatch))
+        headerList = curl_slist_append(headerList, ("If-None-Match: " + req.ifNoneMatch).c_str());
     curl_off_t resumeFrom = 0;
     if (req.resumeFrom > 0) {
         if (isHttp)
