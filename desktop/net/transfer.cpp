@@ -155,6 +155,10 @@ bool CVQTransfer::Impl::ConfigureSession() {
     if (const char* dir = EnvValue("SSL_CERT_DIR"))
         set(CURLOPT_CAPATH, dir);
     set(CURLOPT_COOKIEFILE, "");
+    // HTTP/2 where the server offers it in the TLS handshake, HTTP/1.1 otherwise and on plain
+    // connections. A session runs one transfer at a time, so there is nothing to multiplex or to
+    // wait for (CURLOPT_PIPEWAIT): the gain is one kept connection with compressed headers.
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     // The client decodes the body itself: libcurl would keep a compressed stream that ends early
     // as a whole file.
     set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
