@@ -2,17 +2,16 @@
 #include "desktop/address/address.h"
 #include "desktop/address/local_path_mapper.h"
 
-#include <benchmark/benchmark.h>
-
 #include <array>
+#include <benchmark/benchmark.h>
 
 namespace {
 
 constexpr std::array<const char*, 5> kAddresses = {
-    "http://www.example.com/docs/guide/intro.html",                       // plain
-    "http://www.example.com/docs/search.php?q=offline+browser&page=2",    // query
+    "http://www.example.com/docs/guide/intro.html",                           // plain
+    "http://www.example.com/docs/search.php?q=offline+browser&page=2",        // query
     "http://www.example.com/docs/a/b/c/d/e/f/g/h/i/j/k/deep/file%20name.htm", // deep
-    "http://cdn.other.net/static/img/logo.png",                           // other server
+    "http://cdn.other.net/static/img/logo.png",                               // other server
     "http://www.example.com/docs/" // hashed: longer than the plain limit
     "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
     "bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"
@@ -27,9 +26,9 @@ CVQPathRules Rules() {
     CVQPathRules rules;
     rules.saveDir = "/home/user/Documents/My Downloads/example/";
     rules.startDirUrl = "http://www.example.com/docs/";
-    rules.htmlExtensions = {"htm", "html", "shtm", "shtml", "htms", "htmlx", "asp", "pl", "stm",
-                            "stml", "idc", "htx", "xsp", "css", "xml", "rxml", "cfm", "cgi",
-                            "htmp", "php", "php3", "nsf", "jsp", "aspx", "wml", "rss", "htc"};
+    rules.htmlExtensions = {"htm",  "html", "shtm", "shtml", "htms", "htmlx", "asp",  "pl",  "stm",
+                            "stml", "idc",  "htx",  "xsp",   "css",  "xml",   "rxml", "cfm", "cgi",
+                            "htmp", "php",  "php3", "nsf",   "jsp",  "aspx",  "wml",  "rss", "htc"};
     return rules;
 }
 

@@ -2,7 +2,8 @@
 #include "cli/export_command.h"
 
 #include "cli/cli_context.h"
-#include "cli/password_source.h"
+#include "cli/pack_args.h"
+#include "cli/percent_line.h"
 #include "cli/terminal_observer.h"
 #include "desktop/export/app_upload.h"
 #include "desktop/export/export_job.h"
@@ -17,16 +18,12 @@
 
 namespace {
 
-struct CVQExportArgs {
-    std::string project;
+struct CVQExportArgs : CVQPackArgs {
     std::string kind;
     std::string destination;
     int reduce = 1;
     bool resizeImages = false;
     int types = 511;
-    bool noProjectFiles = false;
-    bool noDownloaded = false;
-    std::string passwordFile;
     std::string deviceRoot;
 };
 
@@ -35,31 +32,6 @@ const std::map<std::string, int> kKinds = {{"device", kExportToDevice},
                                            {"folder", kExportToFolder},
                                            {"zip", kExportToZip},
                                            {"app", kExportToApp}};
-
-// "Exporting: 42%" redrawn on a terminal; nothing on a pipe.
-class CVQExportLine : public CVQExportProgress {
-public:
-    explicit CVQExportLine(std::ostream& out)
-        : m_out(out), m_terminal(CVQTerminalObserver::StdoutIsTerminal()) {}
-    ~CVQExportLine() override {
-        if (m_terminal && m_shown >= 0)
-            m_out << '\r' << "\x1b[K" << std::flush;
-    }
-    CVQExportLine(const CVQExportLine&) = delete;
-    CVQExportLine& operator=(const CVQExportLine&) = delete;
-
-    bool Continue(int percent) override {
-        if (m_terminal && percent != m_shown)
-            m_out << '\r' << VQText(IDS_EXPORTING) << ' ' << percent << '%' << std::flush;
-        m_shown = percent;
-        return true;
-    }
-
-private:
-    std::ostream& m_out;
-    const bool m_terminal;
-    int m_shown = -1;
-};
 
 // The request the arguments make; the destination's meaning depends on the kind.
 bool MakeRequest(const CVQCliContext& context, const CVQExportArgs& args, CVQDoc& doc,
@@ -91,8 +63,7 @@ bool MakeRequest(const CVQCliContext& context, const CVQExportArgs& args, CVQDoc
             return context.Fail(VQText(IDS_DEVICE_CLI_NEED_DEST)), false;
     }
     if (request.kind == kExportToZip && !args.passwordFile.empty()) {
-        CVQPasswordSource source(args.passwordFile, std::cin, context.err);
-        const std::optional<std::string> password = source.Get(true);
+        const std::optional<std::string> password = args.NewPassword(context);
         if (!password)
             return false;
         request.zipPassword = *password;
@@ -116,7 +87,9 @@ int Export(const CVQCliContext& context, const CVQExportArgs& args) {
                                                                          : IDS_UPLOAD_OLD_APP));
     }
     if (ok) {
-        CVQExportLine line(context.out);
+        CVQPercentLine line(context.out, [](int percent) {
+            return VQText(IDS_EXPORTING) + ' ' + std::to_string(percent) + '%';
+        });
         ok = CVQExportJob::Run(doc, request, &line);
     }
     // The upload's identifier stays with the project.
@@ -136,7 +109,7 @@ namespace vq {
 void AddExportCommand(CLI::App& app, CVQCliContext& context, int& exitCode) {
     auto args = std::make_shared<CVQExportArgs>();
     CLI::App* command = app.add_subcommand("export", VQText(IDS_DEVICE_CLI_EXPORT));
-    command->add_option("PROJECT", args->project, VQText(IDS_CLI_PROJECT))->required();
+    args->AddProject(*command);
     command->add_option("--kind", args->kind, VQText(IDS_DEVICE_CLI_KIND))
         ->required()
         ->check(CLI::IsMember({"device", "card", "folder", "zip", "app"}));
@@ -146,9 +119,8 @@ void AddExportCommand(CLI::App& app, CVQCliContext& context, int& exitCode) {
     command->add_flag("--resize-images", args->resizeImages, VQText(IDS_DEVICE_CLI_RESIZE));
     command->add_option("--types", args->types, VQText(IDS_DEVICE_CLI_TYPES))
         ->check(CLI::Range(1, 511));
-    command->add_flag("--no-project-files", args->noProjectFiles, VQText(IDS_CLI_NO_PROJECT_FILES));
-    command->add_flag("--no-downloaded-files", args->noDownloaded, VQText(IDS_CLI_NO_DOWNLOADED));
-    command->add_option("--password-file", args->passwordFile, VQText(IDS_CLI_PASSWORD_FILE));
+    args->AddFileChoice(*command);
+    args->AddPasswordFile(*command);
     command->add_option("--device-root", args->deviceRoot, VQText(IDS_DEVICE_CLI_ROOT));
     command->callback([&context, &exitCode, args] { exitCode = Export(context, *args); });
 }

@@ -2,7 +2,9 @@
 #include "cli/privacy_commands.h"
 
 #include "cli/cli_context.h"
+#include "cli/pack_args.h"
 #include "cli/password_source.h"
+#include "cli/percent_line.h"
 #include "cli/terminal_observer.h"
 #include "desktop/export/privacy.h"
 #include "desktop/export/zip_export.h"
@@ -16,13 +18,9 @@
 
 namespace {
 
-struct CVQArchiveArgs {
-    std::string project;
+struct CVQArchiveArgs : CVQPackArgs {
     std::string file;
-    std::string passwordFile;
     bool askPassword = false;
-    bool noProjectFiles = false;
-    bool noDownloaded = false;
 };
 
 // A project opened by one of these commands: messages on the terminal, no question answered
@@ -45,30 +43,10 @@ struct ArchiveProject {
     bool encryptOnClose = true;
 };
 
-// "Packing: 42%" redrawn on a terminal; nothing on a pipe.
-class CVQPackingLine : public CVQExportProgress {
-public:
-    explicit CVQPackingLine(std::ostream& out)
-        : m_out(out), m_terminal(CVQTerminalObserver::StdoutIsTerminal()) {}
-    ~CVQPackingLine() override {
-        if (m_terminal && m_shown >= 0)
-            m_out << '\r' << "\x1b[K" << std::flush;
-    }
-    CVQPackingLine(const CVQPackingLine&) = delete;
-    CVQPackingLine& operator=(const CVQPackingLine&) = delete;
-
-    bool Continue(int percent) override {
-        if (m_terminal && percent != m_shown)
-            m_out << '\r' << VQFormat(IDS_CLI_PACKING, percent) << std::flush;
-        m_shown = percent;
-        return true;
-    }
-
-private:
-    std::ostream& m_out;
-    const bool m_terminal;
-    int m_shown = -1;
-};
+// "Packing: 42%"
+std::string PackingText(int percent) {
+    return VQFormat(IDS_CLI_PACKING, percent);
+}
 
 int ExportZip(const CVQCliContext& context, const CVQArchiveArgs& args) {
     ArchiveProject p(context);
@@ -79,15 +57,14 @@ int ExportZip(const CVQCliContext& context, const CVQArchiveArgs& args) {
     how.copyProject = !args.noProjectFiles;
     how.copyDownloaded = !args.noDownloaded;
     if (!args.passwordFile.empty() || args.askPassword) {
-        CVQPasswordSource source(args.passwordFile, std::cin, context.err);
-        const std::optional<std::string> password = source.Get(true);
+        const std::optional<std::string> password = args.NewPassword(context);
         if (!password)
             return kExitError;
         how.password = *password;
     }
     bool ok = false;
     {
-        CVQPackingLine line(context.out);
+        CVQPercentLine line(context.out, PackingText);
         ok = vq::ExportToZip(p.doc, how, &line);
     }
     if (!ok)
@@ -128,7 +105,7 @@ int Encrypt(const CVQCliContext& context, const CVQArchiveArgs& args, bool proje
     // In the order of closing: the downloaded files, then the project file with its log.
     bool ok = true;
     if (downloadedFiles) {
-        CVQPackingLine line(context.out);
+        CVQPercentLine line(context.out, PackingText);
         const auto progress = [&line](double done) {
             return line.Continue(static_cast<int>(done * 100));
         };
@@ -165,10 +142,6 @@ int Decrypt(const CVQCliContext& context, const CVQArchiveArgs& args) {
     return kExitCompleted;
 }
 
-void AddPasswordFile(CLI::App* command, CVQArchiveArgs& args) {
-    command->add_option("--password-file", args.passwordFile, VQText(IDS_CLI_PASSWORD_FILE));
-}
-
 } // namespace
 
 namespace vq {
@@ -176,18 +149,17 @@ namespace vq {
 void AddPrivacyCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     auto args = std::make_shared<CVQArchiveArgs>();
     CLI::App* zip = app.add_subcommand("export-zip", VQText(IDS_CLI_EXPORT_ZIP));
-    zip->add_option("PROJECT", args->project, VQText(IDS_CLI_PROJECT))->required();
+    args->AddProject(*zip);
     zip->add_option("FILE", args->file, VQText(IDS_CLI_ZIP_FILE))->required();
-    AddPasswordFile(zip, *args);
+    args->AddPasswordFile(*zip);
     zip->add_flag("--ask-password", args->askPassword, VQText(IDS_CLI_ASK_PASSWORD));
-    zip->add_flag("--no-project-files", args->noProjectFiles, VQText(IDS_CLI_NO_PROJECT_FILES));
-    zip->add_flag("--no-downloaded-files", args->noDownloaded, VQText(IDS_CLI_NO_DOWNLOADED));
+    args->AddFileChoice(*zip);
     zip->callback([&context, &exitCode, args] { exitCode = ExportZip(context, *args); });
 
     auto only = std::make_shared<std::pair<bool, bool>>();
     CLI::App* encrypt = app.add_subcommand("encrypt", VQText(IDS_CLI_ENCRYPT));
-    encrypt->add_option("PROJECT", args->project, VQText(IDS_CLI_PROJECT))->required();
-    AddPasswordFile(encrypt, *args);
+    args->AddProject(*encrypt);
+    args->AddPasswordFile(*encrypt);
     CLI::Option* onlyProject =
         encrypt->add_flag("--only-project-files", only->first, VQText(IDS_CLI_ONLY_PROJECT));
     encrypt->add_flag("--only-downloaded-files", only->second, VQText(IDS_CLI_ONLY_DOWNLOADED))
@@ -197,8 +169,8 @@ void AddPrivacyCommands(CLI::App& app, CVQCliContext& context, int& exitCode) {
     });
 
     CLI::App* decrypt = app.add_subcommand("decrypt", VQText(IDS_CLI_DECRYPT));
-    decrypt->add_option("PROJECT", args->project, VQText(IDS_CLI_PROJECT))->required();
-    AddPasswordFile(decrypt, *args);
+    args->AddProject(*decrypt);
+    args->AddPasswordFile(*decrypt);
     decrypt->callback([&context, &exitCode, args] { exitCode = Decrypt(context, *args); });
 }
 

@@ -1,6 +1,7 @@
 // Picture shrinking with QImage.
 #include "platform/picture_scaler.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
@@ -28,7 +29,8 @@ bool CVQPictureScaler::Available() {
     return !QImageWriter::supportedImageFormats().isEmpty();
 }
 
-bool CVQPictureScaler::Scale(const std::string& source, const std::string& target, int factor) {
+bool CVQPictureScaler::Scale(const std::string& source, int factor, const std::string& targetName,
+                             std::string& bytes) {
     if (factor < 1)
         return false;
     QImage picture;
@@ -40,8 +42,13 @@ bool CVQPictureScaler::Scale(const std::string& source, const std::string& targe
         return false;
     const QImage small =
         picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QByteArray format = FormatFor(target);
+    QByteArray format = FormatFor(targetName);
     if (!QImageWriter::supportedImageFormats().contains(format))
         format = "png";
-    return small.save(QString::fromStdString(target), format.constData());
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !small.save(&buffer, format.constData()))
+        return false;
+    bytes.assign(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    return true;
 }

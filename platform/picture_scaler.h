@@ -8,9 +8,10 @@ public:
     // Whether pictures can be scaled here at all.
     static bool Available();
 
-    // Loads source, scales it to width / factor by height / factor and saves it as target in the
-    // format its extension names ("bmp", "gif", "jpg"/"jpeg", "png", "tiff"; any other
-    // extension BMP, none JPEG; compared case-sensitively). A format that cannot be written here
-    // is saved as PNG data under the target's name. False when any step fails.
-    static bool Scale(const std::string& source, const std::string& target, int factor);
+    // Loads source, scales it to width / factor by height / factor and encodes it in memory in
+    // the format the extension of targetName names ("bmp", "gif", "jpg"/"jpeg", "png", "tiff";
+    // any other extension BMP, none JPEG; compared case-sensitively). A format that cannot be
+    // written here is encoded as PNG. False when any step fails. Safe on several threads at once.
+    static bool Scale(const std::string& source, int factor, const std::string& targetName,
+                      std::string& bytes);
 };

@@ -105,8 +105,9 @@ void CVQContentsFile::LinkRecords() {
         const int at = static_cast<int>(i);
         const CVQContentsRecord* before = i > 0 ? &m_records[i - 1] : nullptr;
         // Consecutive siblings share their parent: reuse the result of the record before.
-        r.parent = before && before->parentId == r.parentId ? before->parent
-                                                            : FindBackward(m_records, at, r.parentId);
+        r.parent = before && before->parentId == r.parentId
+                       ? before->parent
+                       : FindBackward(m_records, at, r.parentId);
         r.prev = before && before->prevId == r.prevId ? before->prev
                                                       : FindBackward(m_records, at, r.prevId);
         r.next = before && before->nextId == r.nextId ? before->next

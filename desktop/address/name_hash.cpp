@@ -1,9 +1,8 @@
 #include "desktop/address/name_hash.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <cstdio>
+#include <zlib.h>
 
 namespace vq {
 

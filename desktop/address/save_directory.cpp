@@ -53,10 +53,12 @@ bool CreateDirectories(const std::string& path) {
 }
 
 std::string RenameByType(std::string_view path, std::string_view newExtension) {
-    const std::size_t nameStart = path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1;
+    const std::size_t nameStart =
+        path.rfind('/') == std::string_view::npos ? 0 : path.rfind('/') + 1;
     const std::size_t caret = path.find('^', nameStart);
     const std::string_view base = path.substr(0, caret);
-    const std::string_view query = caret == std::string_view::npos ? std::string_view{} : path.substr(caret);
+    const std::string_view query =
+        caret == std::string_view::npos ? std::string_view{} : path.substr(caret);
     const std::size_t dot = base.rfind('.');
     std::string out(dot != std::string_view::npos && dot >= nameStart ? base.substr(0, dot) : base);
     out += '.';

@@ -13,9 +13,10 @@ std::string DevicePath(const std::string& storageName) {
 }
 
 std::string CardFolder(char driveLetter) {
-    if (driveLetter == 0)
-        return {};
-    const std::optional<CVQDrive> drive = CVQCardReaders().Drive(driveLetter);
+    // No drive chosen yet: the one the wizard offers, the removable drive with the highest letter.
+    const CVQCardReaders readers;
+    const std::optional<CVQDrive> drive =
+        driveLetter ? readers.Drive(driveLetter) : readers.LastRemovable();
     if (!drive)
         return {};
     return drive->mountPoint + (drive->mountPoint == "/" ? "" : "/") + "My Documents";

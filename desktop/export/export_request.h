@@ -29,6 +29,8 @@ struct CVQExportRequest {
     bool resizePictures = false; // VQ_SCALEIMAGES
     std::string appAddress;      // the handheld app's address, kind 10
     std::string deviceRoot;      // the option "DeviceRoot" (else $VELLOQUIN_DEVICE_ROOT)
+    // Threads shrinking pages and pictures ahead of the copy, kinds 1 and 2 (1: the job's own).
+    int shrinkThreads = 2;
 };
 
 namespace vq {
@@ -36,8 +38,8 @@ namespace vq {
 // The device path of kind 1: "\My Documents\Downloads" for the main memory, else
 // "\<storage>\My Documents".
 std::string DevicePath(const std::string& storageName);
-// The folder of kind 2 on the card in drive letter: its mount point and "My Documents"; empty
-// when no mounted volume has that letter.
+// The folder of kind 2 on the card in drive letter (0: the removable drive with the highest
+// letter): its mount point and "My Documents"; empty when no mounted volume has that letter.
 std::string CardFolder(char driveLetter);
 
 // The export the project's settings describe, the destination made from the storage name (kind

@@ -1,10 +1,11 @@
-// Copying export files with the kernel's copy, checking the destination on every failure.
+// Copying export files with the kernel's copy, checking the destination on every failure. Each
+// file costs as few system calls as a plain copy: the target is created at once (its folder made
+// only when the creation says it is missing), and the source is opened before it is looked at.
 #include "desktop/export/file_copier.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -12,9 +13,33 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kBlock = 1 << 16;
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 
 bool Stat(const std::string& path, struct stat& st) {
     return ::stat(path.c_str(), &st) == 0;
+}
+
+// Whether target already holds a copy of size bytes last written at time (within a second);
+// exists tells whether there is anything of that name.
+bool Matches(const timespec& time, off_t size, const std::string& target, bool& exists) {
+    struct stat t {};
+    exists = ::lstat(target.c_str(), &t) == 0;
+    if (!exists || !S_ISREG(t.st_mode) || t.st_size != size)
+        return false;
+    const long long difference = static_cast<long long>(time.tv_sec) - t.st_mtim.tv_sec;
+    return difference <= 1 && difference >= -1;
+}
+
+int WriteAll(int to, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(to, data.data(), data.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
 }
 
 // Kernel copy where the file systems allow it, plain reads and writes elsewhere. The error of
@@ -44,18 +69,31 @@ int CopyBytes(int from, int to, off_t size) {
                 continue;
             return errno;
         }
-        for (ssize_t put = 0; put < got;) {
-            const ssize_t n = ::write(to, buffer + put, static_cast<std::size_t>(got - put));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return n < 0 ? errno : EIO;
-            put += n;
-        }
+        if (const int error = WriteAll(to, std::string_view(buffer, static_cast<std::size_t>(got))))
+            return error;
     }
 }
 
 } // namespace
+
+namespace vq {
+
+std::string NormalPath(const std::string& path) {
+    bool plain = !path.empty() && path.front() == '/';
+    for (std::size_t i = 0; plain && i < path.size(); ++i) {
+        if (path[i] != '/')
+            continue;
+        const std::string_view rest = std::string_view(path).substr(i + 1);
+        plain = !rest.starts_with('/') && rest != "." && rest != ".." && !rest.starts_with("./") &&
+                !rest.starts_with("../");
+    }
+    if (plain)
+        return path;
+    std::error_code ec;
+    return fs::absolute(path, ec).lexically_normal().string();
+}
+
+} // namespace vq
 
 CVQFileCopier::CVQFileCopier(std::string root)
     : m_root(fs::path(root).lexically_normal().string()) {
@@ -64,14 +102,9 @@ CVQFileCopier::CVQFileCopier(std::string root)
 }
 
 bool CVQFileCopier::NeedsCopying(const std::string& source, const std::string& target) {
-    struct stat s {
-    }, t{};
-    if (!Stat(source, s) || ::lstat(target.c_str(), &t) != 0)
-        return true;
-    if (!S_ISREG(t.st_mode) || s.st_size != t.st_size)
-        return true;
-    const long long difference = static_cast<long long>(s.st_mtim.tv_sec) - t.st_mtim.tv_sec;
-    return difference > 1 || difference < -1;
+    struct stat s {};
+    bool exists = false;
+    return !Stat(source, s) || !Matches(s.st_mtim, s.st_size, target, exists);
 }
 
 bool CVQFileCopier::CopyTimes(const std::string& source, const std::string& path) {
@@ -83,7 +116,7 @@ bool CVQFileCopier::CopyTimes(const std::string& source, const std::string& path
 }
 
 bool CVQFileCopier::Inside(const std::string& target) const {
-    const std::string plain = fs::path(target).lexically_normal().string();
+    const std::string plain = vq::NormalPath(target);
     return plain.size() > m_root.size() && plain.compare(0, m_root.size(), m_root) == 0;
 }
 
@@ -100,8 +133,6 @@ VQCopyResult CVQFileCopier::Failure(int error) const {
 }
 
 bool CVQFileCopier::MakeFolders(const std::string& folder) {
-    if (folder == m_madeFolder)
-        return true;
     // A removed card leaves its mount point behind: never make the destination itself again.
     struct stat st {};
     if (!Stat(m_root, st) || !S_ISDIR(st.st_mode)) {
@@ -114,46 +145,78 @@ bool CVQFileCopier::MakeFolders(const std::string& folder) {
         errno = ec.value();
         return false;
     }
-    m_madeFolder = folder;
     return true;
+}
+
+// A new target file; a link or file planted under its name is replaced, never followed.
+int CVQFileCopier::Create(const std::string& target, bool exists) {
+    if (exists)
+        ::unlink(target.c_str());
+    int to = ::open(target.c_str(), kCreateFlags, 0644);
+    if (to < 0 && errno == EEXIST) {
+        ::unlink(target.c_str());
+        to = ::open(target.c_str(), kCreateFlags, 0644);
+    }
+    if (to < 0 && errno == ENOENT) {
+        if (!MakeFolders(fs::path(target).parent_path().string()))
+            return -1;
+        to = ::open(target.c_str(), kCreateFlags, 0644);
+    }
+    return to;
+}
+
+VQCopyResult CVQFileCopier::Finish(int to, int error, const struct stat& source,
+                                   const std::string& target) {
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    if (error == 0 && ::futimens(to, times) != 0)
+        error = errno;
+    if (::close(to) != 0 && error == 0)
+        error = errno;
+    if (error == 0)
+        return VQCopyResult::kCopied;
+    ::unlink(target.c_str());
+    return Failure(error);
 }
 
 VQCopyResult CVQFileCopier::Copy(const std::string& source, const std::string& target, bool force) {
     if (!Inside(target))
         return VQCopyResult::kOutside;
-    if (!force && !NeedsCopying(source, target))
-        return VQCopyResult::kUnchanged;
-    const std::string folder = fs::path(target).parent_path().string();
-    if (!MakeFolders(folder)) {
-        m_madeFolder.clear();
-        return Failure(errno ? errno : EIO);
-    }
-    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    const int from = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0)
-        return VQCopyResult::kFailed;
+        return errno == ENOENT || errno == ELOOP ? VQCopyResult::kNoSource : VQCopyResult::kFailed;
     struct stat s {};
-    ::fstat(from, &s);
-    // A link planted in the destination is replaced, never followed.
-    ::unlink(target.c_str());
-    const int to =
-        ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (to < 0) {
-        const int error = errno;
+    if (::fstat(from, &s) != 0 || !S_ISREG(s.st_mode)) {
         ::close(from);
-        m_madeFolder.clear();
+        return VQCopyResult::kNoSource;
+    }
+    bool exists = false;
+    if (!force && Matches(s.st_mtim, s.st_size, target, exists)) {
+        ::close(from);
+        return VQCopyResult::kUnchanged;
+    }
+    const int to = Create(target, exists);
+    if (to < 0) {
+        const int error = errno ? errno : EIO;
+        ::close(from);
         return Failure(error);
     }
-    int error = CopyBytes(from, to, s.st_size);
-    const timespec times[2] = {s.st_atim, s.st_mtim};
-    if (error == 0 && ::futimens(to, times) != 0)
-        error = errno;
-    if (::close(to) != 0 && error == 0)
-        error = errno;
+    const int error = CopyBytes(from, to, s.st_size);
     ::close(from);
-    if (error != 0) {
-        ::unlink(target.c_str());
-        m_madeFolder.clear();
-        return Failure(error);
-    }
-    return VQCopyResult::kCopied;
+    return Finish(to, error, s, target);
+}
+
+VQCopyResult CVQFileCopier::CopyData(std::string_view data, const std::string& timesOf,
+                                     const std::string& target, bool force) {
+    if (!Inside(target))
+        return VQCopyResult::kOutside;
+    struct stat s {};
+    if (!Stat(timesOf, s))
+        return VQCopyResult::kNoSource;
+    bool exists = false;
+    if (!force && Matches(s.st_mtim, static_cast<off_t>(data.size()), target, exists))
+        return VQCopyResult::kUnchanged;
+    const int to = Create(target, exists);
+    if (to < 0)
+        return Failure(errno ? errno : EIO);
+    return Finish(to, WriteAll(to, data), s, target);
 }

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 
 enum class VQCopyResult {
     kCopied,
     kUnchanged, // the target already matches the source
+    kNoSource,  // the source is not there or not a regular file: nothing to copy
     kFailed,    // this file could not be copied; the next one may be
     kFull,      // no space left on the destination
     kGone,      // the destination is no longer there (a device or card removed)
@@ -27,6 +30,11 @@ public:
     // fails part way leaves no partial target.
     VQCopyResult Copy(const std::string& source, const std::string& target, bool force = false);
 
+    // As Copy, with data (a shrunk page or picture) as the target's contents and the times of
+    // the file timesOf, so that the next export compares the target with data's size.
+    VQCopyResult CopyData(std::string_view data, const std::string& timesOf,
+                          const std::string& target, bool force = false);
+
     // Gives path the last-access and last-write times of source.
     static bool CopyTimes(const std::string& source, const std::string& path);
 
@@ -36,8 +44,17 @@ public:
 
 private:
     VQCopyResult Failure(int error) const;
+    int Create(const std::string& target, bool exists);
     bool MakeFolders(const std::string& folder);
+    VQCopyResult Finish(int to, int error, const struct stat& source, const std::string& target);
 
     std::string m_root; // ends in "/"
-    std::string m_madeFolder;
 };
+
+namespace vq {
+
+// path as an absolute path without "." or ".." segments and doubled slashes; a path that is
+// one already comes back as it is, without the cost of taking it apart.
+std::string NormalPath(const std::string& path);
+
+} // namespace vq

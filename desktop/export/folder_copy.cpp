@@ -13,15 +13,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    return fs::absolute(path, ec).lexically_normal().string();
-}
-
-} // namespace
-
 CVQFolderCopy::CVQFolderCopy(CVQDoc& doc, const CVQExportRequest& request, CVQExportSteps& steps)
     : m_doc(doc), m_request(request), m_steps(steps) {}
 
@@ -33,7 +24,7 @@ bool CVQFolderCopy::Fail(int textId, const std::string& file) {
 }
 
 bool CVQFolderCopy::Run() {
-    const std::string folder = Absolute(m_request.destination);
+    const std::string folder = vq::NormalPath(m_request.destination);
     std::error_code ec;
     if (m_request.destination.empty() ||
         (fs::create_directories(folder, ec), !fs::is_directory(folder, ec)))
@@ -46,12 +37,16 @@ bool CVQFolderCopy::Run() {
 }
 
 bool CVQFolderCopy::CopyProjectFiles(const std::string& folder) {
-    const std::string project = Absolute(m_doc.PathName());
+    const std::string project = vq::NormalPath(m_doc.PathName());
     const std::string target = (fs::path(folder) / fs::path(project).filename()).string();
     if (vq::EqualsIgnoreCase(target, project))
         return Fail(IDS_DEVICE_ORIGINAL_LOCATION);
+    // The copier takes no link as a source: a project file reached through one is copied from
+    // where it lies.
+    std::error_code ec;
+    const std::string projectFile = fs::canonical(project, ec).string();
     CVQFileCopier copier(folder);
-    if (copier.Copy(project, target, true) != VQCopyResult::kCopied)
+    if (ec || copier.Copy(projectFile, target, true) != VQCopyResult::kCopied)
         return Fail(IDS_DEVICE_FAILED_PROJECT_FILES);
     const std::string log = m_doc.Log().Path();
     if (vq::IsRegularFile(log))
@@ -64,34 +59,38 @@ bool CVQFolderCopy::CopyProjectFiles(const std::string& folder) {
 bool CVQFolderCopy::CopyDownloaded(const std::string& folder) {
     std::vector<std::string> files;
     for (const std::string& path : vq::StoredFilePaths(m_doc))
-        files.push_back(Absolute(path));
+        files.push_back(vq::NormalPath(path));
     std::vector<std::string> all = files;
     if (!m_doc.PathName().empty())
-        all.push_back(Absolute(m_doc.PathName()));
+        all.push_back(vq::NormalPath(m_doc.PathName()));
     const std::string base = vq::CommonFolder(all);
     CVQFileCopier copier(folder);
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& source = files[i];
-        if (vq::IsRegularFile(source)) {
-            const std::string target = (fs::path(folder) / source.substr(base.size())).string();
-            switch (copier.Copy(source, target)) {
-            case VQCopyResult::kCopied:
-            case VQCopyResult::kUnchanged:
-                break;
-            case VQCopyResult::kOutside:
-                m_doc.Log().Text(VQFormat(IDS_DEVICE_LOG_OUTSIDE, source.c_str()));
-                break;
-            case VQCopyResult::kFailed:
-                m_doc.Log().Text(VQFormat(IDS_DEVICE_ERROR_COPYING, source.c_str()));
-                break;
-            case VQCopyResult::kFull:
-                return Fail(IDS_DEVICE_TARGET_FULL, source);
-            case VQCopyResult::kGone:
-                return Fail(IDS_DEVICE_TARGET_GONE, source);
-            }
-        }
-        if (!m_steps.Step(i + 1, files.size()))
+        if (!CopyOne(copier, files[i], prefix + files[i].substr(base.size())) ||
+            !m_steps.Step(i + 1, files.size()))
             return false;
+    }
+    return true;
+}
+
+bool CVQFolderCopy::CopyOne(CVQFileCopier& copier, const std::string& source,
+                            const std::string& target) {
+    switch (copier.Copy(source, target)) {
+    case VQCopyResult::kCopied:
+    case VQCopyResult::kUnchanged:
+    case VQCopyResult::kNoSource: // a file the copy no longer has
+        return true;
+    case VQCopyResult::kOutside:
+        m_doc.Log().Text(VQFormat(IDS_DEVICE_LOG_OUTSIDE, source.c_str()));
+        return true;
+    case VQCopyResult::kFailed:
+        m_doc.Log().Text(VQFormat(IDS_DEVICE_ERROR_COPYING, source.c_str()));
+        return true;
+    case VQCopyResult::kFull:
+        return Fail(IDS_DEVICE_TARGET_FULL, source);
+    case VQCopyResult::kGone:
+        return Fail(IDS_DEVICE_TARGET_GONE, source);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 class CVQDoc;
 class CVQExportSteps;
+class CVQFileCopier;
 
 class CVQFolderCopy {
 public:
@@ -18,6 +19,8 @@ private:
     bool Fail(int textId, const std::string& file = {});
     bool CopyProjectFiles(const std::string& folder);
     bool CopyDownloaded(const std::string& folder);
+    // False when the copy has to end (a full or removed destination).
+    bool CopyOne(CVQFileCopier& copier, const std::string& source, const std::string& target);
 
     CVQDoc& m_doc;
     const CVQExportRequest& m_request;

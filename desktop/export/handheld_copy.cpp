@@ -5,6 +5,7 @@
 #include "desktop/export/contents_export.h"
 #include "desktop/export/export_steps.h"
 #include "desktop/export/page_shrinker.h"
+#include "desktop/export/shrink_pool.h"
 #include "desktop/export/stored_files.h"
 #include "desktop/export/temporary_file.h"
 #include "desktop/project/doc.h"
@@ -41,6 +42,8 @@ struct CVQHandheldCopy::CVQCopyItem {
     std::string source;
     std::string target; // empty when the stored name leads out of the destination
     int group = 0;
+    std::size_t node = 0;                             // its place in the tree's pre-order
+    std::size_t shrunk = CVQHandheldCopy::kNotShrunk; // its number in the shrink pool
 };
 
 bool CVQHandheldCopy::Fail(int textId, const std::string& file) {
@@ -85,44 +88,74 @@ bool CVQHandheldCopy::Run() {
     return WriteContentsFile(folder, projectName);
 }
 
-bool CVQHandheldCopy::CopyFiles(const std::string& folder, const std::string& projectName) {
+// The stored files the copy takes, in the tree's pre-order, with the pages and pictures to be
+// shrunk numbered for the shrink pool.
+std::vector<CVQHandheldCopy::CVQCopyItem> CVQHandheldCopy::Items(const std::string& folder,
+                                                                 const std::string& projectName,
+                                                                 std::size_t& nodeCount) const {
     const CVQContentsExport how = vq::ContentsExportOf(m_doc);
     std::vector<CVQContentsSource> nodes;
     {
         std::lock_guard lock(m_doc.TreeLock());
         nodes = vq::ContentsSources(m_doc.Tree());
     }
+    nodeCount = nodes.size();
     const std::string base = CVQContentsWriter::ExportBaseFolder(nodes, how);
+    const CVQFileCopier copier(folder);
+    std::vector<CVQCopyItem> items;
+    std::size_t shrunk = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const CVQContentsSource& node = nodes[i];
+        if (node.localPath.empty() || (node.group & m_request.fileTypeMask) == 0 ||
+            !vq::IsRegularFile(node.localPath))
+            continue;
+        const std::string stored =
+            CVQContentsWriter::StoredLocalPath(node.localPath, base, projectName);
+        CVQCopyItem item{node.localPath, ResolveContentsPath(stored, folder), node.group, i};
+        const bool shrink =
+            m_factor > 1 && (item.group == kGroupHtml || (item.group == kGroupImage && m_resize));
+        if (shrink && !item.target.empty() && copier.Inside(item.target) &&
+            (item.group == kGroupImage || vq::FileSize(item.source) <= kPageInMemory))
+            item.shrunk = shrunk++;
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+bool CVQHandheldCopy::CopyFiles(const std::string& folder, const std::string& projectName) {
+    std::size_t nodeCount = 0;
+    const std::vector<CVQCopyItem> items = Items(folder, projectName, nodeCount);
     // The contents file of an earlier copy would list files this one is about to replace.
     std::error_code ec;
     fs::remove(fs::path(folder) / (projectName + ".vqx"), ec);
 
+    std::vector<const CVQCopyItem*> shrunk;
+    for (const CVQCopyItem& item : items)
+        if (item.shrunk != kNotShrunk)
+            shrunk.push_back(&item);
+    CVQShrinkPool pool(shrunk.size(), m_request.shrinkThreads,
+                       [this, &shrunk](std::size_t i) { return ShrinkInMemory(*shrunk[i]); });
     CVQFileCopier copier(folder);
-    for (std::size_t i = 0; i < nodes.size(); ++i) {
-        const CVQContentsSource& node = nodes[i];
-        if (!node.localPath.empty() && (node.group & m_request.fileTypeMask) != 0 &&
-            vq::IsRegularFile(node.localPath)) {
-            const std::string stored =
-                CVQContentsWriter::StoredLocalPath(node.localPath, base, projectName);
-            const CVQCopyItem item{node.localPath, ResolveContentsPath(stored, folder), node.group};
-            if (!CopyOne(copier, item))
-                return false;
-        }
-        if (!m_steps.Step(i + 1, nodes.size()))
+    auto item = items.begin();
+    for (std::size_t node = 0; node < nodeCount; ++node) {
+        if (item != items.end() && item->node == node && !CopyOne(copier, pool, *item++))
+            return false;
+        if (!m_steps.Step(node + 1, nodeCount))
             return false;
     }
     return true;
 }
 
-bool CVQHandheldCopy::CopyOne(CVQFileCopier& copier, const CVQCopyItem& item) {
+bool CVQHandheldCopy::CopyOne(CVQFileCopier& copier, CVQShrinkPool& pool, const CVQCopyItem& item) {
     const bool shrink =
         m_factor > 1 && (item.group == kGroupHtml || (item.group == kGroupImage && m_resize));
     VQCopyResult result = VQCopyResult::kOutside;
     if (!item.target.empty())
-        result = shrink ? Shrunk(copier, item) : copier.Copy(item.source, item.target);
+        result = shrink ? Shrunk(copier, pool, item) : copier.Copy(item.source, item.target);
     switch (result) {
     case VQCopyResult::kCopied:
     case VQCopyResult::kUnchanged:
+    case VQCopyResult::kNoSource: // gone since the copy started
         return true;
     case VQCopyResult::kOutside:
         m_doc.Log().Text(VQFormat(IDS_DEVICE_LOG_OUTSIDE, item.source.c_str()));
@@ -138,23 +171,39 @@ bool CVQHandheldCopy::CopyOne(CVQFileCopier& copier, const CVQCopyItem& item) {
     return true;
 }
 
-VQCopyResult CVQHandheldCopy::Shrunk(CVQFileCopier& copier, const CVQCopyItem& item) {
+// Runs on the shrink pool's threads: reads only the item and the pause's settings.
+std::optional<std::string> CVQHandheldCopy::ShrinkInMemory(const CVQCopyItem& item) const {
+    std::string bytes;
+    if (item.group == kGroupImage)
+        return CVQPictureScaler::Scale(item.source, m_factor, item.target, bytes)
+                   ? std::optional<std::string>(std::move(bytes))
+                   : std::nullopt;
+    if (!vq::ReadWholeFile(item.source, bytes))
+        return std::nullopt;
+    return CVQPageShrinker::Shrink(bytes, m_factor, [this] { Pause(); });
+}
+
+VQCopyResult CVQHandheldCopy::Shrunk(CVQFileCopier& copier, CVQShrinkPool& pool,
+                                     const CVQCopyItem& item) {
     if (!copier.Inside(item.target))
         return VQCopyResult::kOutside;
-    const CVQTemporaryFile temporary(Extension(item.source));
-    if (temporary.Path().empty())
+    if (item.shrunk == kNotShrunk)
+        return ShrinkLargePage(copier, item);
+    const std::optional<std::string> bytes = pool.Take(item.shrunk);
+    if (!bytes && item.group == kGroupHtml)
         return VQCopyResult::kFailed;
-    bool made = false;
-    if (item.group == kGroupHtml)
-        made = CVQPageShrinker::ShrinkFile(item.source, temporary.Path(), m_factor,
-                                           [this] { Pause(); });
-    else
-        made = CVQPictureScaler::Scale(item.source, temporary.Path(), m_factor);
-    if (!made && item.group == kGroupHtml)
-        return VQCopyResult::kFailed;
-    if (!made) // a picture the library cannot read goes as it is
+    if (!bytes) // a picture the library cannot read goes as it is
         return copier.Copy(item.source, item.target);
     // The shrunk file carries the source's times, so that the next export recognises it.
+    return copier.CopyData(*bytes, item.source, item.target, m_newFactor);
+}
+
+// A page too large to hold in memory is shrunk through a temporary file.
+VQCopyResult CVQHandheldCopy::ShrinkLargePage(CVQFileCopier& copier, const CVQCopyItem& item) {
+    const CVQTemporaryFile temporary(Extension(item.source));
+    if (temporary.Path().empty() ||
+        !CVQPageShrinker::ShrinkFile(item.source, temporary.Path(), m_factor, [this] { Pause(); }))
+        return VQCopyResult::kFailed;
     CVQFileCopier::CopyTimes(item.source, temporary.Path());
     return copier.Copy(temporary.Path(), item.target, m_newFactor);
 }
@@ -169,20 +218,14 @@ void CVQHandheldCopy::Pause() const {
 }
 
 bool CVQHandheldCopy::WriteContentsFile(const std::string& folder, const std::string& projectName) {
-    const CVQTemporaryFile temporary;
-    if (temporary.Path().empty())
-        return Fail(IDS_DEVICE_FAILED_TEMP);
-    if (!vq::WriteContentsFile(m_doc, temporary.Path(), vq::ContentsExportOf(m_doc)))
-        return Fail(IDS_DEVICE_FAILED_CONTENTS);
-    // Put in place by a rename, so that a card that fills up leaves no half contents file.
+    // Written beside its place and renamed into it, so that a card that fills up leaves no half
+    // contents file; a link planted under the name is removed, never followed.
     const std::string target = (fs::path(folder) / (projectName + ".vqx")).string();
     const std::string part = target + ".part";
-    CVQFileCopier copier(folder);
-    const VQCopyResult copied = copier.Copy(temporary.Path(), part, true);
     std::error_code ec;
-    if (copied == VQCopyResult::kCopied)
-        fs::rename(part, target, ec);
-    if (copied != VQCopyResult::kCopied || ec) {
+    fs::remove(part, ec);
+    if (!vq::WriteContentsFile(m_doc, part, vq::ContentsExportOf(m_doc)) ||
+        (fs::rename(part, target, ec), ec)) {
         fs::remove(part, ec);
         return Fail(m_device ? IDS_DEVICE_FAILED_COPY_CONTENTS : IDS_DEVICE_CARD_FAILED_CONTENTS);
     }

@@ -7,8 +7,13 @@
 #include "desktop/export/export_request.h"
 #include "desktop/export/file_copier.h"
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 class CVQDoc;
 class CVQExportSteps;
+class CVQShrinkPool;
 
 class CVQHandheldCopy {
 public:
@@ -19,12 +24,19 @@ public:
 
 private:
     struct CVQCopyItem;
+    static constexpr std::size_t kNotShrunk = static_cast<std::size_t>(-1);
+    // Pages up to this size are shrunk in memory on the pool's threads.
+    static constexpr std::uintmax_t kPageInMemory = 16u << 20;
 
     bool Fail(int textId, const std::string& file = {});
     bool OpenDestination(std::string& folder);
     bool CopyFiles(const std::string& folder, const std::string& projectName);
-    bool CopyOne(CVQFileCopier& copier, const CVQCopyItem& item);
-    VQCopyResult Shrunk(CVQFileCopier& copier, const CVQCopyItem& item);
+    std::vector<CVQCopyItem> Items(const std::string& folder, const std::string& projectName,
+                                   std::size_t& nodeCount) const;
+    bool CopyOne(CVQFileCopier& copier, CVQShrinkPool& pool, const CVQCopyItem& item);
+    VQCopyResult Shrunk(CVQFileCopier& copier, CVQShrinkPool& pool, const CVQCopyItem& item);
+    std::optional<std::string> ShrinkInMemory(const CVQCopyItem& item) const;
+    VQCopyResult ShrinkLargePage(CVQFileCopier& copier, const CVQCopyItem& item);
     void Pause() const;
     bool WriteContentsFile(const std::string& folder, const std::string& projectName);
 

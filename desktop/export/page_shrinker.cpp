@@ -130,6 +130,18 @@ std::string CVQPageShrinker::ShrinkChunk(std::string_view chunk, int factor) {
     return RewriteFrameset(out, "ROWS", factor);
 }
 
+std::string CVQPageShrinker::Shrink(std::string_view page, int factor,
+                                    const std::function<void()>& pause) {
+    std::string out;
+    out.reserve(page.size());
+    for (std::size_t at = 0, chunk = 0; at < page.size(); at += kChunkBytes, ++chunk) {
+        out += ShrinkChunk(page.substr(at, kChunkBytes), factor);
+        if (pause && chunk % kChunksBetweenPauses == 0)
+            pause();
+    }
+    return out;
+}
+
 bool CVQPageShrinker::ShrinkFile(const std::string& source, const std::string& target, int factor,
                                  const std::function<void()>& pause) {
     const auto close = [](std::FILE* f) {

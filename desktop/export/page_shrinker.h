@@ -17,6 +17,10 @@ public:
     // numeric entries divided the same way.
     static std::string ShrinkChunk(std::string_view chunk, int factor);
 
+    // The whole page rewritten chunk by chunk in memory, as ShrinkFile writes it.
+    static std::string Shrink(std::string_view page, int factor,
+                              const std::function<void()>& pause = {});
+
     // Rewrites source into target chunk by chunk, so an attribute split between two chunks
     // stays unchanged. pause runs after the first chunk and after every 50th after it. False
     // when either file cannot be opened or written.

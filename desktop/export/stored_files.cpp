@@ -4,6 +4,7 @@
 #include "desktop/project/doc.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -53,6 +54,37 @@ std::string CommonFolder(const std::vector<std::string>& paths) {
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::uintmax_t FileSize(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0;
+    bytes.clear();
+    if (ok)
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    while (ok) {
+        if (have == bytes.size())
+            bytes.resize(have + 4096); // the file grew: read on to its end
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n >= 0;
+        if (n <= 0)
+            break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(have);
+    return ok;
 }
 
 bool SyncParentDirectory(const std::string& path) {

@@ -1,6 +1,7 @@
 // The files a project has stored, as the ZIP export and the privacy encryption pack them.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ std::string CommonFolder(const std::vector<std::string>& paths);
 
 // Whether path names a regular file (a symbolic link is not one).
 bool IsRegularFile(const std::string& path);
+
+// The size of the file at path; 0 when it cannot be read.
+std::uintmax_t FileSize(const std::string& path);
+
+// The whole file at path read into bytes; false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Flushes a renamed or removed name in path's folder to disk.
 bool SyncParentDirectory(const std::string& path);

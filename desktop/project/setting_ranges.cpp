@@ -3,6 +3,7 @@
 
 #include "desktop/address/text_util.h"
 #include "desktop/project/prj_settings.h"
+#include "desktop/resources/string_table.h"
 
 #include <charconv>
 #include <cmath>
@@ -128,16 +129,21 @@ bool IsInRange(const CVQSettingRange& range, std::string_view value) {
 }
 
 std::string RangeText(const CVQSettingRange& range) {
+    const auto number = [](long long value) { return std::to_string(value); };
     switch (range.kind) {
     case VQRangeKind::Decimal:
-        return std::to_string(range.min) + " or more";
+        return VQFormat(IDS_RANGE_OR_MORE, number(range.min).c_str());
     case VQRangeKind::Choice: {
+        // "1, 2, 3, 4 or 10": the list's separator between all but the last two.
         std::string text;
         std::size_t i = 0;
         for (int choice : range.choices) {
-            if (i > 0)
-                text += i + 1 == range.choices.size() ? " or " : ", ";
-            text += std::to_string(choice);
+            if (i == 0)
+                text = number(choice);
+            else if (i + 1 == range.choices.size())
+                text = VQFormat(IDS_RANGE_EITHER, text.c_str(), number(choice).c_str());
+            else
+                text += VQText(IDS_RANGE_LIST_SEPARATOR) + number(choice);
             ++i;
         }
         return text;
@@ -145,9 +151,8 @@ std::string RangeText(const CVQSettingRange& range) {
     case VQRangeKind::Integer:
         break;
     }
-    if (range.max == range.min + 1)
-        return std::to_string(range.min) + " or " + std::to_string(range.max);
-    return std::to_string(range.min) + "-" + std::to_string(range.max);
+    const int format = range.max == range.min + 1 ? IDS_RANGE_EITHER : IDS_RANGE_SPAN;
+    return VQFormat(format, number(range.min).c_str(), number(range.max).c_str());
 }
 
 double ShownSize(std::string_view key, double bytes) {
@@ -165,7 +170,8 @@ std::optional<double> BytesFromShownSize(std::string_view key, std::string_view 
 }
 
 std::string ShownSizeRangeText(std::string_view key) {
-    return IsDiskSpace(key) ? "0-1e301" : "0 or more";
+    return IsDiskSpace(key) ? VQFormat(IDS_RANGE_SPAN, "0", "1e301")
+                            : VQFormat(IDS_RANGE_OR_MORE, "0");
 }
 
 } // namespace vq

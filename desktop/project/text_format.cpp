@@ -6,9 +6,11 @@
 #include <atomic>
 #include <charconv>
 #include <clocale>
+#include <initializer_list>
 #include <iterator>
 #include <langinfo.h>
 #include <locale.h>
+#include <utility>
 
 namespace {
 
@@ -67,6 +69,30 @@ bool LocaleUses24HourClock() {
     return clock != 0;
 }
 
+// The language's order of a date ("{time}, {month} {day}, {year}"): each named part replaced by
+// its value, anything else kept as written. Named parts instead of printf placeholders, as a
+// language may put them in another order.
+std::string FillDateOrder(std::string_view order,
+                          std::initializer_list<std::pair<std::string_view, std::string>> parts) {
+    std::string text;
+    while (!order.empty()) {
+        bool named = false;
+        for (const auto& [name, value] : parts) {
+            if (order.substr(0, name.size()) == name) {
+                text += value;
+                order.remove_prefix(name.size());
+                named = true;
+                break;
+            }
+        }
+        if (!named) {
+            text += order.front();
+            order.remove_prefix(1);
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 namespace vq {
@@ -117,8 +143,12 @@ std::string DateTimeText(const std::tm& localTime, bool withSeconds) {
     }
     const int month = localTime.tm_mon;
     const std::string monthName = month >= 0 && month < 12 ? VQText(IDS_JANUARY + month) : "";
-    return VQFormatText("%s, %s %d, %lld", time.c_str(), monthName.c_str(), localTime.tm_mday,
-                        static_cast<long long>(localTime.tm_year) + 1900);
+    return FillDateOrder(
+        VQText(IDS_DATE_TIME_ORDER),
+        {{"{time}", time},
+         {"{month}", monthName},
+         {"{day}", std::to_string(localTime.tm_mday)},
+         {"{year}", std::to_string(static_cast<long long>(localTime.tm_year) + 1900)}});
 }
 
 std::string HtmlEscape(std::string_view text) {

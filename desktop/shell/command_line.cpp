@@ -11,7 +11,7 @@ bool ApplySwitch(CVQCommandLine& line, std::string_view token) {
         bool CVQCommandLine::*flag;
     };
     static constexpr Switch kSwitches[] = {
-        {"-D", &CVQCommandLine::download},     {"-E", &CVQCommandLine::exit},
+        {"-D", &CVQCommandLine::download},      {"-E", &CVQCommandLine::exit},
         {"-DISC", &CVQCommandLine::disconnect}, {"-SHUT", &CVQCommandLine::shutdown},
         {"-CONV", &CVQCommandLine::convert},
     };

@@ -182,7 +182,7 @@ void CVQMainFrame::CreatePanes() {
         QAction* action = m_commands->Action(kPaneCommands[i]);
         action->setChecked(true);
         connect(dock, &QDockWidget::visibilityChanged, action,
-                [this, action, dock] { action->setChecked(!dock->isHidden()); });
+                [action, dock] { action->setChecked(!dock->isHidden()); });
         m_commands->SetHandler(kPaneCommands[i],
                                [dock, action] { dock->setVisible(action->isChecked()); });
     }
@@ -282,16 +282,21 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
     return bar;
 }
 
+const std::vector<VQCommand>& CVQMainFrame::MainToolBarCommands() {
+    using C = VQCommand;
+    constexpr C sep = C::kCount;
+    static const std::vector<C> commands{
+        C::kExit,      sep,          C::kNew,     C::kOpen,     C::kClose, C::kSave,
+        C::kPrintPage, sep,          C::kStart,   C::kPause,    C::kStop,  C::kPreview,
+        sep,           C::kSettings, C::kOptions, C::kSchedule, sep,       C::kShowContents};
+    return commands;
+}
+
 void CVQMainFrame::BuildMainToolBar() {
     m_mainToolBar = new QToolBar(vq::UiText(IDS_TOOLBAR_MAIN), this);
     m_mainToolBar->setObjectName(QStringLiteral("MainToolBar"));
-    constexpr VQCommand sep = VQCommand::kCount;
-    for (VQCommand command :
-         {VQCommand::kExit, sep, VQCommand::kNew, VQCommand::kOpen, VQCommand::kClose,
-          VQCommand::kSave, VQCommand::kPrintPage, sep, VQCommand::kStart, VQCommand::kPause,
-          VQCommand::kStop, VQCommand::kPreview, sep, VQCommand::kSettings, VQCommand::kOptions,
-          VQCommand::kSchedule, sep, VQCommand::kShowContents}) {
-        if (command == sep)
+    for (VQCommand command : MainToolBarCommands()) {
+        if (command == VQCommand::kCount)
             m_mainToolBar->addSeparator();
         else
             m_mainToolBar->addAction(m_commands->Action(command));

@@ -55,6 +55,9 @@ public:
     QTabWidget* MainView() const { return m_tabs; }
     CVQRibbonBar* Ribbon() const { return m_ribbon; }
     QToolBar* MainToolBar() const { return m_mainToolBar; }
+    // The main toolbar's commands in their order, VQCommand::kCount for a separator (the order
+    // of a skin's toolbar pictures, whether the toolbar or the ribbon shows them).
+    static const std::vector<VQCommand>& MainToolBarCommands();
     CVQTrayIcon* Tray() const { return m_tray; }
     // The printer of every print; "Page Setup" sets it up for the prints that follow.
     QPrinter& Printer() { return *m_printer; }

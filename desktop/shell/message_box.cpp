@@ -2,6 +2,7 @@
 #include "desktop/shell/message_box.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/skin/message_box_look.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAbstractButton>
@@ -22,6 +23,7 @@ QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text, QMe
         yes->setText(UiText(IDS_BUTTON_YES));
     if (QAbstractButton* no = box.button(QMessageBox::No))
         no->setText(UiText(IDS_BUTTON_NO));
+    ApplyMessageBoxLook(box);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

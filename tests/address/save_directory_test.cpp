@@ -1,8 +1,7 @@
 #include "desktop/address/save_directory.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,18 +1,19 @@
 #include "common/contents_file/contents_file.h"
 #include "common/contents_file/contents_writer.h"
-
 #include "tests/support/temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace {
 
 // Raw bytes of a contents file, for files the writer would never produce.
 class RawFile {
 public:
-    RawFile& U8(int v) { m_bytes += static_cast<char>(v); return *this; }
+    RawFile& U8(int v) {
+        m_bytes += static_cast<char>(v);
+        return *this;
+    }
     RawFile& U16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
     RawFile& U32(long long v) {
         for (int i = 0; i < 4; ++i)
@@ -26,7 +27,17 @@ public:
     }
     RawFile& Record(long long id, long long prev, long long next, long long parent, long long child,
                     const std::string& url = "u") {
-        return U8(2).U16(1).U8(2).Str("t").Str(url).Str("p").U32(id).U32(prev).U32(next).U32(parent).U32(child);
+        return U8(2)
+            .U16(1)
+            .U8(2)
+            .Str("t")
+            .Str(url)
+            .Str("p")
+            .U32(id)
+            .U32(prev)
+            .U32(next)
+            .U32(parent)
+            .U32(child);
     }
     void Save(const std::string& path) const { std::ofstream(path, std::ios::binary) << m_bytes; }
     const std::string& Bytes() const { return m_bytes; }
@@ -68,14 +79,15 @@ TEST(ContentsFile, WritesWhatTheViewerShowsAndReadsItBack) {
         Node(1, 0, 0, "News", -1),
         Node(2, 1, 2, "index", 0, s + "index.htm"),       // 1 written
         Node(3, 2, 2, "logo", 1, s + "img/logo.gif"),     // 2 written, image
-        Node(2, 1, 0, "skipped", 0, s + "skipped.htm"),  // 3 left out: no downloaded child
-        Node(2, 1, 0, "middle", 3, s + "middle.htm"),    // 4 written: its child is downloaded
+        Node(2, 1, 0, "skipped", 0, s + "skipped.htm"),   // 3 left out: no downloaded child
+        Node(2, 1, 0, "middle", 3, s + "middle.htm"),     // 4 written: its child is downloaded
         Node(3, 2, 2, "deep", 4, "/elsewhere/cdn/a.png"), // 5 written
         Node(3, 1, 2, "last", 0, s + "last.htm"),         // 6 written
     };
     LinkChildren(nodes);
     CVQContentsExport how{"News", s, 1, ""};
-    ASSERT_EQ(CVQContentsWriter().Write(dir.File("News.vqx"), nodes, how), VQContentsWriteError::None);
+    ASSERT_EQ(CVQContentsWriter().Write(dir.File("News.vqx"), nodes, how),
+              VQContentsWriteError::None);
 
     CVQContentsFile file;
     ASSERT_TRUE(file.Open(dir.File("News.vqx")));
@@ -117,7 +129,8 @@ TEST(ContentsFile, RootOnlyAndBaseFolder) {
               std::vector<int>({-1, -1, -1, -1}));
 
     // The first start page outside the save directory makes its own folder the base.
-    std::vector<CVQContentsSource> moved = {Node(1, 0, 0, "r", -1), Node(2, 1, 2, "a", 0, "/other/x/a.htm")};
+    std::vector<CVQContentsSource> moved = {Node(1, 0, 0, "r", -1),
+                                            Node(2, 1, 2, "a", 0, "/other/x/a.htm")};
     LinkChildren(moved);
     EXPECT_EQ(CVQContentsWriter::ExportBaseFolder(moved, {"r", "/s/", 511, ""}), "/other/x/");
     EXPECT_EQ(CVQContentsWriter::StoredLocalPath("/other/x/a.htm", "/other/x/", "P"), "P\\a.htm");
@@ -171,7 +184,10 @@ TEST(ContentsFile, ReaderLimits) {
 TEST(ContentsFile, CircularLinksAreVisitedOnce) {
     CVQTempDir dir;
     RawFile cycle;
-    cycle.Str(std::string(kContentsMagic)).Record(0, -1, -1, -1, 1).Record(1, 2, 2, 0, 2).Record(2, 1, 1, 1, 0);
+    cycle.Str(std::string(kContentsMagic))
+        .Record(0, -1, -1, -1, 1)
+        .Record(1, 2, 2, 0, 2)
+        .Record(2, 1, 1, 1, 0);
     cycle.Save(dir.File("c.vqx"));
     CVQContentsFile file;
     ASSERT_TRUE(file.Open(dir.File("c.vqx")));

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -165,6 +166,40 @@ TEST_F(ExportJob, ReduceFactorShrinksPagesAndPicturesAndRecopiesWhenTheFactorCha
     ASSERT_TRUE(CVQExportJob::Run(doc, request));
     EXPECT_EQ(ReadFile(documents + "News/index.htm"),
               "<table width=300><td width=\"50%\">front</td></table>");
+}
+
+// Pages and pictures shrunk ahead of the copy on two threads land exactly as one thread writes
+// them, a picture the library cannot read copied as it is among them.
+TEST_F(ExportJob, ShrinkingOnTwoThreadsWritesTheSameBytesAsOne) {
+    for (int i = 0; i < 40; ++i) {
+        const std::string n = std::to_string(i);
+        AddFile("p/" + n + ".htm", "<img width=" + std::to_string(100 + i) + ">" + n,
+                vq::kGroupHtml);
+        AddFile("i/" + n + (i % 2 ? ".png" : ".jpg"), Picture(30 + i, 10 + i), vq::kGroupImage);
+    }
+    AddFile("i/broken.png", "not a picture", vq::kGroupImage);
+    const auto copy = [&](const std::string& folder, int threads) {
+        CVQExportRequest request;
+        request.kind = kExportToCard;
+        request.destination = folder;
+        request.reduceFactor = 2;
+        request.resizePictures = true;
+        request.shrinkThreads = threads;
+        EXPECT_TRUE(CVQExportJob::Run(doc, request));
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                files[entry.path().lexically_relative(folder).string()] =
+                    ReadFile(entry.path().string());
+        return files;
+    };
+    const std::map<std::string, std::string> serial = copy(dir.File("one"), 1);
+    const std::map<std::string, std::string> pooled = copy(dir.File("two"), 2);
+    EXPECT_EQ(serial.size(), 85u); // 84 stored files and the contents file
+    EXPECT_TRUE(serial == pooled);
+    EXPECT_EQ(pooled.at("News/p/7.htm"), "<img width=53>7");
+    EXPECT_EQ(pooled.at("News/i/broken.png"), "not a picture");
+    EXPECT_EQ(QImage::fromData(QByteArray::fromStdString(pooled.at("News/i/9.png"))).width(), 19);
 }
 
 TEST_F(ExportJob, ANameThatWouldLeaveTheDestinationIsSkippedWithALogLine) {

@@ -40,6 +40,9 @@ TEST(PageShrinker, AnAttributeSplitBetweenChunksStaysAndPausesFollowTheChunks) {
     const std::string out = vq::test::ReadFile(dir.File("out.htm"));
     EXPECT_NE(out.find("width=600 <img width=300>"), std::string::npos);
     EXPECT_EQ(pauses, 2); // after the first chunk and the 51st
+    // In memory the same bytes and the same pauses.
+    EXPECT_EQ(CVQPageShrinker::Shrink(page, 2, [&] { ++pauses; }), out);
+    EXPECT_EQ(pauses, 4);
     EXPECT_FALSE(CVQPageShrinker::ShrinkFile(dir.File("missing.htm"), dir.File("o.htm"), 2));
 }
 

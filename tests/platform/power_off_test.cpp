@@ -1,8 +1,7 @@
 #include "platform/power_off.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -95,15 +95,6 @@ class MakeWlgTest(unittest.TestCase):
         self.assertIn("b.txt:1: IDS_OPEN is translated twice (first at ", result.stderr)
         self.assertIn("a.txt:1)", result.stderr)
 
-    def test_lists_what_is_missing(self):
-        self.table("a.txt", "IDS_OPEN\t&Öffnen...\nIDS_CANNOT\tDie Datei '%s' fehlt.\n")
-        result = self.run_tool("--missing", self.tables)
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("IDS_TWO", result.stdout)
-        self.assertNotIn("IDS_OPEN", result.stdout)
-        self.table("b.txt", "IDS_TWO\t%d von %s\n")
-        self.assertEqual(self.run_tool("--missing", self.tables).returncode, 0)
-
     def test_warns_of_a_lost_accelerator(self):
         self.table("a.txt", "IDS_OPEN\tÖffnen...\n")
         result = self.build()

@@ -10,12 +10,16 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QIcon>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <arpa/inet.h>
 #include <cstdio>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,6 +29,26 @@ bool Shoot(QWidget* window, const QString& out, const QString& name) {
     window->show();
     Settle(300);
     return GrabWindow(window, out, name);
+}
+
+// Next, and the check it starts (a drive, the app) answered.
+void NextAndSettle(CVQExportWizard& wizard) {
+    wizard.Next();
+    SettleUntil([&] { return !wizard.Busy(); }, 10000);
+}
+
+// An address that takes the connection and never answers: the app page while it checks.
+std::string SilentAddress(int& socket) {
+    socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        ::listen(socket, 4) != 0 ||
+        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
 }
 
 void Click(QWidget* parent, const QString& text) {
@@ -42,8 +66,7 @@ int main(int argc, char** argv) {
                      "usage: export_screenshots OUTPUT_FOLDER PROJECT_FILE DEVICE_FOLDER\n");
         return 2;
     }
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    UseIconTheme();
     const QString out = QString::fromLocal8Bit(argv[1]);
     CVQProgramOptions options;
     options.deviceRoot = argv[3];
@@ -60,7 +83,7 @@ int main(int argc, char** argv) {
         ok &= Shoot(&wizard, out, "desktop-export-welcome");
         wizard.Next();
         ok &= Shoot(&wizard, out, "desktop-export-kind");
-        wizard.Next();
+        NextAndSettle(wizard);
         Click(&wizard, "Copy SELECTED file types");
         ok &= Shoot(&wizard, out, "desktop-export-device");
         // "Select Storage" over the device page, answered once it is drawn.
@@ -96,6 +119,13 @@ int main(int argc, char** argv) {
         CVQExportWizard wizard(doc, settings, CVQExportWizard::VQMode::kExport);
         wizard.StartAtApp();
         ok &= Shoot(&wizard, out, "desktop-export-app");
+        int silent = -1;
+        wizard.findChild<QLineEdit*>("appAddress")
+            ->setText(QString::fromStdString(SilentAddress(silent)));
+        wizard.Next();
+        ok &= wizard.Busy() && Shoot(&wizard, out, "desktop-export-app-checking");
+        wizard.reject();
+        ::close(silent);
     }
     {
         settings.copyPrTo = 2;

@@ -12,15 +12,6 @@
 
 namespace {
 
-bool Shot(QWidget* window, const QString& folder, const QString& name) {
-    window->move(0, 0);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    Settle(300);
-    return GrabWindow(window, folder, name);
-}
-
 bool LanguageShot(const QString& folder) {
     CVQLanguageDlg dialog(false, "", nullptr);
     return Shot(&dialog, folder, QStringLiteral("first-run-language"));

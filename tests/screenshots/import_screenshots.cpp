@@ -1,5 +1,5 @@
 // Draws the "Go To" dialog with its ">>" button, the "Import" dialog on the browsers of $HOME
-// with a bookmark chosen, and the "New Version" dialog as PNG files:
+// with a bookmark chosen and while it reads, and the "New Version" dialog as PNG files:
 // import_screenshots OUTPUT_FOLDER (run under a display, as scripts/screenshots does).
 #include "desktop/shell/dialogs/go_to_dlg.h"
 #include "desktop/shell/import/import_dlg.h"
@@ -9,18 +9,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
-
-bool Shot(QWidget* window, const QString& folder, const QString& name) {
-    window->move(0, 0);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    Settle(300);
-    return GrabWindow(window, folder, name);
-}
 
 bool GoToShot(const QString& folder) {
     CVQGoToDlg dialog(nullptr);
@@ -43,6 +36,18 @@ bool ImportShot(const QString& folder) {
     return Shot(&dialog, folder, QStringLiteral("import-bookmarks"));
 }
 
+// The dialog while a slow source is read (a large places database).
+bool ImportReadingShot(const QString& folder) {
+    CVQImportDlg dialog(
+        VQBkmSource::kBrowsers,
+        [] {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            return CVQBkmResult();
+        },
+        nullptr);
+    return Shot(&dialog, folder, QStringLiteral("import-bookmarks-reading"));
+}
+
 bool NewVersionShot(const QString& folder) {
     CVQVersionInfo info;
     info.version = "5.1";
@@ -63,6 +68,7 @@ int main(int argc, char** argv) {
     const QString folder = QString::fromLocal8Bit(argv[1]);
     bool ok = GoToShot(folder);
     ok = ImportShot(folder) && ok;
+    ok = ImportReadingShot(folder) && ok;
     ok = NewVersionShot(folder) && ok;
     return ok ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include "desktop/shell/main_frame.h"
 #include "platform/registry.h"
 #include "platform/user_dirs.h"
+#include "tests/screenshots/desktop_registry.h"
 #include "tests/screenshots/screen_grab.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -49,12 +49,11 @@ int main(int argc, char** argv) {
                              "[LANGUAGE_FILE]\n");
         return 2;
     }
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    UseIconTheme();
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString copy = QString::fromLocal8Bit(argv[2]);
     QTemporaryDir work;
-    qputenv("XDG_DATA_HOME", work.filePath(QStringLiteral("data")).toLocal8Bit());
+    const std::string registryPath = PrepareDesktopRegistry(work.path());
     QString language = QStringLiteral("German");
     if (argc == 4) {
         const QString file = QString::fromLocal8Bit(argv[3]);
@@ -63,17 +62,6 @@ int main(int argc, char** argv) {
         const QString name = QStringLiteral("preview-") + QFileInfo(file).fileName();
         QFile::copy(file, folder + QLatin1Char('/') + name);
         language = QString::fromStdString(vq::LanguageDisplayName(name.toStdString()));
-    }
-    const std::string registryPath = work.filePath(QStringLiteral("Velloquin.conf")).toStdString();
-    {
-        CVQRegistry registry(registryPath);
-        for (const char* name : {"FirstRun", "ShowTips", "AutoLoad", "CheckUpdates"})
-            registry.WriteInt("Options", name, 0);
-        const std::pair<const char*, int> placement[] = {
-            {"ShowState", 1}, {"Left", 0}, {"Top", 0}, {"Right", 1240}, {"Bottom", 820}};
-        for (const auto& [name, value] : placement)
-            registry.WriteInt("Desktop", name, value);
-        registry.Flush();
     }
 
     CVQApp app(std::make_unique<CVQRegistry>(registryPath), CVQWebBrowserControl::Factory());

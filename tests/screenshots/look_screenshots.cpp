@@ -9,12 +9,12 @@
 #include "desktop/shell/skin/skin_man.h"
 #include "platform/registry.h"
 #include "platform/zip_archive.h"
+#include "tests/screenshots/desktop_registry.h"
 #include "tests/screenshots/screen_grab.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QFile>
-#include <QIcon>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -81,23 +81,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: look_screenshots OUTPUT_FOLDER PROJECT_FILE\n");
         return 2;
     }
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    UseIconTheme();
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString copy = QString::fromLocal8Bit(argv[2]);
     QTemporaryDir work;
-    qputenv("XDG_DATA_HOME", work.filePath(QStringLiteral("data")).toLocal8Bit());
-    const std::string registryPath = work.filePath(QStringLiteral("Velloquin.conf")).toStdString();
-    {
-        CVQRegistry registry(registryPath);
-        for (const char* name : {"FirstRun", "ShowTips", "AutoLoad", "CheckUpdates"})
-            registry.WriteInt("Options", name, 0);
-        const std::pair<const char*, int> placement[] = {
-            {"ShowState", 1}, {"Left", 0}, {"Top", 0}, {"Right", 1240}, {"Bottom", 820}};
-        for (const auto& [name, value] : placement)
-            registry.WriteInt("Desktop", name, value);
-        registry.Flush();
-    }
+    const std::string registryPath = PrepareDesktopRegistry(work.path());
 
     CVQApp app(std::make_unique<CVQRegistry>(registryPath), CVQWebBrowserControl::Factory());
     app.InitInstance({});

@@ -10,13 +10,13 @@
 #include "desktop/shell/panes/projects_panel.h"
 #include "desktop/shell/projects/projects_list_file.h"
 #include "platform/registry.h"
+#include "tests/screenshots/desktop_registry.h"
 #include "tests/screenshots/screen_grab.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
-#include <QIcon>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <cstdio>
@@ -49,33 +49,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: projects_screenshots OUTPUT_FOLDER PROJECT_FILE\n");
         return 2;
     }
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    UseIconTheme();
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString copy = QString::fromLocal8Bit(argv[2]);
     QTemporaryDir work;
-    qputenv("XDG_DATA_HOME", work.filePath(QStringLiteral("data")).toLocal8Bit());
+    const std::string registryPath =
+        PrepareDesktopRegistry(work.path(), [&](CVQRegistry& registry) {
+            registry.WriteInt("Schedule", "ProjectQuant", 3);
+            registry.WriteString("Schedule", "FieName01", copy.toStdString());
+            registry.WriteInt("Schedule", "Data01", 2 | 5 << 16); // weekly on Friday
+            registry.WriteInt("Schedule", "Time01", 30 << 8 | 2 << 16);
+            registry.WriteInt("Schedule", "Other01", 1 << 8);
+            registry.WriteString("Schedule", "FieName02",
+                                 work.path().toStdString() + "/harbour.vqp");
+            registry.WriteInt("Schedule", "Data02", 6);
+            registry.WriteString("Schedule", "FieName03",
+                                 work.path().toStdString() + "/manual.vqp");
+            registry.WriteInt("Schedule", "Data03", 3 | 14 << 8);
+        });
     WriteList(vq::ProjectsListPath(), copy.toStdString(), work.path().toStdString());
-    const std::string registryPath = work.filePath(QStringLiteral("Velloquin.conf")).toStdString();
-    {
-        CVQRegistry registry(registryPath);
-        for (const char* name : {"FirstRun", "ShowTips", "AutoLoad", "CheckUpdates"})
-            registry.WriteInt("Options", name, 0);
-        const std::pair<const char*, int> placement[] = {
-            {"ShowState", 1}, {"Left", 0}, {"Top", 0}, {"Right", 1240}, {"Bottom", 820}};
-        for (const auto& [name, value] : placement)
-            registry.WriteInt("Desktop", name, value);
-        registry.WriteInt("Schedule", "ProjectQuant", 3);
-        registry.WriteString("Schedule", "FieName01", copy.toStdString());
-        registry.WriteInt("Schedule", "Data01", 2 | 5 << 16); // weekly on Friday
-        registry.WriteInt("Schedule", "Time01", 30 << 8 | 2 << 16);
-        registry.WriteInt("Schedule", "Other01", 1 << 8);
-        registry.WriteString("Schedule", "FieName02", work.path().toStdString() + "/harbour.vqp");
-        registry.WriteInt("Schedule", "Data02", 6);
-        registry.WriteString("Schedule", "FieName03", work.path().toStdString() + "/manual.vqp");
-        registry.WriteInt("Schedule", "Data03", 3 | 14 << 8);
-        registry.Flush();
-    }
 
     CVQApp app(std::make_unique<CVQRegistry>(registryPath), CVQWebBrowserControl::Factory());
     app.InitInstance({});

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -36,4 +37,18 @@ bool GrabWindow(QWidget* window, const QString& folder, const QString& name) {
     }
     std::printf("%s\n", qPrintable(path));
     return true;
+}
+
+bool Shot(QWidget* window, const QString& folder, const QString& name) {
+    window->move(0, 0);
+    window->show();
+    window->raise();
+    window->activateWindow();
+    Settle(300);
+    return GrabWindow(window, folder, name);
+}
+
+void UseIconTheme() {
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 }

@@ -30,15 +30,6 @@ CVQPrjSettings DemoSettings(const CVQProgramOptions& options) {
     return settings;
 }
 
-bool Shot(QWidget* window, const QString& folder, const QString& name) {
-    window->move(0, 0);
-    window->show();
-    window->raise();
-    window->activateWindow();
-    Settle(300);
-    return GrabWindow(window, folder, name);
-}
-
 bool SettingsShots(const QString& folder, CVQProgramOptions& options) {
     using Page = CVQPrjSettingsDlg::VQPage;
     using Tab = CVQPrjSettingsDlg::VQAdvancedTab;

@@ -1,9 +1,11 @@
 // "Export Project" through its wizard, clicked in the window: a folder copy, a copy into the
 // device folder, an upload to the handheld app's stand-in, a cancelled copy that the next export
 // completes, and the "AutoSync Settings" dialog behind the project settings.
+#include "desktop/export/export_request.h"
 #include "desktop/project/doc.h"
 #include "desktop/shell/export/autosync_dlg.h"
 #include "desktop/shell/export/export_wizard.h"
+#include "desktop/shell/help_window.h"
 #include "desktop/shell/settings/prj_settings_dlg.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/handheld_app_server.h"
@@ -13,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -42,9 +45,15 @@ protected:
         }
         server.Content("/", index + "</body></html>", "text/html");
         server.Start();
-        unsetenv("VELLOQUIN_DEVICE_ROOT");
+        UnsetDrives();
     }
-    ~ExportWizardWindowTest() override { unsetenv("VELLOQUIN_DEVICE_ROOT"); }
+    ~ExportWizardWindowTest() override { UnsetDrives(); }
+
+    static void UnsetDrives() {
+        for (const char* name :
+             {"VELLOQUIN_DEVICE_ROOT", "VELLOQUIN_MOUNTS", "VELLOQUIN_SYS_BLOCK"})
+            unsetenv(name);
+    }
 
     void OpenDownloadedProject() {
         DownloadProject(server.Url("/"));
@@ -57,18 +66,24 @@ protected:
         return wizard;
     }
 
+    // Next, and the checks it starts (a drive, the app) answered.
+    static void NextAndWait(CVQExportWizard* wizard) {
+        wizard->Next();
+        ASSERT_TRUE(WaitUntil([&] { return !wizard->Busy(); }));
+    }
+
     // Walks the wizard to the page after the kind page with the choice of that text.
     static void Choose(CVQExportWizard* wizard, const QString& choice) {
-        wizard->Next();
+        NextAndWait(wizard);
         ASSERT_EQ(wizard->Page(), VQPage::kKind);
         Button(wizard, choice)->click();
-        wizard->Next();
+        NextAndWait(wizard);
     }
 
     // Next until the finish page, then Finish.
     static void Finish(CVQExportWizard* wizard) {
         while (wizard->Page() != VQPage::kFinish && wizard->NextButton()->isEnabled())
-            wizard->Next();
+            NextAndWait(wizard);
         ASSERT_EQ(wizard->Page(), VQPage::kFinish);
         wizard->FinishButton()->click();
     }
@@ -141,7 +156,7 @@ TEST_F(ExportWizardWindowTest, TheDeviceCopyGoesIntoTheDeviceFolderContentsFileA
         EXPECT_TRUE(Button(wizard, "HTML")->isEnabled());
         EXPECT_FALSE(Button(wizard, "Video")->isEnabled()); // nothing stored of that group
         Button(wizard, "HTML")->setChecked(true);
-        wizard->Next();
+        NextAndWait(wizard);
         ASSERT_EQ(wizard->Page(), VQPage::kAdvanced);
         Finish(wizard);
     });
@@ -180,7 +195,7 @@ TEST_F(ExportWizardWindowTest, CopyToIPhoneUploadsEveryFileToTheApp) {
     answerer.Handle([&](QWidget* modal) {
         CVQExportWizard* wizard = Wizard(modal);
         QTimer::singleShot(0, wizard, [wizard] {
-            wizard->Next();
+            NextAndWait(wizard);
             EXPECT_EQ(wizard->Page(), VQPage::kApp);
             wizard->reject();
         });
@@ -203,7 +218,7 @@ TEST_F(ExportWizardWindowTest, CancelLeavesNoContentsFileAndTheNextExportComplet
     const auto shrinking = [&](QWidget* modal) {
         CVQExportWizard* wizard = Wizard(modal);
         Choose(wizard, "Copy files to Windows Mobile device");
-        wizard->Next();
+        NextAndWait(wizard);
         ASSERT_EQ(wizard->Page(), VQPage::kAdvanced);
         Button(wizard, "Reduce all pages size")->setChecked(true);
         Finish(wizard);
@@ -275,6 +290,103 @@ TEST_F(ExportWizardWindowTest, TheAutoSyncDialogStoresItsSettingsThroughTheProje
     EXPECT_EQ(Stored().fileTypeMask & ~4, 32 + 64 + 256);
     EXPECT_EQ(Stored().scaleLevel, 3);
     EXPECT_EQ(Stored().scaleImages, 1);
+}
+
+// A slow app is asked while the wizard stays usable: it says that it is checking, its Help opens
+// in front of it, its timers run; a dead app is left by Cancel at once, with no message.
+TEST_F(ExportWizardWindowTest, TheAppIsCheckedWhileTheWizardStaysResponsive) {
+    OpenDownloadedProject();
+    CVQHandheldAppServer phone;
+    ASSERT_TRUE(phone.Start());
+    phone.SetDelayMs(1500);
+    CVQModalAnswerer answerer;
+    bool helpShown = false;
+    int ticks = 0;
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        ASSERT_EQ(wizard->Page(), VQPage::kApp);
+        wizard->findChild<QLineEdit*>("appAddress")->setText(QString::fromStdString(phone.Url("")));
+        wizard->Next();
+        // Next came back before the app answered.
+        ASSERT_TRUE(wizard->Busy());
+        EXPECT_EQ(wizard->Page(), VQPage::kApp);
+        EXPECT_FALSE(wizard->NextButton()->isEnabled());
+        EXPECT_FALSE(wizard->BackButton()->isEnabled());
+        EXPECT_TRUE(Button(wizard, "Cancel")->isEnabled());
+        bool checkingShown = false;
+        for (QLabel* label : wizard->findChildren<QLabel*>())
+            checkingShown |= label->isVisible() && label->text() == "Checking Lumora on your "
+                                                                    "iPhone/iPod/iPad...";
+        EXPECT_TRUE(checkingShown);
+        Button(wizard, "Help")->click();
+        auto* help = wizard->findChild<CVQHelpWindow*>();
+        helpShown = help && help->isVisible() && help->parentWidget() == wizard;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(20);
+        ASSERT_TRUE(WaitUntil([&] { return wizard->Page() == VQPage::kFinish; }));
+        EXPECT_TRUE(wizard->FinishButton()->isEnabled());
+        if (help)
+            help->close();
+        wizard->reject();
+    });
+    Commands().Trigger(VQCommand::kCopyToPhone);
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_TRUE(helpShown);
+    EXPECT_GT(ticks, 10); // the window's event loop ran all along the wait
+
+    phone.SetDelayMs(600000); // an app that never answers
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        wizard->Next();
+        ASSERT_TRUE(wizard->Busy());
+        Button(wizard, "Cancel")->click();
+    });
+    Commands().Trigger(VQCommand::kCopyToPhone);
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(answerer.Texts().size(), 2);         // the two wizards, no message after them
+    EXPECT_EQ(Stored().appAddress, std::string()); // nothing stored by a cancelled wizard
+}
+
+// Two cards mounted as E: and G: (in mount order, among fixed drives): the wizard offers G:, the
+// removable drive with the highest letter, and the copy lands on that card; an export with no
+// drive chosen yet (AutoSync, the terminal) takes the same one.
+TEST_F(ExportWizardWindowTest, WithCardsInEAndGTheWizardAndTheJobPickG) {
+    OpenDownloadedProject();
+    const std::string mounts = dir.File("drives");
+    std::string table;
+    const std::pair<const char*, bool> disks[] = {
+        {"sda", false}, {"sdb", false}, {"sdc", true}, {"sdd", false}, {"sde", true}};
+    for (const auto& [disk, removable] : disks) {
+        const std::string point = mounts + "/" + disk;
+        fs::create_directories(point);
+        fs::create_directories(mounts + "/block/" + disk);
+        vq::test::WriteFile(mounts + "/block/" + disk + "/removable", removable ? "1\n" : "0\n");
+        table += "/dev/" + std::string(disk) + "1 " + point + " ext4 rw 0 0\n";
+        if (std::string(disk) == "sdc")
+            table += "proc /proc proc rw 0 0\n"; // not a drive: no letter
+    }
+    vq::test::WriteFile(mounts + "/mounts", table);
+    setenv("VELLOQUIN_MOUNTS", (mounts + "/mounts").c_str(), 1);
+    setenv("VELLOQUIN_SYS_BLOCK", (mounts + "/block").c_str(), 1);
+    EXPECT_EQ(vq::CardFolder(0), mounts + "/sde/My Documents");
+
+    CVQModalAnswerer answerer;
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        Choose(wizard, "Copy files to Card Reader (for mobile device)");
+        ASSERT_EQ(wizard->Page(), VQPage::kDevice);
+        bool shown = false;
+        for (QLineEdit* edit : wizard->findChildren<QLineEdit*>())
+            shown |= edit->isReadOnly() && edit->text() == "G:\\My Documents";
+        EXPECT_TRUE(shown);
+        Finish(wizard);
+    });
+    Commands().Trigger(VQCommand::kExport);
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(Stored().readerDrive, 'G');
+    EXPECT_TRUE(fs::exists(mounts + "/sde/My Documents/site.vqx"));
+    EXPECT_FALSE(fs::exists(mounts + "/sdc/My Documents"));
 }
 
 // The choice a stored kind selects and the kind a choice stores.

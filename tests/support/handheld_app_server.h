@@ -4,21 +4,17 @@
 // middle of one, or answer slowly.
 #pragma once
 
+#include "tests/support/loopback_http_server.h"
+
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
-struct CVQAppRequest {
-    std::string method;
-    std::string target;
-    std::vector<std::string> headerLines; // as received, without line ends
-    std::string head;                     // the request head, byte for byte
-    std::string body;
-};
+using CVQAppRequest = CVQLoopbackRequest;
 
 class CVQHandheldAppServer {
 public:
@@ -30,7 +26,7 @@ public:
     bool Start();
     void Stop();
     // "http://127.0.0.1:<port>" followed by path.
-    std::string Url(std::string_view path = "/") const;
+    std::string Url(std::string_view path = "/") const { return m_server.Url(path); }
 
     // What the status page holds between its two tags; std::string() leaves the tags out.
     void SetUploadsValue(std::string value, bool withTags = true);
@@ -52,18 +48,15 @@ public:
     static bool ReadUpload(const std::string& contentType, const std::string& body,
                            std::string& fileName, std::string& content, std::string& fault);
     // The value of a header of request (first of that name, ignoring case); empty for none.
-    static std::string Header(const CVQAppRequest& request, std::string_view name);
+    static std::string Header(const CVQAppRequest& request, std::string_view name) {
+        return request.Header(name);
+    }
 
 private:
-    void Serve();
-    void AnswerOne(int connection);
+    std::optional<std::string> Answer(const CVQAppRequest& request);
     std::string AnswerPost(const CVQAppRequest& request, int number);
 
-    int m_socket = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
     std::atomic<int> m_delayMs{0};
-    std::thread m_thread;
 
     mutable std::mutex m_lock;
     std::string m_statusPage;
@@ -73,4 +66,5 @@ private:
     std::vector<CVQAppRequest> m_requests;
     std::map<std::string, std::string> m_files;
     std::vector<std::string> m_faults;
+    CVQLoopbackHttpServer m_server; // last: stopped before the state it answers from goes
 };

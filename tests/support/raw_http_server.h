@@ -3,11 +3,11 @@
 // library refuses to send. Each connection gets one answer and is closed.
 #pragma once
 
-#include <atomic>
+#include "tests/support/loopback_http_server.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 class CVQRawHttpServer {
 public:
@@ -20,21 +20,14 @@ public:
     CVQRawHttpServer& operator=(const CVQRawHttpServer&) = delete;
 
     // Binds 127.0.0.1 on a free port and serves on a thread of its own.
-    bool Start();
-    void Stop();
+    bool Start() { return m_server.Start(); }
+    void Stop() { m_server.Stop(); }
     // "http://127.0.0.1:<port>" followed by path.
-    std::string Url(std::string_view path) const;
+    std::string Url(std::string_view path) const { return m_server.Url(path); }
     // An answer: the status line and headers as given (each ending in CR LF), then the body's
     // length, "Connection: close" and the body.
     static std::string Reply(const std::string& head, const std::string& body = {});
 
 private:
-    void Serve();
-    void AnswerOne(int connection);
-
-    Answer m_answer;
-    int m_socket = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    CVQLoopbackHttpServer m_server;
 };

@@ -115,6 +115,8 @@ QWidget* CVQDownldInfo::BuildTop() {
         auto* box = new QGroupBox(vq::UiText(id), top);
         auto* boxLayout = new QVBoxLayout(box);
         auto* led = new CVQLedDisplay(box);
+        led->setObjectName(id == IDS_INFO_ELAPSED ? QStringLiteral("ElapsedTime")
+                                                  : QStringLiteral("RemainingTime"));
         led->SetText(CVQDownloadFigures::TimeText(0));
         boxLayout->addWidget(led, 0, Qt::AlignCenter);
         layout->addWidget(box);

@@ -12,6 +12,9 @@ constexpr std::array<unsigned, 10> kDigits = {0x3F, 0x06, 0x5B, 0x4F, 0x66,
 constexpr int kDigitWidth = 12;
 constexpr int kNarrowWidth = 5;
 constexpr int kHeight = 22;
+// The display's own look: green on black.
+constexpr QColor kLit(0x5c, 0xf0, 0x6a);
+constexpr QColor kBackground(0x10, 0x18, 0x10);
 
 void DrawDigit(QPainter& g, double x, unsigned mask, const QColor& on, const QColor& off) {
     const double w = 9, h = 20, t = 2.2, top = 1;
@@ -32,6 +35,7 @@ void DrawDigit(QPainter& g, double x, unsigned mask, const QColor& on, const QCo
 
 CVQLedDisplay::CVQLedDisplay(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    SetColors({}, {});
 }
 
 void CVQLedDisplay::SetText(const QString& text) {
@@ -39,6 +43,16 @@ void CVQLedDisplay::SetText(const QString& text) {
         return; // redrawn only when the text changes
     m_text = text;
     updateGeometry();
+    update();
+}
+
+void CVQLedDisplay::SetColors(const QColor& lit, const QColor& background) {
+    m_lit = lit.isValid() ? lit : kLit;
+    m_background = background.isValid() ? background : kBackground;
+    const auto trace = [](int on, int off) { return (on + 5 * off) / 6; };
+    m_unlit =
+        QColor(trace(m_lit.red(), m_background.red()), trace(m_lit.green(), m_background.green()),
+               trace(m_lit.blue(), m_background.blue()));
     update();
 }
 
@@ -52,9 +66,9 @@ QSize CVQLedDisplay::sizeHint() const {
 
 void CVQLedDisplay::paintEvent(QPaintEvent*) {
     QPainter g(this);
-    g.fillRect(rect(), QColor(0x10, 0x18, 0x10));
-    const QColor on(0x5c, 0xf0, 0x6a);
-    const QColor off(0x1e, 0x33, 0x1f);
+    g.fillRect(rect(), m_background);
+    const QColor& on = m_lit;
+    const QColor& off = m_unlit;
     double x = 3;
     g.translate(0, 2);
     for (QChar c : m_text) {

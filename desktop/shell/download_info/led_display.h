@@ -2,6 +2,7 @@
 // other character leaves a gap.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 class CVQLedDisplay : public QWidget {
@@ -12,6 +13,11 @@ public:
 
     void SetText(const QString& text);
     QString Text() const { return m_text; }
+    // The lit segments and the display behind them (a skin's; an invalid colour is the display's
+    // own); unlit segments are a faint trace of the lit colour.
+    void SetColors(const QColor& lit, const QColor& background);
+    QColor LitColor() const { return m_lit; }
+    QColor Background() const { return m_background; }
 
     QSize sizeHint() const override;
 
@@ -20,4 +26,7 @@ protected:
 
 private:
     QString m_text;
+    QColor m_lit;
+    QColor m_background;
+    QColor m_unlit;
 };

@@ -10,6 +10,8 @@
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/export/export_choices.h"
+#include "desktop/shell/export/wizard_check.h"
+#include "desktop/shell/help_launcher.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/card_readers.h"
@@ -70,6 +72,16 @@ QString Megabytes(std::uint64_t bytes) {
     return vq::UiFormat(IDS_EXPW_MB, QString::number(bytes / (1024.0 * 1024.0), 'f', 2));
 }
 
+// The app check's own project: the open project's connection settings, and a stop request that
+// ends this check alone.
+struct CVQCheckProject {
+    explicit CVQCheckProject(const CVQDoc& doc) : options(doc.Options()), project(options) {
+        project.SetSettings(*doc.Settings());
+    }
+    CVQProgramOptions options;
+    CVQDoc project;
+};
+
 } // namespace
 
 CVQExportWizard::VQChoice CVQExportWizard::ChoiceOf(int kind) {
@@ -114,20 +126,14 @@ CVQExportWizard::CVQExportWizard(CVQDoc& doc, const CVQPrjSettings& settings, VQ
                                  QWidget* parent)
     : QDialog(parent), m_doc(doc), m_settings(settings), m_mode(mode) {
     setWindowTitle(vq::UiText(IDS_EXPW_TITLE));
-    std::vector<CVQContentsSource> nodes;
-    {
-        std::lock_guard lock(doc.TreeLock());
-        nodes = vq::ContentsSources(doc.Tree());
-    }
-    // "Required space" adds the stored bytes of the ticked groups.
-    for (const CVQContentsSource& node : nodes) {
-        std::error_code ec;
-        const std::uintmax_t size =
-            node.localPath.empty() ? 0 : std::filesystem::file_size(node.localPath, ec);
-        if (!node.localPath.empty() && !ec)
-            m_groupBytes[node.group] += size;
-    }
-
+    m_check = new CVQWizardCheck(this);
+    m_countBytes = new CVQWizardCheck(this);
+    m_checking = new QLabel(this);
+    m_checking->hide();
+    connect(m_check, &CVQWizardCheck::RunningChanged, this, [this](bool running) {
+        m_checking->setVisible(running);
+        UpdateButtons();
+    });
     m_pages = new QStackedWidget(this);
     for (QWidget* page : {WelcomePage(), KindPage(), DevicePage(), AdvancedPage(), FolderPage(),
                           AppPage(), FinishPage()})
@@ -136,19 +142,59 @@ CVQExportWizard::CVQExportWizard(CVQDoc& doc, const CVQPrjSettings& settings, VQ
     m_next = new QPushButton(vq::UiText(IDS_WIZ_NEXT), this);
     m_finish = new QPushButton(vq::UiText(IDS_WIZ_FINISH), this);
     auto* cancel = new QPushButton(vq::UiText(IDS_BUTTON_CANCEL), this);
+    auto* help = new QPushButton(vq::UiText(IDS_BUTTON_HELP), this);
+    help->setAutoDefault(false);
+    connect(help, &QPushButton::clicked, this,
+            [] { vq::ShowHelp(VQHelpWindow::kCopyProjectWizard); });
     connect(m_back, &QPushButton::clicked, this, &CVQExportWizard::Back);
     connect(m_next, &QPushButton::clicked, this, &CVQExportWizard::Next);
     connect(m_finish, &QPushButton::clicked, this, &CVQExportWizard::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(help);
     buttons->addStretch(1);
     for (QPushButton* button : {m_back, m_next, m_finish, cancel})
         buttons->addWidget(button);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages, 1);
+    layout->addWidget(m_checking); // a row of its own: the text is long in some languages
     layout->addLayout(buttons);
     setMinimumSize(560, 400);
     Show(VQPage::kWelcome);
+    CountStoredBytes();
+}
+
+bool CVQExportWizard::Busy() const {
+    return m_check->Running() || m_countBytes->Running();
+}
+
+// "Required space" adds the stored bytes of the ticked groups: a look at every stored file,
+// which may take a while on a large copy or a slow disk.
+void CVQExportWizard::CountStoredBytes() {
+    std::vector<CVQContentsSource> nodes;
+    {
+        std::lock_guard lock(m_doc.TreeLock());
+        nodes = vq::ContentsSources(m_doc.Tree());
+    }
+    m_countBytes->Start([this, nodes = std::move(nodes)]() -> std::function<void()> {
+        std::map<int, std::uint64_t> bytes;
+        for (const CVQContentsSource& node : nodes) {
+            std::error_code ec;
+            const std::uintmax_t size =
+                node.localPath.empty() ? 0 : std::filesystem::file_size(node.localPath, ec);
+            if (!node.localPath.empty() && !ec)
+                bytes[node.group] += size;
+        }
+        return [this, bytes] {
+            m_groupBytes = bytes;
+            m_bytesCounted = true;
+            UpdateDeviceBoxes();
+        };
+    });
+}
+
+void CVQExportWizard::ShowChecking(int textId) {
+    m_checking->setText(vq::UiText(textId));
 }
 
 // --- Pages ----------------------------------------------------------------------------------
@@ -361,11 +407,12 @@ CVQExportWizard::VQPage CVQExportWizard::NextOf(VQPage page) const {
 }
 
 void CVQExportWizard::Next() {
+    if (m_check->Running())
+        return;
     switch (m_page) {
     case VQPage::kKind:
-        if (!LeaveKind())
-            return;
-        break;
+        LeaveKind(); // goes on by itself once the drive is checked
+        return;
     case VQPage::kDevice:
         LeaveDevice();
         break;
@@ -377,21 +424,21 @@ void CVQExportWizard::Next() {
             return;
         break;
     case VQPage::kApp:
-        if (!LeaveApp())
-            return;
-        break;
+        LeaveApp(); // goes on by itself once the app has answered
+        return;
     default:
         break;
     }
-    const VQPage next = NextOf(m_page);
-    if (next == VQPage::kDevice && !EnterDevice())
-        return;
+    GoOn();
+}
+
+void CVQExportWizard::GoOn() {
     m_path.push_back(m_page);
-    Show(next);
+    Show(NextOf(m_page));
 }
 
 void CVQExportWizard::Back() {
-    if (m_path.empty())
+    if (m_path.empty() || m_check->Running())
         return;
     const VQPage previous = m_path.back();
     m_path.pop_back();
@@ -414,7 +461,10 @@ void CVQExportWizard::Show(VQPage page) {
 }
 
 void CVQExportWizard::UpdateButtons() {
-    m_back->setEnabled(!m_path.empty());
+    // While the app or a drive is checked the page waits for the answer; Cancel and Help stay.
+    const bool checking = m_check->Running();
+    m_pages->setEnabled(!checking);
+    m_back->setEnabled(!m_path.empty() && !checking);
     const bool last = m_page == VQPage::kFinish;
     bool ready = true;
     if (m_page == VQPage::kFolder)
@@ -422,58 +472,82 @@ void CVQExportWizard::UpdateButtons() {
                 (m_copyProject->isChecked() || m_copyDownloaded->isChecked());
     else if (m_page == VQPage::kApp)
         ready = !m_appAddress->text().trimmed().isEmpty();
-    m_next->setEnabled(!last && ready);
-    m_finish->setEnabled(last);
+    m_next->setEnabled(!last && ready && !checking);
+    m_finish->setEnabled(last && !checking);
     (last ? m_finish : m_next)->setDefault(true);
 }
 
 // --- The kind page --------------------------------------------------------------------------
 
-std::uint64_t CVQExportWizard::FreeSpace() const {
-    if (m_settings.copyPrTo == kDevice) {
-        const std::optional<CVQDeviceFolder> device =
-            CVQDeviceFolder::Find(m_doc.Options().deviceRoot);
-        if (!device)
-            return 0;
-        if (!m_settings.storageName.empty())
-            return 1; // a storage card's space is not shown: it counts as there
-        return CVQCardReaders::FreeSpace(device->Root());
+CVQExportWizard::CVQDriveLook CVQExportWizard::LookAtDrive(const CVQPrjSettings& settings,
+                                                           const std::string& deviceRoot) {
+    CVQDriveLook look;
+    if (settings.copyPrTo == kDevice) {
+        const std::optional<CVQDeviceFolder> device = CVQDeviceFolder::Find(deviceRoot);
+        look.deviceFound = device.has_value();
+        // A storage card's space is not shown: it counts as there.
+        if (device)
+            look.freeSpace =
+                settings.storageName.empty() ? CVQCardReaders::FreeSpace(device->Root()) : 1;
+        return look;
     }
-    const char letter = m_settings.readerDrive ? m_settings.readerDrive : vq::DefaultReaderDrive();
-    const std::optional<CVQDrive> drive = CVQCardReaders().Drive(letter);
-    return drive ? CVQCardReaders::FreeSpace(drive->mountPoint) : 0;
+    look.readerDrive = settings.readerDrive ? settings.readerDrive : vq::DefaultReaderDrive();
+    const std::optional<CVQDrive> drive = CVQCardReaders().Drive(look.readerDrive);
+    look.freeSpace = drive ? CVQCardReaders::FreeSpace(drive->mountPoint) : 0;
+    return look;
 }
 
-bool CVQExportWizard::LeaveKind() {
+// A drive may be slow to answer (a card reader waking up, a network mount): it is looked at on
+// a thread of its own, and then goes on.
+void CVQExportWizard::CheckDrive(std::function<void(const CVQDriveLook&)> then) {
+    ShowChecking(IDS_EXPW_CHECKING_DRIVE);
+    m_check->Start([this, settings = m_settings, root = m_doc.Options().deviceRoot,
+                    then = std::move(then)]() -> std::function<void()> {
+        const CVQDriveLook look = LookAtDrive(settings, root);
+        return [then, look] { then(look); };
+    });
+}
+
+void CVQExportWizard::LeaveKind() {
     for (std::size_t i = 0; i < m_choices.size(); ++i)
         if (m_choices[i]->isChecked())
             m_settings.copyPrTo = KindOf(static_cast<VQChoice>(i));
     if (m_settings.copyPrTo == kZip && m_archiveKind->currentIndex() < 0)
         m_settings.copyPrTo = kFolder;
     const int kind = m_settings.copyPrTo;
-    if ((kind == kDevice || kind == kCard) && FreeSpace() == 0) {
-        const int text = kind == kDevice ? IDS_DEVICE_NO_DEVICE : IDS_DEVICE_NO_READER;
-        return vq::MessageBox(this, vq::UiText(text), QMessageBox::Information,
-                              QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    if (kind != kDevice && kind != kCard) {
+        GoOn();
+        return;
     }
-    return true;
+    CheckDrive([this](const CVQDriveLook& look) {
+        if (KindChecked(look) && EnterDevice(look))
+            GoOn();
+    });
+}
+
+bool CVQExportWizard::KindChecked(const CVQDriveLook& look) {
+    if (look.freeSpace != 0)
+        return true;
+    const int text = m_settings.copyPrTo == kDevice ? IDS_DEVICE_NO_DEVICE : IDS_DEVICE_NO_READER;
+    return vq::MessageBox(this, vq::UiText(text), QMessageBox::Information,
+                          QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 // --- The device page ------------------------------------------------------------------------
 
-bool CVQExportWizard::EnterDevice() {
+bool CVQExportWizard::EnterDevice(const CVQDriveLook& look) {
     const bool device = m_settings.copyPrTo == kDevice;
-    if (device && !CVQDeviceFolder::Find(m_doc.Options().deviceRoot)) {
+    if (device && !look.deviceFound) {
         vq::MessageBox(this, vq::UiText(IDS_DEVICE_NO_ACTIVESYNC), QMessageBox::Critical);
         return false;
     }
     if (!device && m_settings.readerDrive == 0)
-        m_settings.readerDrive = vq::DefaultReaderDrive();
+        m_settings.readerDrive = look.readerDrive;
     m_settings.copyPrDirName = vq::ShownDeviceFolder(m_settings).toStdString();
     m_deviceFolder->setText(QString::fromStdString(m_settings.copyPrDirName));
     m_freeCaption->setText(vq::UiText(device ? IDS_EXPW_FREE_DEVICE : IDS_EXPW_FREE_CARD));
     const bool shown = !device || m_settings.storageName.empty();
-    m_free->setText(shown ? Megabytes(FreeSpace()) : QString());
+    m_free->setText(shown ? Megabytes(look.freeSpace) : QString());
 
     const int mask = m_settings.fileTypeMask;
     (mask == kAllTypes ? m_copyAll : m_copySelected)->setChecked(true);
@@ -486,6 +560,12 @@ bool CVQExportWizard::EnterDevice() {
 }
 
 void CVQExportWizard::UpdateDeviceBoxes() {
+    if (!m_bytesCounted) {
+        for (QCheckBox* box : m_types)
+            box->setEnabled(!m_copyAll->isChecked());
+        m_required->setText(vq::UiText(IDS_EXPW_CALCULATING));
+        return;
+    }
     std::uint64_t required = 0;
     for (std::size_t i = 0; i < m_types.size(); ++i) {
         std::uint64_t bytes = 0;
@@ -517,7 +597,7 @@ void CVQExportWizard::BrowseDevice() {
                             ? vq::SelectStorage(this, m_doc.Options().deviceRoot, m_settings)
                             : vq::SelectReaderDrive(this, m_settings);
     if (chosen)
-        EnterDevice();
+        CheckDrive([this](const CVQDriveLook& look) { EnterDevice(look); });
 }
 
 // --- The advanced page ----------------------------------------------------------------------
@@ -592,23 +672,44 @@ bool CVQExportWizard::LeaveFolder() {
 
 // --- The app page ---------------------------------------------------------------------------
 
-bool CVQExportWizard::LeaveApp() {
+// The app answers over the network, slowly or not at all: the wizard asks it on a thread of its
+// own and shows that it is checking; Cancel ends the wait.
+void CVQExportWizard::LeaveApp() {
     const std::string address = m_appAddress->text().trimmed().toStdString();
-    switch (CVQAppUpload::Check(m_doc, address)) {
+    ShowChecking(IDS_EXPW_CHECKING_APP);
+    auto project = std::make_shared<CVQCheckProject>(m_doc);
+    m_check->Start(
+        [this, project, address]() -> std::function<void()> {
+            const VQAppCheck check = CVQAppUpload::Check(project->project, address);
+            return [this, check, address] { AppChecked(check, address); };
+        },
+        [project] { project->project.Run().stopRequest.Set(); });
+}
+
+void CVQExportWizard::AppChecked(VQAppCheck check, const std::string& address) {
+    switch (check) {
     case VQAppCheck::kUnreachable:
         vq::MessageBox(this, vq::UiText(IDS_UPLOAD_CANT_CONNECT), QMessageBox::Critical);
-        return false;
+        return;
     case VQAppCheck::kTooOld:
         vq::MessageBox(this, vq::UiText(IDS_UPLOAD_OLD_APP), QMessageBox::Critical);
-        return false;
+        return;
     case VQAppCheck::kAccepts:
         break;
     }
     m_settings.appAddress = address;
-    return true;
+    GoOn();
 }
 
 void CVQExportWizard::accept() {
+    if (m_check->Running())
+        return;
     m_settings.prevScaleLevel = m_settings.scaleLevel;
     QDialog::accept();
+}
+
+void CVQExportWizard::reject() {
+    m_check->Drop();
+    m_countBytes->Drop();
+    QDialog::reject();
 }

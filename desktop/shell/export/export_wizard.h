@@ -4,14 +4,18 @@
 // says that Finish only keeps the choices.
 #pragma once
 
+#include "desktop/export/app_upload.h"
 #include "desktop/project/prj_settings.h"
 
 #include <QDialog>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <string>
 
 class CVQDoc;
+class CVQWizardCheck;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -44,6 +48,9 @@ public:
     void StartAtApp();
 
     VQPage Page() const { return m_page; }
+    // Whether a check that may wait (the app, a drive, the stored files' sizes) is running; the
+    // wizard stays usable meanwhile.
+    bool Busy() const;
     QPushButton* BackButton() const { return m_back; }
     QPushButton* NextButton() const { return m_next; }
     QPushButton* FinishButton() const { return m_finish; }
@@ -51,6 +58,16 @@ public:
     void Next();
     void Back();
     void accept() override;
+    void reject() override;
+
+    // What the kind page and the device page need to know of the device or the card reader.
+    struct CVQDriveLook {
+        bool deviceFound = false; // kind 1: the device folder is there
+        char readerDrive = 0;     // kind 2: the chosen drive, else the one picked
+        std::uint64_t freeSpace = 0;
+    };
+    // Reads it; may wait on a drive, so the wizard calls it on a thread of its own.
+    static CVQDriveLook LookAtDrive(const CVQPrjSettings& settings, const std::string& deviceRoot);
 
 private:
     QWidget* WelcomePage();
@@ -61,21 +78,26 @@ private:
     QWidget* AppPage();
     QWidget* FinishPage();
 
-    bool LeaveKind();
-    bool EnterDevice();
+    void LeaveKind();
+    bool KindChecked(const CVQDriveLook& look);
+    bool EnterDevice(const CVQDriveLook& look);
+    void CheckDrive(std::function<void(const CVQDriveLook&)> then);
+    void CountStoredBytes();
     void LeaveDevice();
     void LeaveAdvanced();
     bool LeaveFolder();
-    bool LeaveApp();
+    void LeaveApp();
+    void AppChecked(VQAppCheck check, const std::string& address);
+    void ShowChecking(int textId);
     void EnterFolder();
     void Show(VQPage page);
+    void GoOn();
     void UpdateButtons();
     void UpdateDeviceBoxes();
     void UpdateAdvanced();
     void BrowseDevice();
     void BrowseFolder();
     VQPage NextOf(VQPage page) const;
-    std::uint64_t FreeSpace() const;
 
     CVQDoc& m_doc;
     CVQPrjSettings m_settings;
@@ -83,6 +105,10 @@ private:
     VQPage m_page = VQPage::kWelcome;
     std::vector<VQPage> m_path;                // the pages "Back" retraces
     std::map<int, std::uint64_t> m_groupBytes; // stored bytes by file-type group
+    bool m_bytesCounted = false;
+    CVQWizardCheck* m_check;      // the app or the drive, one at a time
+    CVQWizardCheck* m_countBytes; // the sizes of the stored files
+    QLabel* m_checking;
 
     QStackedWidget* m_pages;
     QPushButton* m_back;

@@ -8,12 +8,16 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,21 +25,54 @@
 namespace {
 
 constexpr int kAddressRole = Qt::UserRole;
+// How long the dialog waits for a source before it opens saying that it reads.
+constexpr int kQuietReadMs = 1000;
 
 } // namespace
 
 CVQImportDlg::CVQImportDlg(VQBkmSource source, const CVQBkmItem& tree, QWidget* parent)
-    : QDialog(parent), m_tree(new QTreeWidget(this)), m_address(new QLineEdit(this)) {
+    : QDialog(parent), m_tree(new QTreeWidget(this)), m_state(new QLabel(this)),
+      m_address(new QLineEdit(this)) {
+    Build(source);
+    CVQBkmResult result;
+    result.root = tree;
+    Show(std::move(result));
+}
+
+CVQImportDlg::CVQImportDlg(VQBkmSource source, Reader read, QWidget* parent)
+    : QDialog(parent), m_tree(new QTreeWidget(this)), m_state(new QLabel(this)),
+      m_address(new QLineEdit(this)) {
+    Build(source);
+    m_state->setText(vq::UiText(IDS_BKM_READING));
+    m_state->show();
+    m_tree->hide();
+    m_ok->setEnabled(false);
+    // The result comes back through the application object, which outlives every dialog; the
+    // guard drops it when the dialog has been closed meanwhile. The pool is waited for when
+    // the application ends.
+    QThreadPool::globalInstance()->start([read = std::move(read), dialog = QPointer(this)] {
+        auto result = std::make_shared<CVQBkmResult>(read());
+        QMetaObject::invokeMethod(
+            qApp,
+            [dialog, result] {
+                if (dialog)
+                    dialog->Show(std::move(*result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CVQImportDlg::Build(VQBkmSource source) {
     const bool browsers = source == VQBkmSource::kBrowsers;
     setWindowTitle(vq::UiText(browsers ? IDS_BKM_TITLE_BROWSERS : IDS_BKM_TITLE_LINKS));
     m_tree->setObjectName(QStringLiteral("VQ_IMPORT_TREE"));
     m_tree->setHeaderHidden(true);
     m_tree->setUniformRowHeights(true);
+    m_state->setObjectName(QStringLiteral("VQ_IMPORT_STATE"));
+    m_state->setAlignment(Qt::AlignCenter);
+    m_state->setWordWrap(true);
+    m_state->hide();
     m_address->setObjectName(QStringLiteral("VQ_IMPORT_URL"));
-    AddItems(m_tree->invisibleRootItem(), tree);
-    // The sources open, their own folders closed, as a browser shows its bookmarks.
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
-        m_tree->topLevelItem(i)->setExpanded(true);
     connect(m_tree, &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* item) { Select(item); });
     connect(m_tree, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
@@ -47,7 +84,8 @@ CVQImportDlg::CVQImportDlg(VQBkmSource source, const CVQBkmItem& tree, QWidget* 
     label->setBuddy(m_address);
     auto* buttons = new QDialogButtonBox(
         QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(vq::UiText(IDS_BUTTON_OK));
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setText(vq::UiText(IDS_BUTTON_OK));
     buttons->button(QDialogButtonBox::Cancel)->setText(vq::UiText(IDS_BUTTON_CANCEL));
     buttons->button(QDialogButtonBox::Help)->setText(vq::UiText(IDS_BUTTON_HELP));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -58,6 +96,7 @@ CVQImportDlg::CVQImportDlg(VQBkmSource source, const CVQBkmItem& tree, QWidget* 
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tree, 1);
+    layout->addWidget(m_state, 1);
     layout->addWidget(label);
     layout->addWidget(m_address);
     layout->addWidget(buttons);
@@ -66,6 +105,31 @@ CVQImportDlg::CVQImportDlg(VQBkmSource source, const CVQBkmItem& tree, QWidget* 
 
 QString CVQImportDlg::Address() const {
     return m_address->text().trimmed();
+}
+
+bool CVQImportDlg::WaitForTree(int ms) {
+    if (!Reading())
+        return true;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    connect(this, &CVQImportDlg::TreeRead, &loop, &QEventLoop::quit);
+    loop.exec();
+    return !Reading();
+}
+
+// The tree as read; a source with nothing to offer says why in place of the tree.
+void CVQImportDlg::Show(CVQBkmResult result) {
+    m_result = std::move(result);
+    AddItems(m_tree->invisibleRootItem(), m_result->root);
+    // The sources open, their own folders closed, as a browser shows its bookmarks.
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        m_tree->topLevelItem(i)->setExpanded(true);
+    const bool empty = !m_result->Ok() && m_result->root.children.empty();
+    m_state->setText(QString::fromStdString(m_result->error));
+    m_state->setVisible(empty);
+    m_tree->setVisible(!empty);
+    m_ok->setEnabled(true);
+    emit TreeRead();
 }
 
 void CVQImportDlg::AddItems(QTreeWidgetItem* parent, const CVQBkmItem& folder) {
@@ -118,15 +182,22 @@ std::optional<QString> ImportAddress(QWidget* parent, VQBkmSource source) {
     if (source == VQBkmSource::kLocalFile)
         return LocalFile(parent);
     const std::string home = ImportHome().toStdString();
+    CVQImportDlg dialog(
+        source,
+        [source, home] {
+            return source == VQBkmSource::kBrowsers ? CVQBkmark::ReadBrowsers(home)
+                                                    : CVQBkmark::ReadLinkFiles(home);
+        },
+        parent);
+    // A quick source opens the dialog filled, or says at once that it has nothing; the window
+    // goes on drawing while it waits.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const CVQBkmResult result = source == VQBkmSource::kBrowsers ? CVQBkmark::ReadBrowsers(home)
-                                                                 : CVQBkmark::ReadLinkFiles(home);
+    const bool read = dialog.WaitForTree(kQuietReadMs);
     QApplication::restoreOverrideCursor();
-    if (!result.Ok() && result.root.children.empty()) {
-        MessageBox(parent, QString::fromStdString(result.error), QMessageBox::Information);
+    if (read && !dialog.Result().Ok() && dialog.Result().root.children.empty()) {
+        MessageBox(parent, QString::fromStdString(dialog.Result().error), QMessageBox::Information);
         return std::nullopt;
     }
-    CVQImportDlg dialog(source, result.root, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.Address().isEmpty())
         return std::nullopt;
     return dialog.Address();
@@ -142,12 +213,14 @@ QPushButton* MakeImportButton(QWidget* parent, std::function<void(const QString&
     const std::pair<int, VQBkmSource> entries[] = {{IDS_BKM_MENU_BROWSERS, VQBkmSource::kBrowsers},
                                                    {IDS_BKM_MENU_LINKS, VQBkmSource::kLinkFiles},
                                                    {IDS_BKM_MENU_LOCAL, VQBkmSource::kLocalFile}};
-    for (const auto& [text, source] : entries) {
-        QObject::connect(
-            menu->addAction(UiText(text)), &QAction::triggered, button, [parent, take, source] {
-                if (const std::optional<QString> address = ImportAddress(parent, source))
-                    take(*address);
-            });
+    for (const auto& entry : entries) {
+        const VQBkmSource source = entry.second; // clang 14 cannot capture a binding
+        QObject::connect(menu->addAction(UiText(entry.first)), &QAction::triggered, button,
+                         [parent, take, source] {
+                             if (const std::optional<QString> address =
+                                     ImportAddress(parent, source))
+                                 take(*address);
+                         });
     }
     button->setMenu(menu);
     return button;

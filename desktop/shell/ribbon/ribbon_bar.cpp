@@ -8,12 +8,13 @@
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/project_host.h"
 #include "desktop/shell/ribbon/ribbon_field.h"
-#include "desktop/shell/speed_step.h"
+#include "desktop/shell/ribbon/ribbon_page.h"
+#include "desktop/shell/ribbon/ribbon_panel.h"
 #include "desktop/shell/skin/theme_commands.h"
+#include "desktop/shell/speed_step.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -112,18 +113,8 @@ QToolButton* CommandButton(VQCommand command, QAction* action, QWidget* parent) 
         relabel();
         QObject::connect(action, &QAction::changed, button, relabel);
     }
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(32, 32));
     button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    return button;
-}
-
-QFrame* Separator(QWidget* parent) {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::VLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
+    return button; // its form is the panel's (large or compact)
 }
 
 } // namespace
@@ -205,26 +196,15 @@ void CVQRibbonBar::BuildMainMenu() {
     m_mainButton->setMenu(menu);
 }
 
-QWidget* CVQRibbonBar::Panel(const QString& caption, QWidget* content) {
-    auto* panel = new QWidget(this);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->setSpacing(2);
-    layout->addWidget(content, 1);
-    auto* label = new QLabel(caption, panel);
-    label->setAlignment(Qt::AlignHCenter);
-    label->setEnabled(false);
-    layout->addWidget(label);
-    return panel;
+CVQRibbonPanel* CVQRibbonBar::Panel(const QString& caption, QWidget* content) {
+    return new CVQRibbonPanel(caption, content, this);
 }
 
-QWidget* CVQRibbonBar::ButtonPanel(int captionId, std::initializer_list<VQCommand> commands) {
-    auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+CVQRibbonPanel* CVQRibbonBar::ButtonPanel(int captionId,
+                                          std::initializer_list<VQCommand> commands) {
+    std::vector<QToolButton*> buttons;
     for (VQCommand command : commands) {
-        QToolButton* button = CommandButton(command, m_commands.Action(command), row);
+        QToolButton* button = CommandButton(command, m_commands.Action(command), this);
         if (command == VQCommand::kStart) {
             auto* types = new QMenu(button);
             for (VQCommand type :
@@ -234,27 +214,15 @@ QWidget* CVQRibbonBar::ButtonPanel(int captionId, std::initializer_list<VQComman
             button->setMenu(types);
             button->setPopupMode(QToolButton::MenuButtonPopup);
         }
-        layout->addWidget(button);
+        buttons.push_back(button);
     }
-    return Panel(vq::UiText(captionId), row);
+    return new CVQRibbonPanel(vq::UiText(captionId), buttons, this);
 }
 
 namespace {
 
-QWidget* Row(QWidget* parent, std::initializer_list<QWidget*> panels) {
-    auto* page = new QWidget(parent);
-    auto* layout = new QHBoxLayout(page);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
-    bool first = true;
-    for (QWidget* panel : panels) {
-        if (!first)
-            layout->addWidget(Separator(page));
-        layout->addWidget(panel);
-        first = false;
-    }
-    layout->addStretch();
-    return page;
+QWidget* Row(QWidget* parent, std::initializer_list<CVQRibbonPanel*> panels) {
+    return new CVQRibbonPage(std::vector<CVQRibbonPanel*>(panels), parent);
 }
 
 } // namespace

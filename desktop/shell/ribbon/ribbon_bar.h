@@ -16,6 +16,7 @@ class QStackedWidget;
 class QTabBar;
 class QToolButton;
 class CVQRibbonField;
+class CVQRibbonPanel;
 
 class CVQRibbonBar : public QWidget {
     Q_OBJECT
@@ -39,8 +40,8 @@ private:
     QWidget* HomePage();
     QWidget* AdvancedPage();
     QWidget* DownloadPage();
-    QWidget* Panel(const QString& caption, QWidget* content);
-    QWidget* ButtonPanel(int captionId, std::initializer_list<VQCommand> commands);
+    CVQRibbonPanel* Panel(const QString& caption, QWidget* content);
+    CVQRibbonPanel* ButtonPanel(int captionId, std::initializer_list<VQCommand> commands);
     void BuildMainMenu();
 
     CVQCommandSet& m_commands;

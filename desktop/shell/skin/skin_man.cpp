@@ -5,9 +5,12 @@
 #include "desktop/resources/data_folder.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/browser/browser_view.h"
+#include "desktop/shell/command_set.h"
+#include "desktop/shell/download_info/led_display.h"
 #include "desktop/shell/download_info/plot_ctrl.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
+#include "desktop/shell/skin/message_box_look.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/user_dirs.h"
 
@@ -263,14 +266,23 @@ void CVQSkinMan::ApplyToProgram() const {
         QApplication::setStyle(QStyleFactory::create(styleName));
     QPalette palette = ThemePalette(type, m_type == kSkinFile ? kSilver : m_style);
     const CVQSkinDialogs& d = m_record.dialogs;
-    SetBackground(palette, d.bkgrndColor, m_file.Bitmap(23), d.useBkgrndBmp != 0);
+    SetRoles(palette, {QPalette::Window}, d.bkgrndColor);
     SetRoles(palette, {QPalette::Base}, d.editBkgrndColor);
     SetRoles(palette, {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}, d.textColor);
     QApplication::setPalette(palette);
     QApplication::setPalette(PopupMenuPalette(m_record.popupMenu), "QMenu");
+    // The dialogs' bitmap is the message boxes' background alone.
+    CVQMessageBoxLook box;
+    if (d.useBkgrndBmp)
+        box.background = m_file.Bitmap(23);
+    if (VQIsPlainColor(d.bkgrndColor))
+        box.color = Color(d.bkgrndColor);
+    if (VQIsPlainColor(d.textColor))
+        box.text = Color(d.textColor);
+    vq::SetMessageBoxLook(box);
 }
 
-void CVQSkinMan::PaintFrame(CVQMainFrame& frame) const {
+void CVQSkinMan::PaintFrame(CVQMainFrame& frame) {
     const CVQSkinRecord& r = m_record;
     QPalette pane;
     SetBackground(pane, r.leftPane.bkgrndColor, m_file.Bitmap(20), r.leftPane.useBkgrndBmp != 0);
@@ -320,7 +332,68 @@ void CVQSkinMan::PaintFrame(CVQMainFrame& frame) const {
         Paint(frame.Browser()->ToolBar(), ToolbarPalette(r.rightToolbar, QImage()));
     if (auto* menus = qobject_cast<QMenuBar*>(frame.menuWidget()))
         Paint(menus, ToolbarPalette(r.menu, m_file.Bitmap(6)));
+    // "CLR_DEFAULT" is the program's colour, not the splitter's behind the bar.
     QPalette status;
+    status.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
     SetRoles(status, {QPalette::Window}, r.statusBarColor);
     Paint(frame.statusBar(), status);
+    PaintSkinParts(frame);
+    PaintToolbarPictures(frame);
+}
+
+// The splitter (the window's own background, where the panes meet) and the time displays.
+void CVQSkinMan::PaintSkinParts(CVQMainFrame& frame) const {
+    const CVQSkinSplitter& s = m_record.splitter;
+    QPalette splitter;
+    SetRoles(splitter, {QPalette::Window}, s.faceColor);
+    SetRoles(splitter, {QPalette::Light}, s.hiliteColor);
+    SetRoles(splitter, {QPalette::Mid}, s.shadowColor);
+    SetRoles(splitter, {QPalette::Shadow}, s.frameColor);
+    frame.setPalette(splitter);
+
+    // A skin colours the time displays; a theme keeps their own green on black, which reads on
+    // every theme.
+    const CVQSkinDownloadInfo& d = m_record.downloadInfo;
+    const auto skinColor = [this](VQColorRef c) {
+        return m_type == kSkinFile && VQIsPlainColor(c) ? Color(c) : QColor();
+    };
+    for (CVQLedDisplay* led : frame.MainView()->findChildren<CVQLedDisplay*>()) {
+        const bool remaining = led->objectName() == QLatin1String("RemainingTime");
+        led->SetColors(skinColor(remaining ? d.timeRemainColor : d.timeElapsedColor),
+                       skinColor(d.plotBkgrndColor));
+    }
+}
+
+// The buttons' pictures of the main toolbar, the contents tree's and the browser's.
+void CVQSkinMan::PaintToolbarPictures(CVQMainFrame& frame) {
+    m_icons.Restore();
+    if (m_type != kSkinFile)
+        return;
+    const CVQSkinRecord& r = m_record;
+    const auto strip = [this](int first, const CVQSkinToolbar& bar) {
+        CVQSkinStrip pictures;
+        pictures.normal = m_file.Bitmap(first);
+        pictures.disabled = m_file.Bitmap(first + 1);
+        pictures.hot = m_file.Bitmap(first + 2);
+        pictures.buttonWidth = bar.buttonWidth;
+        pictures.buttonHeight = bar.buttonHeight;
+        pictures.numButtons = bar.numButtons;
+        pictures.transpColor = bar.transpColor;
+        return pictures;
+    };
+    if (r.toolbar.useImageBmps) {
+        // The commands' own pictures: the ribbon and the menus show them too.
+        QList<QAction*> commands;
+        for (VQCommand command : CVQMainFrame::MainToolBarCommands())
+            if (command != VQCommand::kCount)
+                commands.append(frame.Commands().Action(command));
+        m_icons.Apply(commands, strip(3, r.toolbar));
+    }
+    QDockWidget* contents = frame.Pane(CVQMainFrame::VQPane::kContents);
+    QToolBar* tree = contents ? contents->findChild<QToolBar*>() : nullptr;
+    if (r.leftToolbar.useImageBmps && tree)
+        m_icons.Apply(tree->actions(), strip(9, r.leftToolbar));
+    // The browser's strip has no sizes of its own: square pictures as high as the strip.
+    if (r.rightToolbar.useImageBmps && frame.Browser())
+        m_icons.Apply(frame.Browser()->ToolBar()->actions(), strip(12, CVQSkinToolbar{}));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "desktop/shell/skin/skin_file.h"
+#include "desktop/shell/skin/skin_icons.h"
 #include "desktop/shell/skin/skin_record.h"
 
 #include <QImage>
@@ -34,7 +35,7 @@ public:
     // theme shown and the returned text says why (empty when all went well).
     QString Apply(CVQProgramOptions& options, CVQMainFrame* frame);
     // Colours the window's areas again from the record (after the surface was rebuilt).
-    void PaintFrame(CVQMainFrame& frame) const;
+    void PaintFrame(CVQMainFrame& frame);
 
     const CVQSkinRecord& Record() const { return m_record; }
     int Type() const { return m_type; }
@@ -55,9 +56,12 @@ private:
     void ApplyTheme(int type, int style);
     bool LoadSkinFile(const QString& path, QString& problem);
     void ApplyToProgram() const;
+    void PaintToolbarPictures(CVQMainFrame& frame);
+    void PaintSkinParts(CVQMainFrame& frame) const;
 
     CVQSkinRecord m_record;
     CVQSkinFile m_file;
+    CVQSkinIcons m_icons;
     int m_type = -1;
     int m_style = 0;
     int m_themeType = kOffice2007; // the theme shown last: a failed skin falls back to it

@@ -10,6 +10,7 @@
 #include "desktop/shell/welcome/welcome_page.h"
 #include "platform/registry.h"
 #include "tests/shell/fake_browser_control.h"
+#include "tests/shell/look/skin_zip.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/modal_answerer.h"
 
@@ -25,52 +26,11 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <zlib.h>
 
 namespace {
 
-// A ZIP archive of stored entries, written by hand so that a test can give it any entry name.
-QByteArray StoredZip(const std::vector<std::pair<QByteArray, QByteArray>>& entries) {
-    QByteArray out;
-    QByteArray directory;
-    const auto le = [](QByteArray& to, quint32 value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            to.append(static_cast<char>((value >> (8 * i)) & 0xFF));
-    };
-    for (const auto& [name, data] : entries) {
-        const auto crc = static_cast<quint32>(crc32(
-            0, reinterpret_cast<const Bytef*>(data.constData()), static_cast<uInt>(data.size())));
-        const auto offset = static_cast<quint32>(out.size());
-        const auto size = static_cast<quint32>(data.size());
-        const auto nameSize = static_cast<quint32>(name.size());
-        le(out, 0x04034b50, 4), le(out, 20, 2), le(out, 0, 2), le(out, 0, 2), le(out, 0, 4);
-        le(out, crc, 4), le(out, size, 4), le(out, size, 4), le(out, nameSize, 2), le(out, 0, 2);
-        out += name + data;
-        le(directory, 0x02014b50, 4), le(directory, 20, 2), le(directory, 20, 2);
-        le(directory, 0, 2), le(directory, 0, 2), le(directory, 0, 4), le(directory, crc, 4);
-        le(directory, size, 4), le(directory, size, 4), le(directory, nameSize, 2);
-        le(directory, 0, 2), le(directory, 0, 2), le(directory, 0, 2), le(directory, 0, 2);
-        le(directory, 0, 4), le(directory, offset, 4);
-        directory += name;
-    }
-    const auto at = static_cast<quint32>(out.size());
-    out += directory;
-    le(out, 0x06054b50, 4), le(out, 0, 2), le(out, 0, 2);
-    le(out, static_cast<quint32>(entries.size()), 2),
-        le(out, static_cast<quint32>(entries.size()), 2);
-    le(out, static_cast<quint32>(directory.size()), 4), le(out, at, 4), le(out, 0, 2);
-    return out;
-}
-
-QByteArray Bitmap(QSize size, QColor color) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    return bytes;
-}
+using vq::test::Bitmap;
+using vq::test::StoredZip;
 
 // A BMP header that claims a picture of width x height pixels, with no pixels after it.
 QByteArray ClaimedBitmap(quint32 width, quint32 height) {
