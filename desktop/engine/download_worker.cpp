@@ -416,8 +416,10 @@ CVQDocNode* CVQDownloadWorker::MakeStartNode(const Attempt& attempt) {
     init.level = 0;
     init.status = kStatusDownloading;
     CVQDocNode* node = m_doc.Tree().AddNode(m_doc.Tree().Root(), init);
-    if (node)
+    if (node) {
+        m_doc.Tree().SetEntityTag(node, m_inet.EntityTag()); // the transfer had no node to keep it
         m_doc.TreeNotice(node, VQTreeChange::Added);
+    }
     return node;
 }
 

@@ -1,4 +1,8 @@
-// A libcurl share of cookies (and host-name look-ups) with one lock per kind of shared data.
+// A libcurl share of cookies, host-name look-ups and TLS sessions (a worker's new connection to a
+// server another worker met resumes its session instead of a full handshake), with one lock per
+// kind of shared data; libcurl takes them one at a time, inside its own calls. Connections are
+// not shared: libcurl does not support one connection cache for concurrent threads, so each
+// worker keeps its own in its session.
 #include "desktop/net/cookie_store.h"
 
 #include "desktop/net/transfer.h"
@@ -29,7 +33,8 @@ CVQCookieStore::CVQCookieStore() : m_impl(std::make_unique<Impl>()) {
         curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &Impl::Unlock) == CURLSHE_OK &&
         curl_share_setopt(share, CURLSHOPT_USERDATA, m_impl.get()) == CURLSHE_OK &&
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE) == CURLSHE_OK &&
-        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK;
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK &&
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK;
     if (!ready) {
         curl_share_cleanup(share);
         return;

@@ -18,6 +18,7 @@
 #include "desktop/project/agent_id.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/download_state.h"
+#include "desktop/project/entity_tags.h"
 #include "desktop/project/error_text.h"
 #include "desktop/project/file_class.h"
 #include "desktop/project/link_rules.h"
@@ -286,6 +287,7 @@ struct CVQInet::Call {
     bool resumeRequested = false;
     bool isForm = false;
     std::string formBody{};
+    std::string sentTag{}; // the entity tag of a conditional request
 };
 
 CVQInet::CVQInet() = default;
@@ -401,6 +403,7 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
     m_disposition = kDispTransferred;
     m_skipReason = 0;
     m_retryAfter.reset();
+    m_entityTag.clear();
     m_size = 0;
     m_lastModified.reset();
     m_errorCode = 0;
@@ -478,15 +481,22 @@ bool CVQInet::DownloadHttp(Call& call) {
     CVQDownloadSink sink(project, call.worker, call.address, call.localPath, call.resumeRequested,
                          call.knownSize);
     if (SendsConditional(call)) {
-        request.ifModifiedSince = vq::FileModificationTime(call.localPath);
+        // The tag alone when there is one: it decides before a date, and a server that checks
+        // both (nginx) finds a file without Last-Modified changed since any date.
+        call.sentTag = project.Tree().EntityTag(call.node);
+        request.ifNoneMatch = call.sentTag;
+        if (call.sentTag.empty())
+            request.ifModifiedSince = vq::FileModificationTime(call.localPath);
         sink.ExpectNotModified();
     }
     const CVQTransferResult result = m_transfer.Perform(request, sink);
     if (!result.answered)
         return NetworkFailure(call, result);
     m_httpStatus = sink.Headers().Status();
-    if (sink.NotModified())
+    if (sink.NotModified()) {
+        KeepEntityTag(call, sink.Headers(), false);
         return NotModified(call);
+    }
     if ((m_httpStatus == 416 || sink.CompressedRange()) && call.resumeRequested) {
         // Nothing is left to continue from where the local file ends (it is as long as the
         // file, or the file changed): the whole file is asked for and replaces it.
@@ -505,13 +515,19 @@ bool CVQInet::DownloadHttp(Call& call) {
     }
     m_size = sink.Size();
     m_lastModified = sink.LastModified();
-    if (!ApplyCheck(call, sink.Verdict()))
+    if (!ApplyCheck(call, sink.Verdict())) {
+        if (sink.Verdict().note == CVQResponseVerdict::kUnchanged)
+            KeepEntityTag(call, sink.Headers(), false);
         return m_disposition == kDispDone || m_disposition == kDispFromCache;
+    }
     if (const std::optional<int> error = sink.OpenError()) {
         LogError(project, *error, sink.OpenErrorSubject());
         return false;
     }
-    return FinishTransfer(call, result, sink);
+    const bool stored = FinishTransfer(call, result, sink);
+    if (stored)
+        KeepEntityTag(call, sink.Headers(), true);
+    return stored;
 }
 
 // An update asks the server only for a file that changed since it was stored: the stored file's
@@ -528,6 +544,21 @@ bool CVQInet::SendsConditional(const Call& call) {
     if (settings->dirStr == 2 && (!call.node || call.node->IsHtml()))
         return false; // pages are always fetched again with this setting
     return vq::FileLength(call.localPath) && vq::FileModificationTime(call.localPath);
+}
+
+// The tag that speaks for the stored file now: the answer's when it names a usable one. A new
+// file without one has none (the old tag spoke for the old file); a file kept as it is keeps its
+// tag when the answer names none.
+void CVQInet::KeepEntityTag(Call& call, const CVQResponseHeaders& headers, bool fileReplaced) {
+    std::string tag = headers.Value("ETag").value_or(std::string());
+    if (!vq::IsUsableEntityTag(tag))
+        tag.clear();
+    if (tag.empty() && !fileReplaced) {
+        m_entityTag = call.sentTag;
+        return;
+    }
+    m_entityTag = tag;
+    call.project.Tree().SetEntityTag(call.node, tag);
 }
 
 bool CVQInet::NotModified(Call& call) {

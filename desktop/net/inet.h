@@ -88,6 +88,10 @@ public:
     int ErrorCode() const { return m_errorCode; }
     int HttpStatus() const { return m_httpStatus; }
     int SkipReason() const { return m_skipReason; }
+    // The entity tag of the stored file after a Download (the answer's, or the one sent when a
+    // 304 named none); empty when none is known. Kept in the node by Download itself when it was
+    // given one.
+    const std::string& EntityTag() const { return m_entityTag; }
     // The seconds a 429 or 503 answer asked the client to wait (Retry-After).
     const std::optional<std::int64_t>& RetryAfter() const { return m_retryAfter; }
 
@@ -106,6 +110,7 @@ private:
     bool NetworkFailure(Call& call, const CVQTransferResult& result);
     bool DecodingFailed(Call& call, const CVQTransferResult& result, CVQDownloadSink& sink);
     bool NotModified(Call& call);
+    void KeepEntityTag(Call& call, const CVQResponseHeaders& headers, bool fileReplaced);
     static bool SendsConditional(const Call& call);
     static bool EndedByRequest(Call& call, bool stopped);
     static bool WriteFailed(Call& call, bool diskFull);
@@ -134,4 +139,5 @@ private:
     int m_httpStatus = 200;
     int m_skipReason = 0;
     std::optional<std::int64_t> m_retryAfter;
+    std::string m_entityTag;
 };

@@ -7,6 +7,7 @@
 #include "desktop/net/content_decoder.h"
 #include "desktop/net/cookie_store.h"
 #include "desktop/net/host_failures.h"
+#include "desktop/project/entity_tags.h"
 
 #include <algorithm>
 #include <chrono>
@@ -154,6 +155,10 @@ bool CVQTransfer::Impl::ConfigureSession() {
     if (const char* dir = EnvValue("SSL_CERT_DIR"))
         set(CURLOPT_CAPATH, dir);
     set(CURLOPT_COOKIEFILE, "");
+    // HTTP/2 where the server offers it in the TLS handshake, HTTP/1.1 otherwise and on plain
+    // connections. A session runs one transfer at a time, so there is nothing to multiplex or to
+    // wait for (CURLOPT_PIPEWAIT): the gain is one kept connection with compressed headers.
+    set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     // The client decodes the body itself: libcurl would keep a compressed stream that ends early
     // as a whole file.
     set(CURLOPT_HTTP_CONTENT_DECODING, 0L);
@@ -233,6 +238,9 @@ bool CVQTransfer::Impl::ConfigureRequest() {
     if (isHttp && req.ifModifiedSince)
         headerList = curl_slist_append(
             headerList, ("If-Modified-Since: " + vq::HttpDateText(*req.ifModifiedSince)).c_str());
+    // Checked again here: a tag with a line break would add a header of the server's choosing.
+    if (isHttp && vq::IsUsableEntityTag(req.ifNoneMatch))
+        headerList = curl_slist_append(headerList, ("If-None-Match: " + req.ifNoneMatch).c_str());
     curl_off_t resumeFrom = 0;
     if (req.resumeFrom > 0) {
         if (isHttp)

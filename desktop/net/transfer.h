@@ -48,6 +48,7 @@ struct CVQTransferRequest {
     bool acceptCompressed = true;
     // HTTP: a conditional request; the server answers 304 when its file did not change.
     std::optional<std::int64_t> ifModifiedSince; // seconds since 1970 (UTC)
+    std::string ifNoneMatch; // the stored file's entity tag; sent only when usable
 };
 
 enum class VQInterrupt { kNone, kStop, kSkip };

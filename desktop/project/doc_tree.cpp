@@ -109,6 +109,7 @@ void CVQDocTree::FreeAll(std::vector<CVQParked>& freed) {
         Dispose(root, {}, freed);
     }
     m_byId.clear();
+    m_entityTags.Clear();
     m_count = 0;
     m_lastParent = m_lastChild = nullptr;
     ++m_generation;
@@ -256,6 +257,31 @@ void CVQDocTree::SetLocalPath(CVQDocNode* node, std::string_view path) {
     } catch (const std::bad_alloc&) {
     }
     PathIndexInsert(node);
+}
+
+std::string CVQDocTree::EntityTag(const CVQDocNode* node) const {
+    if (!node)
+        return {};
+    std::lock_guard lock(m_lock);
+    return std::string(m_entityTags.Of(node->id));
+}
+
+void CVQDocTree::SetEntityTag(CVQDocNode* node, std::string_view tag) {
+    if (!node)
+        return;
+    std::lock_guard lock(m_lock);
+    if (node->id == 0)
+        return; // removed from the tree
+    try {
+        m_entityTags.Set(node->id, tag);
+    } catch (const std::bad_alloc&) {
+        m_entityTags.Remove(node->id); // the next update asks without it
+    }
+}
+
+const CVQEntityTags& CVQDocTree::EntityTags() const {
+    m_lock.AssertHeld();
+    return m_entityTags;
 }
 
 void CVQDocTree::PathIndexInsert(CVQDocNode* node) {
@@ -455,6 +481,7 @@ void CVQDocTree::Retire(CVQDocNode* node) {
         const std::uint32_t id = n->id;
         if (id < m_byId.size())
             m_byId[id] = nullptr;
+        m_entityTags.Remove(id);
         n->id = 0;
         if (n->kind != kNodeRoot && m_count > 0)
             --m_count;
@@ -680,6 +707,7 @@ void CVQDocTree::TakeFrom(CVQDocTree& other) {
     // locks have the same place in the lock order and are never held together.
     std::unique_ptr<CVQDocNode> root;
     std::vector<CVQDocNode*> byId;
+    CVQEntityTags tags;
     std::size_t count = 0;
     {
         std::lock_guard lock(other.m_lock);
@@ -690,6 +718,7 @@ void CVQDocTree::TakeFrom(CVQDocTree& other) {
         other.m_pathIndex.reset();
         root = std::move(other.m_root);
         byId.swap(other.m_byId);
+        tags.Swap(other.m_entityTags);
         count = other.m_count.exchange(0);
         other.m_lastParent = other.m_lastChild = nullptr;
         ++other.m_generation;
@@ -700,6 +729,7 @@ void CVQDocTree::TakeFrom(CVQDocTree& other) {
         FreeAll(freed);
         m_root = std::move(root);
         m_byId.swap(byId);
+        m_entityTags.Swap(tags);
         m_count = count;
     }
     FreeParked(freed);

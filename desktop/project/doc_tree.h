@@ -2,6 +2,7 @@
 #pragma once
 
 #include "desktop/project/doc_node.h"
+#include "desktop/project/entity_tags.h"
 #include "desktop/project/ranked_mutex.h"
 #include "desktop/project/tree_listener.h"
 
@@ -103,6 +104,13 @@ public:
     void SetLocalPath(CVQDocNode* node, std::string_view path);
     // Status, selection and reason are plain fields of the node, written by the worker that
     // holds it (see CVQDocNode).
+
+    // The entity tag (ETag) the server gave the node's stored file, sent back by the next update
+    // so that an unchanged file costs no body; empty when none. An unusable tag removes it.
+    std::string EntityTag(const CVQDocNode* node) const;
+    void SetEntityTag(CVQDocNode* node, std::string_view tag);
+    // Every node's tag in the order of the ids; the caller holds the tree lock.
+    const CVQEntityTags& EntityTags() const;
 
     // The node standing for an address (cut at "#"): through the address index when there is
     // one, else by walking the tree; either way the same-address test decides.
@@ -212,6 +220,7 @@ private:
     CVQDocNode* m_lastParent = nullptr;
     CVQDocNode* m_lastChild = nullptr;
 
+    CVQEntityTags m_entityTags; // under m_lock
     std::unique_ptr<CVQAddressIndex> m_index;
     mutable std::unique_ptr<CVQLocalPathIndex> m_pathIndex; // under m_lock
     mutable CVQRankedMutex m_indexLock{VQLockRank::kAddressIndex};

@@ -40,6 +40,9 @@ constexpr std::size_t kReservedDwords = 10;
 // the trailing section.
 constexpr int kMaxTreeFilesWord = 0xFFFF;
 constexpr int kMaxTreeFiles = 100000;
+// Begins the optional section of entity tags after the server's rules ("ETAG" read as a
+// little-endian DWORD), so that a reader tells it from whatever a later version may put there.
+constexpr std::uint32_t kEntityTagsMark = 0x47415445;
 
 // --- Helpers ---------------------------------------------------------------------------------
 
@@ -67,8 +70,9 @@ bool IsValidSize(double value) {
 class CVQNodeNumbers {
 public:
     explicit CVQNodeNumbers(const CVQDocTree& tree) : m_numbers(tree.PreOrderNumbers(m_count)) {}
-    std::uint32_t Of(const CVQDocNode* node) const {
-        return node && node->id < m_numbers.size() ? m_numbers[node->id] : kNoIndex;
+    std::uint32_t Of(const CVQDocNode* node) const { return node ? OfId(node->id) : kNoIndex; }
+    std::uint32_t OfId(std::uint32_t id) const {
+        return id < m_numbers.size() ? m_numbers[id] : kNoIndex;
     }
     std::size_t Count() const { return m_count; }
 
@@ -333,6 +337,25 @@ void WriteSettingsTail(CVQArchiveWriter& out, const CVQPrjSettings& s) {
     out.String(s.appSyncId);
 }
 
+// The entity tags of the stored files, only when some node has one: a file without them is
+// byte for byte what earlier versions write, and their readers stop before the section.
+void WriteEntityTags(CVQArchiveWriter& out, const CVQDocTree& tree, const CVQNodeNumbers& numbers) {
+    std::vector<std::pair<std::uint32_t, std::string_view>> tags;
+    tree.EntityTags().ForEach([&](std::uint32_t id, std::string_view tag) {
+        if (const std::uint32_t number = numbers.OfId(id); number != kNoIndex)
+            tags.emplace_back(number, tag);
+    });
+    if (tags.empty())
+        return;
+    std::sort(tags.begin(), tags.end());
+    out.Dword(kEntityTagsMark);
+    out.Dword(static_cast<std::uint32_t>(tags.size()));
+    for (const auto& [number, tag] : tags) {
+        out.Dword(number);
+        out.String(tag);
+    }
+}
+
 void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, const CVQDocTree& tree,
                   std::string_view projectDir) {
     const std::string prefix =
@@ -369,6 +392,7 @@ void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, const CVQDocTr
     // Then the server's rules, which older files lack.
     for (int v : {s.robots, s.hostCap, s.retryWaitMax})
         out.Int(v);
+    WriteEntityTags(out, tree, numbers);
 }
 
 // --- Reading ---------------------------------------------------------------------------------
@@ -559,7 +583,25 @@ void ReadServerRules(CVQArchiveReader& in, CVQPrjSettings& s) {
         s.retryWaitMax = v;
 }
 
-void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s,
+// The entity tags by node position in file order; a tag that is not usable (too long, a line
+// break) is dropped, so that it never reaches a request.
+void ReadEntityTags(CVQArchiveReader& in, CVQDocTree& tree,
+                    const std::vector<CVQDocNode*>& positions) {
+    std::uint32_t mark = 0;
+    std::uint32_t n = 0;
+    if (!in.Dword(mark) || mark != kEntityTagsMark || !in.Dword(n))
+        return;
+    std::string tag;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t position = 0;
+        if (!in.Dword(position) || !in.String(tag))
+            return;
+        if (CVQDocNode* node = At(positions, position))
+            tree.SetEntityTag(node, tag);
+    }
+}
+
+void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree,
                        const std::vector<CVQDocNode*>& positions) {
     double value = 0;
     std::uint32_t n = 0;
@@ -716,6 +758,7 @@ void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s,
     if (in.Int(v) && vq::IsValidFlag(v))
         s.trLimitF = v;
     ReadServerRules(in, s);
+    ReadEntityTags(in, tree, positions);
 }
 
 VQFileResult ReadArchive(CVQArchiveReader& in, std::string_view projectDir, CVQPrjSettings& s,
@@ -736,7 +779,7 @@ VQFileResult ReadArchive(CVQArchiveReader& in, std::string_view projectDir, CVQP
         // A file written before the server's rules were settings copied without them: robots.txt
         // stays unread for it, as it was.
         s.robots = 0;
-        ReadLaterSections(in, s, positions);
+        ReadLaterSections(in, s, tree, positions);
     } catch (const std::bad_alloc&) {
         return VQFileResult::ReadError;
     }
