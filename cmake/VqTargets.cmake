@@ -4,6 +4,11 @@ set(VQ_WARNINGS -Wall -Wextra -Wpedantic)
 if(VQ_WERROR)
   list(APPEND VQ_WARNINGS -Werror)
 endif()
+# GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ (GCC bug 105329,
+# mended in GCC 13): every "literal" + std::string in an optimised build can trip it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND VQ_WARNINGS -Wno-restrict)
+endif()
 
 if(VQ_FUZZ)
   # Coverage instrumentation for every library; the fuzzer main is linked into each target.

@@ -24,9 +24,13 @@ std::string RobotsPath(std::string_view address) {
     std::string_view path = address.substr(HostEnd(address));
     if (const std::size_t hash = path.find('#'); hash != std::string_view::npos)
         path = path.substr(0, hash);
+    // Built a character at a time: GCC 12's Release build warns falsely on "/" + string.
+    std::string out;
+    out.reserve(path.size() + 1);
     if (path.empty() || path.front() != '/')
-        return "/" + std::string(path);
-    return std::string(path);
+        out.push_back('/');
+    out.append(path);
+    return out;
 }
 
 } // namespace vq

@@ -165,8 +165,11 @@ struct ServerCap : EngineTest {
         std::atomic<int> running{0};
         std::atomic<int> most{0};
         std::vector<std::string> links;
-        for (int i = 0; i < 12; ++i)
-            links.push_back("f" + std::to_string(i) + ".gif");
+        for (int i = 0; i < 12; ++i) {
+            std::string name("f"); // appended: GCC 12's Release build warns falsely on "f" + ...
+            name += std::to_string(i);
+            links.push_back(name + ".gif");
+        }
         Serve("/index.htm", Page(links));
         m_server.Get(R"(/f\d+\.gif)", [&](const httplib::Request&, httplib::Response& res) {
             const int now = ++running;
