@@ -4,8 +4,10 @@
 // front, made by the text-table tool) shows any text that does not follow.
 #include "desktop/resources/lng.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/dialogs/language_dlg.h"
 #include "desktop/shell/dialogs/options_dlg.h"
+#include "desktop/shell/download_info/downld_info.h"
 #include "desktop/shell/language/language_list_widget.h"
 #include "desktop/shell/language/language_menu.h"
 #include "platform/registry.h"
@@ -15,6 +17,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLabel>
@@ -251,6 +254,62 @@ TEST_F(LanguageWindowTest, TheLanguageOfTheLastRunAndLanguageIniOnTheFirstStart)
     EXPECT_EQ(chosen, "marked.wlg");
     EXPECT_EQ(answerer.Titles().value(0), kMark + "Choose the Language");
     EXPECT_EQ(Commands().Action(VQCommand::kLanguage)->text(), kMark + "&Language");
+}
+
+// A language's font adjustments: dialogs, their controls and the Download Info tab take the
+// dialog adjustment, the browser's address bar the message-font one; English puts the program's
+// fonts back. A hostile height stays within what a window shows.
+TEST_F(LanguageWindowTest, DialogsAndTheBrowserBarTakeTheLanguagesFonts) {
+    std::ifstream in(VQ_TEST_MARKED_WLG, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto put = [&bytes](std::size_t at, std::int32_t height, std::int32_t weight,
+                        std::uint8_t pitchAndFamily, const std::string& face) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] =
+                static_cast<char>((static_cast<std::uint32_t>(height) >> (8 * i)) & 0xFF);
+            bytes[at + 4 + i] =
+                static_cast<char>((static_cast<std::uint32_t>(weight) >> (8 * i)) & 0xFF);
+        }
+        bytes[at + 9] = static_cast<char>(pitchAndFamily);
+        std::copy(face.begin(), face.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at + 10));
+    };
+    put(68, INT32_MIN, 0, 0, "");                     // the message font: its height only
+    put(112, -17, 700, 0x11, "Velloquin Test Serif"); // dialogs: face, height, weight, fixed serif
+    std::ofstream(userFolder + "/fonts.wlg", std::ios::binary) << bytes;
+
+    CVQMainFrame& frame = Start();
+    const QFont program = QApplication::font();
+    QDialog before;
+    QLabel* label = new QLabel("x", &before);
+    auto* info = frame.findChild<CVQDownldInfo*>();
+    ASSERT_TRUE(info);
+    QComboBox* address = frame.Browser()->AddressBar();
+    auto* infoPart = info->findChild<QWidget*>();
+    ASSERT_TRUE(infoPart);
+
+    ChooseFromMenu("Fonts");
+    QDialog after;
+    after.ensurePolished(); // as a dialog is when it is shown
+    for (const QWidget* w :
+         {static_cast<const QWidget*>(&before), static_cast<const QWidget*>(label),
+          static_cast<const QWidget*>(&after), static_cast<const QWidget*>(info),
+          static_cast<const QWidget*>(infoPart)}) {
+        EXPECT_EQ(w->font().family(), "Velloquin Test Serif") << w->metaObject()->className();
+        EXPECT_EQ(w->font().pixelSize(), 17) << w->metaObject()->className();
+        EXPECT_EQ(w->font().weight(), QFont::Bold) << w->metaObject()->className();
+        EXPECT_TRUE(w->font().fixedPitch()) << w->metaObject()->className();
+        EXPECT_EQ(w->font().styleHint(), QFont::Serif) << w->metaObject()->className();
+    }
+    EXPECT_EQ(address->font().pixelSize(), 72);
+    EXPECT_EQ(address->font().family(), program.family());
+    EXPECT_EQ(frame.font().family(), program.family());
+
+    ChooseFromMenu(kMark + QStringLiteral("English"));
+    for (const QWidget* w :
+         {static_cast<const QWidget*>(label), static_cast<const QWidget*>(info),
+          static_cast<const QWidget*>(infoPart), static_cast<const QWidget*>(address)})
+        EXPECT_EQ(w->font().toString(), program.toString()) << w->metaObject()->className();
+    Stop();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "desktop/resources/language_texts.h"
 #include "desktop/resources/lng.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/language/language_fonts.h"
 #include "desktop/shell/language/language_list.h"
 #include "desktop/shell/language/retranslator.h"
 #include "desktop/shell/message_box.h"
@@ -35,6 +36,13 @@ std::optional<std::string> Install(const CVQProgramOptions& options) {
     return std::nullopt;
 }
 
+// The language's texts and fonts, or the built-in ones when the chosen file cannot be loaded.
+std::optional<std::string> InstallWithFonts(const CVQProgramOptions& options) {
+    std::optional<std::string> failed = Install(options);
+    vq::ApplyLanguageFonts(Current().get());
+    return failed;
+}
+
 void ReportFailure(const std::string& path, QWidget* parent) {
     vq::MessageBox(parent, vq::UiFormat(IDS_CANNOT_OPEN_FILE, QString::fromStdString(path)),
                    QMessageBox::Critical);
@@ -52,7 +60,7 @@ QHash<int, QString> AllTexts() {
 namespace vq {
 
 bool LoadLanguage(const CVQProgramOptions& options, QWidget* parent) {
-    const std::optional<std::string> failed = Install(options);
+    const std::optional<std::string> failed = InstallWithFonts(options);
     if (failed)
         ReportFailure(*failed, parent);
     return !failed;
@@ -60,7 +68,7 @@ bool LoadLanguage(const CVQProgramOptions& options, QWidget* parent) {
 
 bool SwitchLanguage(const CVQProgramOptions& options, QWidget* parent) {
     const QHash<int, QString> before = AllTexts();
-    const std::optional<std::string> failed = Install(options);
+    const std::optional<std::string> failed = InstallWithFonts(options);
     const QHash<int, QString> after = AllTexts();
     const CVQRetranslator retranslator([&before](int id) { return before.value(id); },
                                        [&after](int id) { return after.value(id); });
