@@ -5,8 +5,9 @@ if(VQ_WERROR)
   list(APPEND VQ_WARNINGS -Werror)
 endif()
 # GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ (GCC bug 105329,
-# mended in GCC 13): every "literal" + std::string in an optimised build can trip it.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+# mended in GCC 13): every "literal" + std::string in the Release build can trip it.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+   AND CMAKE_BUILD_TYPE STREQUAL "Release")
   list(APPEND VQ_WARNINGS -Wno-restrict)
 endif()
 
