@@ -22,8 +22,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 # Once more under ThreadSanitizer, the binaries whose tests start threads: the engine's workers,
 # the client's transfers and servers, the parser beside a changing tree, the project's saves and
-# notices, and the terminal front end's runs (its program built with ThreadSanitizer too).
-threaded=(engine_tests net_tests content_tests project_tests cli_tests)
+# notices, the terminal front end's runs (its program built with ThreadSanitizer too) and the
+# export's shrinking on two threads.
+threaded=(engine_tests net_tests content_tests project_tests cli_tests export_job_tests)
 if [ ! -f build/tsan/build.ninja ]; then
     command -v ccache >/dev/null && export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
     cmake --preset tsan >/dev/null
