@@ -2,12 +2,12 @@
 // A loaded language file may replace any entry through the override hook.
 #pragma once
 
+#include "desktop/resources/string_ids.h"
+
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "desktop/resources/string_ids.h"
 
 // The built-in text of an identifier; empty when the table has no such entry.
 const char* VQBuiltinText(int id);

@@ -4,8 +4,8 @@
 #include "desktop/engine/conversion.h"
 #include "desktop/engine/download_engine.h"
 #include "desktop/engine/error_page.h"
-#include "desktop/export/export_job.h"
 #include "desktop/engine/page_recorder.h"
+#include "desktop/export/export_job.h"
 #include "desktop/net/ras.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/download_lock_hold.h"
@@ -32,8 +32,8 @@
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/settings/settings_commands.h"
 #include "desktop/shell/settings/template_files.h"
-#include "desktop/shell/speed_step.h"
 #include "desktop/shell/skin/theme_commands.h"
+#include "desktop/shell/speed_step.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 #include "desktop/shell/version/version_check.h"
@@ -240,9 +240,9 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
     };
     constexpr VQCommand sep = VQCommand::kCount;
     QMenu* file = bar->addMenu(vq::UiText(IDS_MENU_FILE));
-    add(file, {VQCommand::kNew, VQCommand::kOpen, VQCommand::kClose, VQCommand::kSave,
-               VQCommand::kSaveAs, sep, VQCommand::kDeleteProject, VQCommand::kExport,
-               VQCommand::kCopyToPhone, sep});
+    add(file,
+        {VQCommand::kNew, VQCommand::kOpen, VQCommand::kClose, VQCommand::kSave, VQCommand::kSaveAs,
+         sep, VQCommand::kDeleteProject, VQCommand::kExport, VQCommand::kCopyToPhone, sep});
     QMenu* print = file->addMenu(vq::UiText(IDS_MENU_PRINT));
     add(print, {VQCommand::kPrintSite, VQCommand::kPrintPage, VQCommand::kPrintFolder,
                 VQCommand::kPrintTree, sep, VQCommand::kPageSetup});
@@ -268,9 +268,9 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
          VQCommand::kConvert, VQCommand::kReport, VQCommand::kBrowseFiles, sep,
          VQCommand::kSchedule, VQCommand::kOptions});
     QMenu* view = bar->addMenu(vq::UiText(IDS_MENU_VIEW));
-    add(view, {VQCommand::kShowContents, VQCommand::kPaneProjects, VQCommand::kPaneContents,
-               VQCommand::kPaneLog, sep, VQCommand::kMaximizeBrowser, sep, VQCommand::kLanguage,
-               sep});
+    add(view,
+        {VQCommand::kShowContents, VQCommand::kPaneProjects, VQCommand::kPaneContents,
+         VQCommand::kPaneLog, sep, VQCommand::kMaximizeBrowser, sep, VQCommand::kLanguage, sep});
     view->addMenu(vq::ThemeMenu(*m_commands, view)); // with "Use Ribbon interface"
     add(bar->addMenu(vq::UiText(IDS_MENU_BROWSER)),
         {VQCommand::kGoTo, VQCommand::kBack, VQCommand::kForward, VQCommand::kStopBrowsing,

@@ -5,8 +5,8 @@
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/help_launcher.h"
-#include "desktop/shell/skin/theme_page.h"
 #include "desktop/shell/language/language_list_widget.h"
+#include "desktop/shell/skin/theme_page.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 
