@@ -19,6 +19,7 @@
 #include "desktop/shell/schedule_runner.h"
 #include "desktop/shell/skin/skin_man.h"
 #include "desktop/shell/skin/theme_commands.h"
+#include "desktop/shell/tree_font.h"
 #include "desktop/shell/ui_text.h"
 #include "desktop/shell/welcome/welcome_page.h"
 #include "platform/power_off.h"
@@ -115,6 +116,7 @@ bool CVQApp::InitInstance(const QStringList& arguments) {
     else
         m_frame->show();
     ApplyLook();
+    vq::ApplyTreeFont(*m_frame, m_options);
 
     if (m_options.firstRun)
         RunFirstRun();
@@ -286,6 +288,8 @@ void CVQApp::ApplyOptions(const CVQProgramOptions& changed) {
         m_frame->UseRibbon(m_options.useRibbonUi);
         ApplyLook();
     }
+    if (change.treeFont)
+        vq::ApplyTreeFont(*m_frame, m_options);
     if (change.trayIcon)
         m_frame->SetTrayIcon(m_options.useTray);
     if (change.autoSaveTimer != VQTimerAction::kNone)

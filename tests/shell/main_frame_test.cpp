@@ -6,12 +6,16 @@
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
+#include "desktop/shell/contents/contents_panel.h"
+#include "desktop/shell/contents/contents_views.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/dialogs/options_dlg.h"
 #include "desktop/shell/help_window.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/panes/log_panel.h"
+#include "desktop/shell/panes/project_tree.h"
+#include "desktop/shell/panes/projects_panel.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/ribbon/ribbon_field.h"
 #include "platform/registry.h"
@@ -29,6 +33,8 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
@@ -36,6 +42,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -317,6 +324,56 @@ TEST_F(MainFrameTest, TheOptionsDialogChangesTheSurfaceAndTheTimers) {
     EXPECT_TRUE(answerer.AllAnswered());
     EXPECT_FALSE(app->Options().useRibbonUi);
     EXPECT_FALSE(frame.UsesRibbon());
+}
+
+// "Change Font..." in the options sets the font of both trees at once; the stored default, a face
+// this system lacks, leaves them the program's font.
+TEST_F(MainFrameTest, TheTreesTakeTheFontChosenInTheOptions) {
+    CVQMainFrame& frame = Start();
+    QTreeView* contents = vq::ContentsPanel(frame)->Tree();
+    QTreeView* projects = frame.findChild<CVQProjectsPanel*>()->Tree();
+    const QFont program = frame.font();
+    EXPECT_EQ(contents->font(), program);
+    EXPECT_EQ(projects->font(), program);
+
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPixelSize(17);
+    chosen.setBold(true);
+    CVQModalAnswerer answerer;
+    CVQModalAnswerer fontAnswerer; // the font dialog opens while the options dialog waits
+    answerer.Handle([&](QWidget* modal) {
+        auto* dialog = qobject_cast<CVQOptionsDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->ShowPage(CVQOptionsDlg::VQPage::kAdvanced);
+        fontAnswerer.Handle([&](QWidget* fonts) {
+            auto* fontDialog = qobject_cast<QFontDialog*>(fonts);
+            ASSERT_NE(fontDialog, nullptr);
+            fontDialog->setCurrentFont(chosen);
+            fontDialog->accept();
+        });
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == QStringLiteral("Change Font..."))
+                button->click();
+        dialog->accept();
+    });
+    Commands().Trigger(VQCommand::kOptions);
+    ASSERT_TRUE(answerer.AllAnswered());
+    ASSERT_TRUE(fontAnswerer.AllAnswered());
+    EXPECT_EQ(app->Options().fontHeight, -17);
+    EXPECT_EQ(app->Options().fontWeight, 700);
+    for (QTreeView* tree : {contents, projects}) {
+        EXPECT_EQ(QFontInfo(tree->font()).pixelSize(), 17);
+        EXPECT_TRUE(tree->font().bold());
+    }
+
+    CVQProgramOptions back = app->Options();
+    const CVQProgramOptions defaults;
+    back.fontName = defaults.fontName;
+    back.fontHeight = defaults.fontHeight;
+    back.fontWeight = defaults.fontWeight;
+    app->ApplyOptions(back);
+    EXPECT_EQ(contents->font(), program);
+    EXPECT_EQ(projects->font(), program);
 }
 
 TEST_F(MainFrameTest, ANavigationErrorOnTheCopyShowsTheOfflineErrorPage) {

@@ -8,6 +8,7 @@
 #include "desktop/shell/language/language_list_widget.h"
 #include "desktop/shell/skin/theme_page.h"
 #include "desktop/shell/tray_icon.h"
+#include "desktop/shell/tree_font.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QCheckBox>
@@ -255,13 +256,10 @@ QWidget* CVQOptionsDlg::AdvancedPage() {
 }
 
 void CVQOptionsDlg::ChangeFont() {
-    QFont font(QString::fromStdString(m_options.fontName));
-    font.setPixelSize(std::max(std::abs(m_options.fontHeight), 1));
-    font.setWeight(static_cast<QFont::Weight>(
-        m_options.fontWeight / 10 * 10 >= 700 ? QFont::Bold : QFont::Normal));
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font, this, vq::UiText(IDS_OPT_CHANGE_FONT),
-                                              QFontDialog::ScalableFonts);
+    const QFont chosen =
+        QFontDialog::getFont(&ok, vq::TreeFont(m_options), this, vq::UiText(IDS_OPT_CHANGE_FONT),
+                             QFontDialog::ScalableFonts);
     if (!ok)
         return;
     m_options.fontName = chosen.family().toStdString().substr(0, CVQProgramOptions::kMaxFontName);
