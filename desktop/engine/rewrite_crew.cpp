@@ -14,7 +14,9 @@ CVQRewriteCrew::CVQRewriteCrew(int threads, Rewrite rewrite, Done done)
       m_releaser(std::make_unique<CVQFileReleaser>(threads)) {
     if (threads <= 1) {
         m_ownParser = std::make_unique<CVQParser>();
+        m_ownSpare = std::make_unique<CVQSpareFile>();
         m_ownParser->ReleaseOldFilesTo(m_releaser.get());
+        m_ownParser->RecycleOldFilesIn(m_ownSpare.get());
         return;
     }
     m_maxQueued = kQueuedPerThread * static_cast<std::size_t>(threads);
@@ -48,7 +50,9 @@ void CVQRewriteCrew::Add(CVQDocNode& node) {
 
 void CVQRewriteCrew::Work() {
     CVQParser parser;
+    CVQSpareFile spare; // removed as the thread ends
     parser.ReleaseOldFilesTo(m_releaser.get());
+    parser.RecycleOldFilesIn(&spare);
     while (true) {
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [this] { return !m_queue.empty() || m_finishing; });
@@ -71,7 +75,10 @@ void CVQRewriteCrew::Finish() {
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();
-    if (m_ownParser)
+    if (m_ownParser) {
         m_ownParser->ReleaseOldFilesTo(nullptr);
+        m_ownParser->RecycleOldFilesIn(nullptr);
+    }
+    m_ownSpare.reset();
     m_releaser.reset();
 }
