@@ -47,9 +47,12 @@ private:
     Rewrite m_rewrite;
     Done m_done;
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    std::condition_variable m_work; // a node waits, or the crew finishes
+    std::condition_variable m_room; // the queue has room for the walk
     std::deque<CVQDocNode*> m_queue;
     std::size_t m_maxQueued = 0;
+    int m_idle = 0;           // threads waiting for work
+    bool m_walkWaits = false; // the walk waits for room
     bool m_finishing = false;
     std::vector<std::thread> m_threads;
     std::unique_ptr<CVQParser> m_ownParser; // without threads
