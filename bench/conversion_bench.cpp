@@ -1,10 +1,17 @@
 // Figures for the conversion pass over a stored copy of a generated site: pages and megabytes per
-// second, against a plain copy of the same files, on one thread and on the project's
-// connections. Usage: bench_conversion [pages] [folder]
+// second, against a plain copy of the same files (the program's own and `cp -r`), on one thread
+// and on the project's connections.
+// Usage: bench_conversion [pages] [folder] [--keep DIR] [--pass-only THREADS]
+//   --keep DIR            the converted copies are left in DIR/threads-N, for a diff -r against
+//                         another build's
+//   --pass-only THREADS   no reference copies, one pass on THREADS threads: for a profiler
+//   --perf-fifo PATH      "enable" and "disable" written to PATH around each pass, for
+//                         `perf record -D -1 --control fifo:PATH`
 #include "desktop/engine/conversion_pass.h"
 #include "desktop/engine/link_conversion.h"
 #include "desktop/project/doc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -94,12 +101,56 @@ std::uint64_t CopyTree(const fs::path& from, const fs::path& to) {
     return bytes;
 }
 
+// The command line: two optional numbers and folders, then the options.
+struct CVQBenchArgs {
+    std::size_t pages = 20000;
+    fs::path base = fs::temp_directory_path();
+    fs::path keep;        // empty: the copies go with the bench's folder
+    int passOnly = 0;     // threads of the one pass; 0: the full comparison
+    std::string perfFifo; // a profiler's control
+};
+
+CVQBenchArgs ReadArgs(int argc, char** argv) {
+    CVQBenchArgs args;
+    int plain = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--keep" && i + 1 < argc)
+            args.keep = argv[++i];
+        else if (arg == "--perf-fifo" && i + 1 < argc)
+            args.perfFifo = argv[++i];
+        else if (arg == "--pass-only" && i + 1 < argc)
+            args.passOnly = std::max(1, std::atoi(argv[++i]));
+        else if (plain++ == 0)
+            args.pages = std::strtoul(arg.c_str(), nullptr, 10);
+        else
+            args.base = arg;
+    }
+    return args;
+}
+
+// Tells a profiler waiting on the fifo to start or stop recording.
+void TellProfiler(const std::string& fifo, const char* word) {
+    if (fifo.empty())
+        return;
+    std::ofstream(fifo) << word << '\n' << std::flush;
+}
+
+// `cp -r` of the same files, as a user makes a copy.
+double ShellCopySeconds(const fs::path& from, const fs::path& to) {
+    const std::string command = "cp -r '" + from.string() + "' '" + to.string() + "'";
+    const Clock::time_point start = Clock::now();
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "%s failed\n", command.c_str());
+    return Seconds(start);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::size_t pages = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 20000;
-    const fs::path base = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
-    const fs::path folder = base / ("vq_conversion_bench_" + std::to_string(::getpid()));
+    const CVQBenchArgs args = ReadArgs(argc, argv);
+    const std::size_t pages = args.pages;
+    const fs::path folder = args.base / ("vq_conversion_bench_" + std::to_string(::getpid()));
     const fs::path pristine = folder / "pristine";
     const fs::path save = folder / "save";
 
@@ -143,30 +194,44 @@ int main(int argc, char** argv) {
     doc.SetLinkConverter(&conversion);
 
     const double mb = static_cast<double>(bytes) / 1048576.0;
+    std::printf("site: %zu pages, %.1f MB (best of 3 rounds)\n", pages, mb);
     double bestCopy = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    double bestShellCopy = 1e30;
+    for (int round = 0; args.passOnly == 0 && round < 3; ++round) {
         fs::remove_all(save);
+        ::sync();
         const Clock::time_point copyStart = Clock::now();
         CopyTree(pristine, save);
         bestCopy = std::min(bestCopy, Seconds(copyStart));
+        fs::remove_all(save);
+        ::sync();
+        bestShellCopy = std::min(bestShellCopy, ShellCopySeconds(pristine, save));
     }
-    std::printf("site: %zu pages, %.1f MB (best of 3 rounds)\n", pages, mb);
-    std::printf("plain copy:      %7.2f s  %8.0f pages/s  %7.1f MB/s\n", bestCopy,
-                static_cast<double>(pages) / bestCopy, mb / bestCopy);
+    if (args.passOnly == 0) {
+        std::printf("plain copy:      %7.2f s  %8.0f pages/s  %7.1f MB/s\n", bestCopy,
+                    static_cast<double>(pages) / bestCopy, mb / bestCopy);
+        std::printf("cp -r:           %7.2f s  %8.0f pages/s  %7.1f MB/s\n", bestShellCopy,
+                    static_cast<double>(pages) / bestShellCopy, mb / bestShellCopy);
+    }
 
     // The pass on one thread, then on the project's connections.
-    for (const int threads : {1, CVQPrjSettings().threads}) {
+    std::vector<int> threadCounts{1, CVQPrjSettings().threads};
+    if (args.passOnly > 0)
+        threadCounts = {args.passOnly};
+    for (const int threads : threadCounts) {
         doc.EditSettings([&](CVQPrjSettings& s) { s.threads = threads; });
         double bestPass = 1e30;
         std::pair<double, double> passProcessor{1e30, 1e30};
         std::size_t rewritten = 0;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < (args.passOnly > 0 ? 1 : 3); ++round) {
             fs::remove_all(save);
             CopyTree(pristine, save);
             ::sync();
+            TellProfiler(args.perfFifo, "enable");
             const Clock::time_point passStart = Clock::now();
             const auto [userBefore, systemBefore] = ProcessorSeconds();
             const CVQConversionResult result = pass.Convert(doc, kConvertAllFiles);
+            TellProfiler(args.perfFifo, "disable");
             const auto [userAfter, systemAfter] = ProcessorSeconds();
             const double seconds = Seconds(passStart);
             if (seconds < bestPass)
@@ -180,7 +245,18 @@ int main(int argc, char** argv) {
                     rewritten);
         std::printf("  of which        %7.2f s in the program, %.2f s in the system\n",
                     passProcessor.first, passProcessor.second);
-        std::printf("  pass / copy:     %7.2f\n", bestPass / bestCopy);
+        if (args.passOnly == 0)
+            std::printf("  pass / copy:     %7.2f   pass / cp -r: %7.2f\n", bestPass / bestCopy,
+                        bestPass / bestShellCopy);
+        if (!args.keep.empty()) {
+            const fs::path kept = args.keep / ("threads-" + std::to_string(threads));
+            fs::remove_all(kept);
+            fs::create_directories(args.keep);
+            std::error_code error;
+            fs::rename(save, kept, error);
+            if (error) // another file system
+                fs::copy(save, kept, fs::copy_options::recursive);
+        }
     }
     fs::remove_all(folder);
     return 0;

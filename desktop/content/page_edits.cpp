@@ -5,6 +5,7 @@
 #include "desktop/address/text_util.h"
 #include "desktop/content/file_releaser.h"
 #include "desktop/content/link_replace.h"
+#include "desktop/content/spare_file.h"
 #include "desktop/content/stored_file.h"
 
 #include <algorithm>
@@ -241,19 +242,40 @@ std::optional<std::string> CVQPageEdits::Edited(const std::string& content) cons
 
 bool CVQPageEdits::ApplyOver(const std::string& folder, const std::string& path,
                              const std::string& content, CVQFileReleaser* releaser) const {
+    return ApplyThrough(nullptr, folder, path, content, releaser);
+}
+
+bool CVQPageEdits::ApplyThrough(CVQSpareFile* spare, const std::string& folder,
+                                const std::string& path, const std::string& content,
+                                CVQFileReleaser* releaser) const {
     const std::optional<std::string> edited = Edited(content);
     if (!edited)
         return Apply(folder, path);
     if (*edited == content)
         return true;
     const CVQContainedDir dir(folder, path, false);
+    if (!spare)
+        return PutInPlace(dir, *edited, releaser);
+    switch (spare->Replace(folder, dir, *edited)) {
+    case CVQSpareFile::VQReplaced::kDone:
+        return true;
+    case CVQSpareFile::VQReplaced::kFailed:
+        return false;
+    case CVQSpareFile::VQReplaced::kUnavailable:
+        break;
+    }
+    return PutInPlace(dir, *edited, releaser);
+}
+
+bool CVQPageEdits::PutInPlace(const CVQContainedDir& dir, const std::string& text,
+                              CVQFileReleaser* releaser) {
     // Not blocking: a pipe planted under the page's name must not hold the pass.
     const int old = dir.IsOpen() ? dir.OpenFile(O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     if (old < 0)
         return false;
     struct stat status {};
     const bool ok = ::fstat(old, &status) == 0 && S_ISREG(status.st_mode) &&
-                    vq::ReplaceStoredFile(dir, status, *edited);
+                    vq::ReplaceStoredFile(dir, status, text);
     if (releaser && ok)
         releaser->Release(old);
     else

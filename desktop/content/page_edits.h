@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+class CVQContainedDir;
 class CVQFileReleaser;
+class CVQSpareFile;
 
 class CVQPageEdits {
 public:
@@ -50,6 +52,12 @@ public:
     bool ApplyOver(const std::string& folder, const std::string& path, const std::string& content,
                    CVQFileReleaser* releaser) const;
 
+    // The same through a rewriting thread's spare file (see CVQSpareFile): the page's old file
+    // becomes the spare instead of being let go. Without a spare, or where it cannot be used, as
+    // ApplyOver.
+    bool ApplyThrough(CVQSpareFile* spare, const std::string& folder, const std::string& path,
+                      const std::string& content, CVQFileReleaser* releaser) const;
+
 private:
     struct Edit {
         std::size_t offset;
@@ -59,6 +67,9 @@ private:
 
     // content with the edits; none when it cannot be made.
     std::optional<std::string> Edited(const std::string& content) const;
+    // Gives the file that dir names the text through a new file.
+    static bool PutInPlace(const CVQContainedDir& dir, const std::string& text,
+                           CVQFileReleaser* releaser);
     // The edits sorted by offset (the earlier one first on a tie), overlaps left out.
     std::vector<const Edit*> Ordered() const;
 

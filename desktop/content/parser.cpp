@@ -111,11 +111,11 @@ struct CVQOpenedFile {
     }
     // Writes the file, which lies below the copy's folder, again with the edits; a file
     // without any stays as it is.
-    bool Apply(const CVQPageEdits& edits, const std::string& folder,
-               CVQFileReleaser* releaser) const {
+    bool Apply(const CVQPageEdits& edits, const std::string& folder, CVQFileReleaser* releaser,
+               CVQSpareFile* spare = nullptr) const {
         if (edits.Empty())
             return true;
-        return inMemory ? edits.ApplyOver(folder, path, bytes, releaser)
+        return inMemory ? edits.ApplyThrough(spare, folder, path, bytes, releaser)
                         : edits.Apply(folder, path);
     }
 };
@@ -354,7 +354,7 @@ bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
     if (!source)
         return false;
     CVQPageScanner().Scan(*source, tags);
-    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser);
+    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser, m_spare);
 }
 
 bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
@@ -378,7 +378,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
     if (!source)
         return false;
     CVQTextFileScanner(strings).Scan(*source, links);
-    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser);
+    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser, m_spare);
 }
 
 bool CVQParser::RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript) {

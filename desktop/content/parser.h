@@ -14,6 +14,7 @@ class CVQDocNode;
 class CVQFileReleaser;
 class CVQInet;
 class CVQProbeAnswers;
+class CVQSpareFile;
 
 class CVQParser {
 public:
@@ -83,6 +84,9 @@ public:
     // Where the rewrites hand the old files of the pages they replace (see CVQFileReleaser);
     // without one they are let go at once.
     void ReleaseOldFilesTo(CVQFileReleaser* releaser) { m_releaser = releaser; }
+    // The spare file the rewrites recycle the old files of the pages in (see CVQSpareFile), one
+    // per thread; without one they are let go.
+    void RecycleOldFilesIn(CVQSpareFile* spare) { m_spare = spare; }
 
     // Expands the templates of a start address ("page{:1-3}.htm"); see CVQAddressTemplate.
     static bool ExpandAddressTemplate(std::string& address, std::vector<std::string>& list);
@@ -98,4 +102,5 @@ private:
 
     CVQContentProbe m_probe;
     CVQFileReleaser* m_releaser = nullptr;
+    CVQSpareFile* m_spare = nullptr;
 };

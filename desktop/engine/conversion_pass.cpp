@@ -3,6 +3,7 @@
 
 #include "desktop/address/address.h"
 #include "desktop/address/text_util.h"
+#include "desktop/content/spare_file.h"
 #include "desktop/engine/rewrite_crew.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/file_class.h"
@@ -69,6 +70,8 @@ bool CVQConversionPass::Prepare(CVQDoc& doc, CVQDocNode* branch) {
             : doc.ExpandSaveDirectory(false);
     if (!ready)
         return false;
+    // Spare files of a pass that was killed are in no one's way.
+    CVQSpareFile::RemoveLeftOver(doc.SaveDirInUse());
     const std::string start = StartAddressOf(doc, branch);
     if (!start.empty())
         doc.SetStartDirUrl(vq::DirectoryUrl(start));

@@ -85,9 +85,11 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
 
     // The file the address is stored in: where its node keeps it (a renamed file, a file of
     // another start address, a name chosen by the server's answer), else where it would be.
-    const CVQDocNode* node = link.targetKnown ? link.target : doc.Tree().FindByAddress(address);
     std::string target;
-    if (node) {
+    const CVQDocNode* node = link.target;
+    if (!link.targetKnown) {
+        node = doc.Tree().FindByAddress(address, target);
+    } else if (node) {
         const std::lock_guard lock(doc.TreeLock());
         target = node->LocalPath();
     }

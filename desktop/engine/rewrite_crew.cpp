@@ -1,11 +1,15 @@
 // A queue of nodes and the threads that rewrite their files.
 #include "desktop/engine/rewrite_crew.h"
 
+#include <algorithm>
+
 namespace {
 
 // Nodes waiting per thread: enough that no thread waits for the walk, few enough that a cancel
 // of the pass is not far behind.
 constexpr std::size_t kQueuedPerThread = 4;
+// Nodes a thread takes from the queue at once.
+constexpr std::size_t kTakenAtOnce = 2;
 
 } // namespace
 
@@ -14,7 +18,9 @@ CVQRewriteCrew::CVQRewriteCrew(int threads, Rewrite rewrite, Done done)
       m_releaser(std::make_unique<CVQFileReleaser>(threads)) {
     if (threads <= 1) {
         m_ownParser = std::make_unique<CVQParser>();
+        m_ownSpare = std::make_unique<CVQSpareFile>();
         m_ownParser->ReleaseOldFilesTo(m_releaser.get());
+        m_ownParser->RecycleOldFilesIn(m_ownSpare.get());
         return;
     }
     m_maxQueued = kQueuedPerThread * static_cast<std::size_t>(threads);
@@ -40,25 +46,41 @@ void CVQRewriteCrew::Add(CVQDocNode& node) {
         return;
     }
     std::unique_lock lock(m_lock);
-    m_changed.wait(lock, [this] { return m_queue.size() < m_maxQueued; });
+    m_walkWaits = true;
+    m_room.wait(lock, [this] { return m_queue.size() < m_maxQueued; });
+    m_walkWaits = false;
     m_queue.push_back(&node);
+    // Only an idle thread needs waking; a busy one comes back for the node on its own.
+    const bool wake = m_idle > 0;
     lock.unlock();
-    m_changed.notify_all();
+    if (wake)
+        m_work.notify_one();
 }
 
 void CVQRewriteCrew::Work() {
     CVQParser parser;
+    CVQSpareFile spare; // removed as the thread ends
     parser.ReleaseOldFilesTo(m_releaser.get());
+    parser.RecycleOldFilesIn(&spare);
+    std::vector<CVQDocNode*> batch;
     while (true) {
         std::unique_lock lock(m_lock);
-        m_changed.wait(lock, [this] { return !m_queue.empty() || m_finishing; });
+        ++m_idle;
+        m_work.wait(lock, [this] { return !m_queue.empty() || m_finishing; });
+        --m_idle;
         if (m_queue.empty())
             return;
-        CVQDocNode* node = m_queue.front();
-        m_queue.pop_front();
+        // A few nodes at a time, so that the lock is taken once for them; the others' share
+        // stays in the queue.
+        const std::size_t take = std::min(kTakenAtOnce, m_queue.size());
+        batch.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(take));
+        m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(take));
+        const bool wakeWalk = m_walkWaits;
         lock.unlock();
-        m_changed.notify_all(); // room for the walk
-        RewriteOne(parser, *node);
+        if (wakeWalk)
+            m_room.notify_one();
+        for (CVQDocNode* node : batch)
+            RewriteOne(parser, *node);
     }
 }
 
@@ -67,11 +89,14 @@ void CVQRewriteCrew::Finish() {
         const std::lock_guard lock(m_lock);
         m_finishing = true;
     }
-    m_changed.notify_all();
+    m_work.notify_all();
     for (std::thread& thread : m_threads)
         thread.join();
     m_threads.clear();
-    if (m_ownParser)
+    if (m_ownParser) {
         m_ownParser->ReleaseOldFilesTo(nullptr);
+        m_ownParser->RecycleOldFilesIn(nullptr);
+    }
+    m_ownSpare.reset();
     m_releaser.reset();
 }

@@ -5,6 +5,7 @@
 
 #include "desktop/content/file_releaser.h"
 #include "desktop/content/parser.h"
+#include "desktop/content/spare_file.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -34,7 +35,7 @@ public:
     // Hands a node over; waits while the threads are far behind.
     void Add(CVQDocNode& node);
     // Waits until every node handed over is done and the old files of its pages are let go;
-    // the threads end.
+    // the threads end and their spare files are removed.
     void Finish();
     // Nodes whose rewrite failed so far.
     std::size_t Failed() const { return m_failed; }
@@ -46,12 +47,16 @@ private:
     Rewrite m_rewrite;
     Done m_done;
     std::mutex m_lock;
-    std::condition_variable m_changed;
+    std::condition_variable m_work; // a node waits, or the crew finishes
+    std::condition_variable m_room; // the queue has room for the walk
     std::deque<CVQDocNode*> m_queue;
     std::size_t m_maxQueued = 0;
+    int m_idle = 0;           // threads waiting for work
+    bool m_walkWaits = false; // the walk waits for room
     bool m_finishing = false;
     std::vector<std::thread> m_threads;
     std::unique_ptr<CVQParser> m_ownParser; // without threads
+    std::unique_ptr<CVQSpareFile> m_ownSpare;
     std::unique_ptr<CVQFileReleaser> m_releaser;
     std::atomic<std::size_t> m_failed{0};
 };

@@ -334,8 +334,18 @@ void CVQDocTree::IndexRemove(const CVQDocNode* node) {
 }
 
 CVQDocNode* CVQDocTree::FindByAddress(std::string_view address) const {
-    const std::string_view wanted = vq::WithoutFragment(address);
     std::lock_guard lock(m_lock);
+    return FindLocked(vq::WithoutFragment(address));
+}
+
+CVQDocNode* CVQDocTree::FindByAddress(std::string_view address, std::string& localPath) const {
+    std::lock_guard lock(m_lock);
+    CVQDocNode* node = FindLocked(vq::WithoutFragment(address));
+    localPath.assign(node ? node->LocalPath() : std::string_view());
+    return node;
+}
+
+CVQDocNode* CVQDocTree::FindLocked(std::string_view wanted) const {
     {
         std::lock_guard indexLock(m_indexLock);
         if (m_index)

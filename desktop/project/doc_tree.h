@@ -115,6 +115,9 @@ public:
     // The node standing for an address (cut at "#"): through the address index when there is
     // one, else by walking the tree; either way the same-address test decides.
     CVQDocNode* FindByAddress(std::string_view address) const;
+    // The same, with the node's local path copied to localPath under the same lock (empty
+    // without a node): one lock for what a converted link asks of the tree.
+    CVQDocNode* FindByAddress(std::string_view address, std::string& localPath) const;
     // A node other than except whose local path is path (compared exactly, as the file system
     // does). The index behind it is built on the first call and kept until nodes are removed;
     // none when it cannot be built.
@@ -178,6 +181,8 @@ public:
     std::size_t Recount();
 
 private:
+    // FindByAddress with the tree lock held; wanted has no fragment.
+    CVQDocNode* FindLocked(std::string_view wanted) const;
     // A removed subtree waiting for the last hold to end, with the work on its files.
     struct CVQParked {
         CVQDocNode* root;

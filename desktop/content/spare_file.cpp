@@ -1,0 +1,184 @@
+// Rewriting pages through a recycled spare file and RENAME_EXCHANGE.
+#include "desktop/content/spare_file.h"
+
+#include "desktop/address/contained_dir.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// ".vq:spare-PID-XXXXXX": the process that made it, and a random ending.
+constexpr std::string_view kPrefix = ".vq:spare-";
+
+// The process a spare's name names; 0 when the name is not a spare's.
+pid_t SpareOwner(std::string_view name) {
+    if (!name.starts_with(kPrefix))
+        return 0;
+    name.remove_prefix(kPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10)
+        return 0;
+    long long pid = 0;
+    for (const char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+bool IsGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    off_t at = 0;
+    while (!text.empty()) {
+        const ssize_t n = ::pwrite(fd, text.data(), text.size(), at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+        at += n;
+    }
+    return true;
+}
+
+// Errors of an exchange that the file system (or a mount point between the two names) cannot
+// make, as opposed to a page that went away meanwhile.
+bool CannotExchange(int error) {
+    return error == EINVAL || error == ENOSYS || error == EXDEV || error == EPERM ||
+           error == EOPNOTSUPP;
+}
+
+} // namespace
+
+CVQSpareFile::~CVQSpareFile() {
+    Remove();
+}
+
+void CVQSpareFile::Remove() {
+    if (m_fd >= 0) {
+        ::unlinkat(m_dir, m_name.c_str(), 0);
+        ::close(m_fd);
+    }
+    if (m_dir >= 0)
+        ::close(m_dir);
+    m_fd = m_dir = -1;
+    m_folder.clear();
+    m_name.clear();
+}
+
+bool CVQSpareFile::IsSpareName(std::string_view name) {
+    return SpareOwner(name) != 0;
+}
+
+void CVQSpareFile::RemoveLeftOver(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t owner = SpareOwner(entry->d_name);
+        if (owner == 0 || !IsGone(owner))
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+bool CVQSpareFile::Make(const std::string& folder) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    Remove();
+    m_dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (m_dir < 0)
+        return false;
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::string stem = std::string(kPrefix) + std::to_string(::getpid()) + '-';
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        m_name = stem;
+        for (int i = 0; i < 6; ++i)
+            m_name += kLetters[random() % (sizeof kLetters - 1)];
+        m_fd = ::openat(m_dir, m_name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0600);
+        if (m_fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        Remove();
+        return false;
+    }
+    m_folder = folder;
+    return true;
+}
+
+bool CVQSpareFile::Fill(std::string_view text, const struct stat& status) const {
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    return WriteAll(m_fd, text) && ::ftruncate(m_fd, static_cast<off_t>(text.size())) == 0 &&
+           ::fchmod(m_fd, status.st_mode & 07777) == 0 && ::futimens(m_fd, times) == 0;
+}
+
+void CVQSpareFile::TakeOldFile(int page, const struct stat& status, bool writable) {
+    ::close(m_fd); // the page's new file: it keeps its name
+    m_fd = -1;
+    // Another name of the old file (a backup's hard link) keeps its text; a file that cannot be
+    // written is no spare.
+    if (writable && status.st_nlink == 1) {
+        m_fd = page;
+        return;
+    }
+    ::unlinkat(m_dir, m_name.c_str(), 0);
+    ::close(page);
+}
+
+CVQSpareFile::VQReplaced CVQSpareFile::Replace(const std::string& folder,
+                                               const CVQContainedDir& dir, std::string_view text) {
+    if (!dir.IsOpen())
+        return VQReplaced::kFailed;
+    if (folder == m_refusingFolder)
+        return VQReplaced::kUnavailable;
+    // Not blocking: a pipe planted under the page's name must not hold the pass.
+    bool writable = true;
+    int page = dir.OpenFile(O_RDWR | O_NONBLOCK);
+    if (page < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+        writable = false;
+        page = dir.OpenFile(O_RDONLY | O_NONBLOCK);
+    }
+    struct stat status {};
+    if (page < 0 || ::fstat(page, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (page >= 0)
+            ::close(page);
+        return VQReplaced::kFailed;
+    }
+    if ((m_fd < 0 || m_folder != folder) && !Make(folder)) {
+        m_refusingFolder = folder;
+        ::close(page);
+        return VQReplaced::kUnavailable;
+    }
+    if (!Fill(text, status)) {
+        ::close(page);
+        return VQReplaced::kFailed;
+    }
+    if (::renameat2(m_dir, m_name.c_str(), dir.Fd(), dir.Name().c_str(), RENAME_EXCHANGE) != 0) {
+        const int error = errno;
+        ::close(page);
+        // A spare removed by someone else is made again for the next page.
+        Remove();
+        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP)
+            m_refusingFolder = folder;
+        return CannotExchange(error) || error == ENOENT ? VQReplaced::kUnavailable
+                                                        : VQReplaced::kFailed;
+    }
+    TakeOldFile(page, status, writable);
+    return VQReplaced::kDone;
+}
