@@ -82,6 +82,14 @@ void FixFragmentAfterSlash(std::string& result) {
         result.erase(slash, 1);
 }
 
+// first and then second, in one allocation.
+std::string Joined(std::string_view first, std::string_view second) {
+    std::string out;
+    out.reserve(first.size() + second.size());
+    out.append(first).append(second);
+    return out;
+}
+
 } // namespace
 
 std::string_view ProtocolPrefix(std::string_view address) {
@@ -212,32 +220,37 @@ std::string ResolveLink(std::string_view link, std::string_view pageDirUrl,
 
     std::string result;
     if (FindFirstSlash(link) == std::string_view::npos) {
-        result = std::string(pageDirUrl) + std::string(link);
+        result = Joined(pageDirUrl, link);
     } else if (StartsWithSlash(link) && !StartsWithTwoSlashes(link)) {
-        result = SchemeAndHost(pageAddress) + std::string(link);
+        result = SchemeAndHost(pageAddress);
+        result += link;
         if (needsConversion)
             *needsConversion = true;
     } else if (StartsWithDotDot(link)) {
         result = ResolveParentLink(link, pageDirUrl);
     } else if (link.starts_with("./") || link.starts_with(".\\")) {
-        result = std::string(pageDirUrl) + std::string(link.substr(2));
+        result = Joined(pageDirUrl, link.substr(2));
     } else if (ProtocolPrefix(link).empty() && !StartsWithWww(link)) {
         if (StartsWithTwoSlashes(link)) {
             std::string_view prefix = ProtocolPrefix(pageAddress);
             result = std::string(prefix.empty() ? "http://" : prefix) + std::string(link.substr(2));
         } else {
-            result = std::string(pageDirUrl) + std::string(link);
+            result = Joined(pageDirUrl, link);
         }
     } else if (!ProtocolPrefix(link).empty()) {
         result = std::string(link);
     } else if (link.find('.') < HostEnd(link)) {
         result = "http://" + std::string(link);
     } else {
-        result = std::string(pageDirUrl) + std::string(link);
+        result = Joined(pageDirUrl, link);
     }
 
     FixFragmentAfterSlash(result);
-    result = std::string(TrimBlanks(result));
+    // Trimmed where it stands: most links have nothing to trim.
+    const std::string_view trimmed = TrimBlanks(result);
+    const auto lead = static_cast<std::size_t>(trimmed.data() - result.data());
+    result.resize(lead + trimmed.size());
+    result.erase(0, lead);
     for (char& c : result)
         if (c == '\\')
             c = '/';

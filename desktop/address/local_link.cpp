@@ -1,23 +1,47 @@
 // Relative local paths and their form in a link.
 #include "desktop/address/local_link.h"
 
-#include <vector>
+#include <cstddef>
 
 namespace {
 
-std::vector<std::string_view> Segments(std::string_view path) {
-    std::vector<std::string_view> segments;
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t slash = path.find('/', start);
-        const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
-        if (end > start)
-            segments.push_back(path.substr(start, end - start));
-        if (slash == std::string_view::npos)
-            break;
-        start = slash + 1;
+// The non-empty segments of a path, one after the other, without a copy.
+class CVQSegmentReader {
+public:
+    explicit CVQSegmentReader(std::string_view path) : m_path(path) {}
+    bool Next(std::string_view& segment) {
+        while (m_start <= m_path.size()) {
+            const std::size_t slash = m_path.find('/', m_start);
+            const std::size_t end = slash == std::string_view::npos ? m_path.size() : slash;
+            const std::size_t begin = m_start;
+            m_start = slash == std::string_view::npos ? m_path.size() + 1 : slash + 1;
+            if (end > begin) {
+                segment = m_path.substr(begin, end - begin);
+                return true;
+            }
+        }
+        return false;
     }
-    return segments;
+
+private:
+    std::string_view m_path;
+    std::size_t m_start = 0;
+};
+
+std::size_t CountSegments(std::string_view path) {
+    CVQSegmentReader reader(path);
+    std::size_t count = 0;
+    for (std::string_view segment; reader.Next(segment);)
+        ++count;
+    return count;
+}
+
+bool HasParentSegment(std::string_view path) {
+    CVQSegmentReader reader(path);
+    for (std::string_view segment; reader.Next(segment);)
+        if (segment == "..")
+            return true;
+    return false;
 }
 
 bool IsKept(unsigned char c) {
@@ -48,35 +72,60 @@ bool IsKept(unsigned char c) {
 namespace vq {
 
 std::string RelativeLinkPath(std::string_view target, std::string_view pagePath) {
-    const std::vector<std::string_view> to = Segments(target);
-    for (std::string_view segment : to)
-        if (segment == "..")
-            return std::string(target);
-    if (target.empty() || target.front() != '/' || pagePath.empty() || pagePath.front() != '/')
-        return std::string(target);
-    const std::size_t slash = pagePath.rfind('/');
-    const std::vector<std::string_view> from = Segments(pagePath.substr(0, slash));
-    // Only directories are shared: the target's last segment is its file name.
-    std::size_t common = 0;
-    while (common < from.size() && common + 1 < to.size() && from[common] == to[common])
-        ++common;
     std::string out;
-    for (std::size_t i = common; i < from.size(); ++i)
-        out += "../";
-    for (std::size_t i = common; i < to.size(); ++i) {
-        out += to[i];
-        if (i + 1 < to.size())
-            out += '/';
-    }
-    if (!target.empty() && target.back() == '/' && !out.empty())
-        out += '/';
+    RelativeLinkPath(target, pagePath, out);
     return out;
 }
 
+void RelativeLinkPath(std::string_view target, std::string_view pagePath, std::string& out) {
+    out.clear();
+    if (HasParentSegment(target) || target.empty() || target.front() != '/' || pagePath.empty() ||
+        pagePath.front() != '/') {
+        out.assign(target);
+        return;
+    }
+    const std::string_view pageDir = pagePath.substr(0, pagePath.rfind('/'));
+    const std::size_t toCount = CountSegments(target);
+    const std::size_t fromCount = CountSegments(pageDir);
+    // Only directories are shared: the target's last segment is its file name.
+    CVQSegmentReader to(target);
+    CVQSegmentReader from(pageDir);
+    std::size_t common = 0;
+    std::string_view toSegment;
+    std::string_view fromSegment;
+    bool toRead = false; // toSegment holds the first segment after the shared ones
+    while (common < fromCount && common + 1 < toCount) {
+        from.Next(fromSegment);
+        to.Next(toSegment);
+        if (fromSegment != toSegment) {
+            toRead = true;
+            break;
+        }
+        ++common;
+    }
+    for (std::size_t i = common; i < fromCount; ++i)
+        out += "../";
+    for (std::size_t i = common; i < toCount; ++i) {
+        if (!toRead)
+            to.Next(toSegment);
+        toRead = false;
+        out += toSegment;
+        if (i + 1 < toCount)
+            out += '/';
+    }
+    if (target.back() == '/' && !out.empty())
+        out += '/';
+}
+
 std::string EncodeLocalPath(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(path.size());
+    AppendEncodedLocalPath(path, out);
+    return out;
+}
+
+void AppendEncodedLocalPath(std::string_view path, std::string& out) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out.reserve(out.size() + path.size());
     for (char ch : path) {
         const auto c = static_cast<unsigned char>(ch);
         if (IsKept(c)) {
@@ -87,7 +136,6 @@ std::string EncodeLocalPath(std::string_view path) {
         out += kHex[c >> 4];
         out += kHex[c & 15];
     }
-    return out;
 }
 
 } // namespace vq
