@@ -113,6 +113,7 @@ CVQConversionResult CVQConversionPass::Convert(CVQDoc& doc, int scope, CVQDocNod
     state.converting = true;
     state.conversionScope = scope;
     const CVQConverterInstall install(doc, m_conversion);
+    m_conversion.BeginPass(doc);
     // Nodes removed meanwhile (the window's delete) stay in memory until the walk is done.
     tree.HoldNodes();
     // Every link asks the tree for its node: without the address index each question would
@@ -155,6 +156,7 @@ CVQConversionResult CVQConversionPass::Convert(CVQDoc& doc, int scope, CVQDocNod
     }
 
     crew.Finish();
+    m_conversion.EndPass();
     result.failed = crew.Failed();
     tree.ReleaseNodes();
     if (ownIndex)

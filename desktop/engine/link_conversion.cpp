@@ -6,6 +6,7 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/node_placement.h"
 
+#include <algorithm>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -22,6 +23,10 @@ bool IsKnownAbsent(const CVQDocNode& node) {
     return status == kStatusError || status == kStatusFiltered;
 }
 
+std::int8_t Narrow(int value) {
+    return static_cast<std::int8_t>(std::clamp(value, -1, 3));
+}
+
 } // namespace
 
 CVQLinkConversion::CVQRules CVQLinkConversion::ReadRules(CVQDoc& doc) {
@@ -29,7 +34,22 @@ CVQLinkConversion::CVQRules CVQLinkConversion::ReadRules(CVQDoc& doc) {
     const CVQDownloadState& run = doc.Run();
     // The "Convert Links" command converts also when the setting says not to.
     const int updLinks = settings->updLinks == 0 && run.convertCommand ? 1 : settings->updLinks;
-    return {updLinks, run.conversionScope, settings->offsite};
+    return {Narrow(updLinks), Narrow(run.conversionScope), Narrow(settings->offsite), false};
+}
+
+CVQLinkConversion::CVQRules CVQLinkConversion::Rules(CVQDoc& doc) const {
+    const CVQRules rules = m_passRules.load(std::memory_order_acquire);
+    return rules.inPass ? rules : ReadRules(doc);
+}
+
+void CVQLinkConversion::BeginPass(CVQDoc& doc) {
+    CVQRules rules = ReadRules(doc);
+    rules.inPass = true;
+    m_passRules.store(rules, std::memory_order_release);
+}
+
+void CVQLinkConversion::EndPass() {
+    m_passRules.store(CVQRules{}, std::memory_order_release);
 }
 
 bool CVQLinkConversion::WouldBeConverted(CVQDoc& doc, const CVQRules& rules,
@@ -53,7 +73,7 @@ bool CVQLinkConversion::WouldBeConverted(CVQDoc& doc, const CVQRules& rules,
 
 bool CVQLinkConversion::WouldBeConverted(CVQDoc& doc, std::string_view address, int dirPosition,
                                          const CVQDocNode* node) const {
-    return WouldBeConverted(doc, ReadRules(doc), address, dirPosition, node);
+    return WouldBeConverted(doc, Rules(doc), address, dirPosition, node);
 }
 
 bool CVQLinkConversion::WouldBeConverted(CVQDoc& doc, const CVQDocNode& node) const {
@@ -72,26 +92,27 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
                                                             const CVQLinkToConvert& link) {
     if (link.link.empty() || link.link.front() == '#')
         return std::nullopt;
-    const CVQRules rules = ReadRules(doc);
+    const CVQRules rules = Rules(doc);
     if (rules.updLinks == 0)
         return std::nullopt;
 
-    std::string address = vq::ResolveLink(link.link, link.pageDirUrl, link.pageAddress);
-    std::string fragment;
-    if (const std::size_t hash = address.find('#'); hash != std::string::npos) {
-        fragment = address.substr(hash);
-        address.resize(hash);
-    }
+    // Each thread keeps the room of its texts from one link to the next.
+    thread_local std::string target;
+    thread_local std::string relative;
+    const std::string resolved = vq::ResolveLink(link.link, link.pageDirUrl, link.pageAddress);
+    const std::size_t hash = std::min(resolved.find('#'), resolved.size());
+    const std::string_view address = std::string_view(resolved).substr(0, hash);
+    const std::string_view fragment = std::string_view(resolved).substr(hash);
 
     // The file the address is stored in: where its node keeps it (a renamed file, a file of
     // another start address, a name chosen by the server's answer), else where it would be.
-    std::string target;
+    target.clear();
     const CVQDocNode* node = link.target;
     if (!link.targetKnown) {
         node = doc.Tree().FindByAddress(address, target);
     } else if (node) {
         const std::lock_guard lock(doc.TreeLock());
-        target = node->LocalPath();
+        target.assign(node->LocalPath());
     }
     if (target.empty()) {
         bool renamed = false; // the project's flag is the download's business, not the pass's
@@ -104,7 +125,7 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
         // "Convert only DOWNLOADED links": a target that failed or was left out is not in the
         // copy; its link says where it lives on the server, as it did on the site.
         if (node && IsKnownAbsent(*node) && !IsStoredFile(target))
-            return address + fragment;
+            return resolved;
         if (link.requireExisting) {
             // A node downloaded by this run (or kept from an earlier one) has its file: the
             // disk is asked only about the others, once per link of a page being read.
@@ -120,9 +141,15 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
         }
     }
 
-    std::string text = link.absolute
-                           ? "file://" + vq::EncodeLocalPath(target)
-                           : vq::EncodeLocalPath(vq::RelativeLinkPath(target, link.pagePath));
+    std::string text;
+    if (link.absolute) {
+        text = "file://";
+        vq::AppendEncodedLocalPath(target, text);
+    } else {
+        vq::RelativeLinkPath(target, link.pagePath, relative);
+        text.reserve(relative.size() + fragment.size() + 16);
+        vq::AppendEncodedLocalPath(relative, text);
+    }
     text += fragment;
     return text;
 }

@@ -4,6 +4,8 @@
 
 #include "desktop/project/link_converter.h"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,15 +47,25 @@ public:
     // The same for a node of the tree, as the project's link rules ask it.
     bool WouldBeConverted(CVQDoc& doc, const CVQDocNode& node) const;
 
+    // While a conversion pass runs, its settings and scope hold for every link it converts:
+    // they are read once as it begins, and again by the next pass.
+    void BeginPass(CVQDoc& doc);
+    void EndPass();
+
 private:
+    // Small enough to be read in one step by every rewriting thread: each value keeps its
+    // meaning (0, 1, 2 or another).
     struct CVQRules {
-        int updLinks = 0;
-        int scope = 0;
-        int offsite = 0;
+        std::int8_t updLinks = 0;
+        std::int8_t scope = 0;
+        std::int8_t offsite = 0;
+        bool inPass = false;
     };
     static CVQRules ReadRules(CVQDoc& doc);
+    CVQRules Rules(CVQDoc& doc) const;
     bool WouldBeConverted(CVQDoc& doc, const CVQRules& rules, std::string_view address,
                           int dirPosition, const CVQDocNode* node) const;
 
     CVQConversionFilters m_filters;
+    std::atomic<CVQRules> m_passRules{};
 };
