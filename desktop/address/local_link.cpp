@@ -126,16 +126,18 @@ std::string EncodeLocalPath(std::string_view path) {
 void AppendEncodedLocalPath(std::string_view path, std::string& out) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     out.reserve(out.size() + path.size());
-    for (char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsKept(c)) {
-            out += ch;
+    std::size_t kept = 0; // the start of the bytes that stay as they are
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (IsKept(c))
             continue;
-        }
+        out.append(path.substr(kept, i - kept));
         out += '%';
         out += kHex[c >> 4];
         out += kHex[c & 15];
+        kept = i + 1;
     }
+    out.append(path.substr(kept));
 }
 
 } // namespace vq

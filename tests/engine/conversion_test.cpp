@@ -304,6 +304,31 @@ TEST_F(ConversionTest, PassesOverNewFilesOnly) {
     EXPECT_EQ(ReadFile(firstPath), "<a href=\"index.htm#top\">0</a>");
 }
 
+// A pass converts with the settings it began with; a change made between passes holds for the
+// next pass and for the links converted outside a pass.
+TEST_F(ConversionTest, SettingsChangedBetweenPassesAreSeen) {
+    const CVQDocNode* first = Add(index, "http://o.com/site/first.htm", vq::kGroupHtml);
+    Store(first, "1");
+    const std::string page = "<a href=\"/site/first.htm\">1</a>";
+    const std::string indexPath = Store(index, page);
+    doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 0; });
+    index->selection = kSelNeedsConversion;
+    pass.ConvertAfterDownload(doc);
+    EXPECT_EQ(ReadFile(indexPath), page);
+
+    // "Convert Links" converts all the same, for its pass only.
+    pass.ConvertCommand(doc, kConvertAllFiles, nullptr, nullptr);
+    EXPECT_EQ(ReadFile(indexPath), "<a href=\"first.htm\">1</a>");
+    EXPECT_EQ(Convert("first.htm"), std::nullopt);
+
+    doc.EditSettings([&](CVQPrjSettings& s) { s.updLinks = 1; });
+    EXPECT_EQ(Convert("/site/first.htm"), "first.htm");
+    Store(index, page);
+    index->selection = kSelNeedsConversion;
+    pass.ConvertAfterDownload(doc);
+    EXPECT_EQ(ReadFile(indexPath), "<a href=\"first.htm\">1</a>");
+}
+
 TEST_F(ConversionTest, FilteredImages) {
     doc.Run().conversionScope = kConvertNewFiles;
     conversion.SetFilters({[](const CVQDoc&, std::string_view address) -> std::optional<bool> {
