@@ -1,8 +1,10 @@
 // A small site copied from nginx over HTTPS, which offers HTTP/2: nginx's access log shows that
 // every request went over HTTP/2, on no more connections than the project's connection count,
 // that the workers' connections resumed the run's TLS session, and that an update of the
-// unchanged site from a server that sends only entity tags moved no body.
+// unchanged site from a server that sends only entity tags moved no body. A server that offers
+// HTTP/2 and breaks its framing fails its address with a reason, and the run goes on.
 #include "tests/engine/engine_fixture.h"
+#include "tests/support/child_process.h"
 #include "tests/support/nginx_server.h"
 #include "tests/support/test_files.h"
 
@@ -12,6 +14,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -152,6 +155,38 @@ TEST_F(Http2CopyTest, ConnectionsTheServerClosesLoseNoFile) {
     EXPECT_EQ(copy.size(), m_site.size());
     ExpectHttp2Only(copy);
     EXPECT_GT(Connections(copy).size(), static_cast<std::size_t>(kConnections));
+}
+
+// A server that offers HTTP/2 and then breaks its framing (libcurl's to notice): its address fails
+// with a reason in the log, and the run goes on with the other start address.
+TEST_F(Http2CopyTest, AMalformedFrameFailsItsAddressAndTheRunGoesOn) {
+    Serve("");
+    CVQChildProcess hostile("/usr/bin/python3",
+                            {vq::test::DataPath("../support/malformed_h2_server.py"),
+                             m_nginx->CertFile(), m_nginx->KeyFile()},
+                            m_dir.Path());
+    ASSERT_TRUE(hostile.Start());
+    std::string port;
+    for (int wait = 0; wait < 1000 && port.find('\n') == std::string::npos; ++wait) {
+        port = hostile.Stdout();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(port.find('\n'), std::string::npos) << hostile.Stderr();
+    port.resize(port.find('\n'));
+    const std::string broken = "https://127.0.0.1:" + port + "/a.htm";
+    m_doc.EditSettings([&](CVQPrjSettings& s) {
+        s.startUrl = {broken, m_nginx->Url("/index.htm")};
+        s.singleUrl = 0;
+    });
+    const auto log = RunLogged();
+    ExpectHttp2Only(log);
+    // A start page is made only when its download succeeds: the failure is in the log.
+    EXPECT_EQ(m_doc.Tree().FindByAddress(broken), nullptr);
+    const std::string text = LogText();
+    EXPECT_NE(text.find(" Error ('The server closed the connection without an answer (127.0.0.1:" +
+                        port + ")') - '" + broken + "'"),
+              std::string::npos)
+        << text;
 }
 
 } // namespace

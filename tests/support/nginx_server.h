@@ -46,6 +46,7 @@ public:
     std::string Url(std::string_view path) const;
     // The certificate a client has to trust (SSL_CERT_FILE).
     const std::string& CertFile() const { return m_certificate.CertFile(); }
+    const std::string& KeyFile() const { return m_certificate.KeyFile(); }
 
     // The requests nginx logged since the start or the last call, in the order it finished them.
     // nginx writes a request's line in the same step in which it sends the request's last bytes,
