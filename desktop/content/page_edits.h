@@ -49,6 +49,8 @@ public:
     // A file whose text does not change is not touched.
     bool ApplyOver(const std::string& folder, const std::string& path, const std::string& content,
                    CVQFileReleaser* releaser) const;
+    // content with the edits; none when it cannot be made.
+    std::optional<std::string> Edited(const std::string& content) const;
 
 private:
     struct Edit {
@@ -57,8 +59,6 @@ private:
         std::string text;
     };
 
-    // content with the edits; none when it cannot be made.
-    std::optional<std::string> Edited(const std::string& content) const;
     // The edits sorted by offset (the earlier one first on a tie), overlaps left out.
     std::vector<const Edit*> Ordered() const;
 

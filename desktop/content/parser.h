@@ -83,6 +83,9 @@ public:
     // Where the rewrites hand the old files of the pages they replace (see CVQFileReleaser);
     // without one they are let go at once.
     void ReleaseOldFilesTo(CVQFileReleaser* releaser) { m_releaser = releaser; }
+    // The download's workers: a page this parser reads right after its transfer is rewritten
+    // in its own file (see vq::OverwriteFreshPage), not replaced by a new one.
+    void OverwriteFreshPages(bool on) { m_overwriteFresh = on; }
 
     // Expands the templates of a start address ("page{:1-3}.htm"); see CVQAddressTemplate.
     static bool ExpandAddressTemplate(std::string& address, std::vector<std::string>& list);
@@ -98,4 +101,5 @@ private:
 
     CVQContentProbe m_probe;
     CVQFileReleaser* m_releaser = nullptr;
+    bool m_overwriteFresh = false;
 };

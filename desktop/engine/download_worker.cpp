@@ -118,6 +118,7 @@ void CVQDownloadWorker::Run() {
     m_inet.OpenSession(m_doc, m_index == 0, &m_run.Cookies(), &m_run.HostFailures());
     m_parser.UseClient(m_inet, &m_run.ProbeAnswers());
     m_parser.ReleaseOldFilesTo(&m_run.FileReleaser());
+    m_parser.OverwriteFreshPages(true);
     if (m_index == 0)
         Begin();
 
