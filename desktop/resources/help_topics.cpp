@@ -50,6 +50,7 @@ constexpr std::array<CVQHelpTopicRow, static_cast<std::size_t>(W::kCount)> kTopi
     {W::kNewProjectWizard, "html/new_project_wizard.htm"},
     {W::kConnectionWizard, "html/connection_wizard.htm"},
     {W::kCopyProjectWizard, "html/copy_project_wizard.htm"},
+    {W::kConvertLinks, "html/offline_browsing.htm#convert_links"},
 }};
 
 // The table is indexed by the window: a row out of place would give a window another's topic.

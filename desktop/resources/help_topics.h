@@ -38,6 +38,7 @@ enum class VQHelpWindow {
     kNewProjectWizard,
     kConnectionWizard,
     kCopyProjectWizard, // the "Export Project" wizard
+    kConvertLinks,      // "Specify How To Convert Links"
     kCount
 };
 

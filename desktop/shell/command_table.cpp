@@ -88,6 +88,8 @@ constexpr std::array<CVQCommandInfo, static_cast<std::size_t>(C::kCount)> kComma
      false, "document-properties"},
     {C::kConvert, IDS_CMD_CONVERT, IDS_CMD_CONVERT_TIP, nullptr, R::kProjectIdle, false,
      "view-refresh"},
+    {C::kConvertBranch, IDS_CMD_CONVERT_BRANCH, IDS_CMD_CONVERT_BRANCH_TIP, nullptr,
+     R::kProjectIdle, false, nullptr},
     {C::kReport, IDS_CMD_REPORT, IDS_CMD_REPORT_TIP, nullptr, R::kProject, false,
      "x-office-document"},
     {C::kShowContents, IDS_CMD_SHOW_CONTENTS, IDS_CMD_SHOW_CONTENTS_TIP, nullptr, R::kAlways, true,

@@ -48,6 +48,7 @@ enum class VQCommand {
     kDeleteNode,
     kNodeProperties,
     kConvert,
+    kConvertBranch,
     kReport,
     kShowContents,
     kPaneProjects,

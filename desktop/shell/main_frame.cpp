@@ -17,6 +17,7 @@
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_views.h"
+#include "desktop/shell/dialogs/convert_scope_dlg.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/dialogs/go_to_dlg.h"
 #include "desktop/shell/download_dial_up.h"
@@ -264,9 +265,9 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
          VQCommand::kFailedOnly, VQCommand::kIncompleteOnly});
     add(project,
         {VQCommand::kPause, VQCommand::kStop, VQCommand::kPreview, sep, VQCommand::kDownloadBranch,
-         VQCommand::kSelectForDownload, VQCommand::kAddUrlFilter, sep, VQCommand::kSettings,
-         VQCommand::kConvert, VQCommand::kReport, VQCommand::kBrowseFiles, sep,
-         VQCommand::kSchedule, VQCommand::kOptions});
+         VQCommand::kConvertBranch, VQCommand::kSelectForDownload, VQCommand::kAddUrlFilter, sep,
+         VQCommand::kSettings, VQCommand::kConvert, VQCommand::kReport, VQCommand::kBrowseFiles,
+         sep, VQCommand::kSchedule, VQCommand::kOptions});
     QMenu* view = bar->addMenu(vq::UiText(IDS_MENU_VIEW));
     add(view,
         {VQCommand::kShowContents, VQCommand::kPaneProjects, VQCommand::kPaneContents,
@@ -558,11 +559,13 @@ void CVQMainFrame::BrowseFiles() {
     ShowPage(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
 
-// "Convert Links": every stored page, behind a modal progress window that may cancel it.
-void CVQMainFrame::ConvertLinks() {
+void CVQMainFrame::ConvertLinks(std::uint32_t branchId) {
     CVQDoc* doc = m_host.Doc();
     CVQConversion* conversion = m_host.Conversion();
     if (!doc || !conversion || m_host.DownloadRuns())
+        return;
+    CVQConvertScopeDlg ask(doc->Run().conversionScope, this);
+    if (ask.exec() != QDialog::Accepted || m_host.DownloadRuns())
         return;
     // A download started meanwhile by another program would rewrite the same pages.
     CVQDownloadLockHold hold(*doc);
@@ -570,8 +573,15 @@ void CVQMainFrame::ConvertLinks() {
         vq::MessageBox(this, QString::fromStdString(hold.Refusal()), QMessageBox::Critical);
         return;
     }
+    CVQDocNode* branch = nullptr;
+    if (branchId) {
+        std::lock_guard lock(doc->TreeLock());
+        branch = doc->Tree().NodeById(branchId);
+        if (!branch || branch->kind != kNodePage)
+            return; // deleted while the dialog was open
+    }
     CVQDialogProgress progress(this);
-    conversion->Pass().ConvertCommand(*doc, kConvertAllFiles, nullptr, &progress);
+    conversion->Pass().ConvertCommand(*doc, ask.Chosen(), branch, &progress);
     // The nodes lost their conversion marks: a cancelled pass is saved too.
     if (!doc->PathName().empty())
         doc->Save();

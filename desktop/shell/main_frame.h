@@ -77,6 +77,9 @@ public:
     // The commands that act on a project, callable as the command line and tests do.
     bool OpenProject(const QString& path);
     void ShowPage(const QUrl& url);
+    // "Convert Links", or with a page node's id "Convert this Branch links": the scope asked,
+    // then the pass behind a modal progress window that may cancel it.
+    void ConvertLinks(std::uint32_t branchId = 0);
     void ShowHelpTopic(std::string_view topic);
     // Takes the project's change set now (the timer does it kDrainIntervalMs apart).
     void DrainChanges();
@@ -121,7 +124,6 @@ private:
     void StartDownload(int type, bool preview = false);
     void BrowseFiles();
     void ShowReport();
-    void ConvertLinks();
     void ToggleRecording(bool on);
     void RecordPage(const QUrl& url);
     void GoTo();

@@ -2,6 +2,7 @@
 //   contents_screenshots OUTPUT_FOLDER PROJECT_FILE SITE_ADDRESS
 // PROJECT_FILE is a downloaded copy; SITE_ADDRESS a site served meanwhile, downloaded on screen
 // (run under a display, as scripts/screenshots does).
+#include "desktop/engine/conversion_pass.h"
 #include "desktop/project/doc.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/web_browser_control.h"
@@ -10,6 +11,7 @@
 #include "desktop/shell/contents/contents_views.h"
 #include "desktop/shell/contents/find_dlg.h"
 #include "desktop/shell/contents/node_properties_dlg.h"
+#include "desktop/shell/dialogs/convert_scope_dlg.h"
 #include "desktop/shell/main_frame.h"
 #include "platform/registry.h"
 #include "tests/screenshots/desktop_registry.h"
@@ -118,6 +120,12 @@ int main(int argc, char** argv) {
         find.show();
         Settle(500);
         ok = GrabWindow(&find, out, QStringLiteral("contents-find")) && ok;
+    }
+    {
+        CVQConvertScopeDlg scope(kConvertNewFiles, frame);
+        scope.show();
+        Settle(500);
+        ok = GrabWindow(&scope, out, QStringLiteral("contents-convert-scope")) && ok;
     }
 
     // The pictures on a dark palette.

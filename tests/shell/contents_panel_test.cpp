@@ -1,5 +1,6 @@
 // The Contents pane and the Download Info tab in the real window, during and after loopback
 // downloads: what the user clicks, checked against the project's tree and the files on disk.
+#include "desktop/engine/conversion_pass.h"
 #include "desktop/engine/download_engine.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
@@ -23,6 +24,7 @@
 #include "tests/support/modal_answerer.h"
 #include "tests/support/qt_wait.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/test_files.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,6 +34,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <QTreeView>
@@ -439,3 +443,56 @@ TEST_F(ContentsPanelTest, AbortFileDownloadGivesUpTheSlowTransferOnly) {
 }
 
 } // namespace
+
+// "Convert this Branch links" asks for the scope, keeps the answer and rewrites the pages of the
+// selected branch only; Cancel in the dialog converts nothing.
+TEST_F(ContentsPanelTest, ConvertThisBranchRewritesTheBranchOnlyInTheScopeChosen) {
+    Open();
+    RunToEnd();
+    const std::uint32_t pageId = IdOf("/a.html");
+    std::string startFile, pageFile;
+    {
+        std::lock_guard lock(Doc().TreeLock());
+        startFile = std::string(Doc().Tree().Root()->firstChild.load()->LocalPath());
+        pageFile = std::string(Doc().Tree().NodeById(pageId)->LocalPath());
+    }
+    // Both pages link to the server again, as pages stored before a conversion do.
+    const std::string serverLink = "<a href=\"" + server.Url("/b.html") + "\">b</a>";
+    for (const std::string& file : {startFile, pageFile})
+        vq::test::WriteFile(file, serverLink);
+    Doc().Run().conversionScope = kConvertNewFiles;
+
+    auto choose = [this](CVQModalAnswerer& answers, int scopeText, bool ok) {
+        answers.Handle([=](QWidget* modal) {
+            EXPECT_EQ(modal->windowTitle(), vq::UiText(IDS_CONVERT_SCOPE_TITLE));
+            for (QRadioButton* button : modal->findChildren<QRadioButton*>()) {
+                if (button->text() == vq::UiText(IDS_CONVERT_SCOPE_NEW)) {
+                    EXPECT_TRUE(button->isChecked()) << "preset from the project's scope";
+                }
+                if (button->text() == vq::UiText(scopeText))
+                    button->click();
+            }
+            const QString close = vq::UiText(ok ? IDS_BUTTON_OK : IDS_BUTTON_CANCEL);
+            for (QPushButton* button : modal->findChildren<QPushButton*>())
+                if (button->text() == close)
+                    button->click();
+        });
+    };
+    ASSERT_TRUE(Panel().SelectNode(pageId));
+    {
+        CVQModalAnswerer answers;
+        choose(answers, IDS_CONVERT_SCOPE_ALL, false);
+        Frame().Commands().Trigger(VQCommand::kConvertBranch);
+        EXPECT_TRUE(answers.AllAnswered());
+    }
+    EXPECT_EQ(vq::test::ReadFile(pageFile), serverLink) << "cancelled";
+    {
+        CVQModalAnswerer answers;
+        choose(answers, IDS_CONVERT_SCOPE_ALL, true);
+        Frame().Commands().Trigger(VQCommand::kConvertBranch);
+        EXPECT_TRUE(answers.AllAnswered());
+    }
+    EXPECT_EQ(vq::test::ReadFile(pageFile), "<a href=\"b.html\">b</a>");
+    EXPECT_EQ(vq::test::ReadFile(startFile), serverLink) << "outside the branch";
+    EXPECT_EQ(Doc().Run().conversionScope, kConvertAllFiles);
+}

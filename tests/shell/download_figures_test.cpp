@@ -2,6 +2,8 @@
 #include "desktop/shell/download_info/download_figures.h"
 #include "desktop/shell/download_info/plot_ctrl.h"
 
+#include <QImage>
+#include <QPalette>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +70,31 @@ TEST(PlotCtrl, KeepsTheLast300SamplesWithTheHighestAt80Percent) {
     CVQPlotCtrl flat;
     flat.AddSample(0);
     EXPECT_EQ(flat.Upper(), 1.0) << "an empty range gets one unit";
+}
+
+// A skin's plot background may be as dark as its text: the title is drawn on the window's
+// background, the plot's own background only behind the curve.
+TEST(PlotCtrl, TheTitleStandsOnTheWindowsBackgroundInItsTextColour) {
+    CVQPlotCtrl plot;
+    QPalette palette;
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Base, Qt::black);
+    plot.setPalette(palette);
+    plot.SetTitle(QStringLiteral("WWWWWWWWWWWWWWWW"));
+    plot.resize(320, 140);
+    const QImage image = plot.grab().toImage();
+    const int titleRow = plot.fontMetrics().height() / 2 + 2;
+    int dark = 0, light = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        const int gray = qGray(image.pixel(x, titleRow));
+        dark += gray < 64;
+        light += gray > 192;
+    }
+    EXPECT_GT(light, image.width() / 2) << "the title band is the window's background";
+    EXPECT_GT(dark, 0) << "the title's letters show on it";
+    EXPECT_LT(qGray(image.pixel(image.width() / 2 + 7, image.height() - 10)), 64)
+        << "the plot keeps its own background";
 }
 
 } // namespace

@@ -153,7 +153,7 @@ void CVQContentsPanel::BuildContextMenu() {
         QMenu menu(this);
         using C = VQCommand;
         for (C command :
-             {C::kStart, C::kDownloadBranch, C::kConvert, C::kBrowseFiles, C::kCount,
+             {C::kStart, C::kDownloadBranch, C::kConvertBranch, C::kBrowseFiles, C::kCount,
               C::kAddUrlFilter, C::kSelectForDownload, C::kFind, C::kCount, C::kAddFolder,
               C::kAddLink, C::kDeleteNode, C::kCount, C::kNodeProperties}) {
             if (command == C::kCount)
@@ -323,6 +323,12 @@ void CVQContentsPanel::DownloadBranch() {
     }
     if (m_frame.Host().StartDownload(request))
         m_frame.MainView()->setCurrentIndex(static_cast<int>(CVQMainFrame::VQTab::kDownloadInfo));
+}
+
+void CVQContentsPanel::ConvertBranch() {
+    const std::uint32_t id = SingleNode();
+    if (id)
+        m_frame.ConvertLinks(id);
 }
 
 void CVQContentsPanel::ToggleSelection() {

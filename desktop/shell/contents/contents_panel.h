@@ -50,6 +50,8 @@ public:
 
     // The commands on the selected nodes.
     void DownloadBranch();
+    // "Convert this Branch links" for the one selected page node.
+    void ConvertBranch();
     void ToggleSelection();
     // "Add Folder..." (a page) and "Add Link..." (a file); the properties dialog asks for the
     // fields unless fill gives them (tests).

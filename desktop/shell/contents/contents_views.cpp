@@ -32,6 +32,7 @@ void InstallContentsViews(CVQMainFrame& frame, CVQApp& app) {
     using C = VQCommand;
     CVQCommandSet& c = frame.Commands();
     c.SetHandler(C::kDownloadBranch, [panel] { panel->DownloadBranch(); });
+    c.SetHandler(C::kConvertBranch, [panel] { panel->ConvertBranch(); });
     c.SetHandler(C::kSelectForDownload, [panel] { panel->ToggleSelection(); });
     c.SetHandler(C::kAddFolder, [panel] { panel->AddNode(true); });
     c.SetHandler(C::kAddLink, [panel] { panel->AddNode(false); });

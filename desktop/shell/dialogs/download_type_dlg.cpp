@@ -2,17 +2,14 @@
 #include "desktop/shell/dialogs/download_type_dlg.h"
 
 #include "desktop/project/download_state.h"
-#include "desktop/resources/help_topics.h"
 #include "desktop/resources/string_ids.h"
-#include "desktop/shell/help_launcher.h"
+#include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,16 +41,7 @@ CVQDownloadTypeDlg::CVQDownloadTypeDlg(int offered, int preselected, QWidget* pa
         m_group->addButton(button, entry.type);
         layout->addWidget(button);
     }
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(vq::UiText(IDS_BUTTON_OK), QDialogButtonBox::AcceptRole);
-    buttons->addButton(vq::UiText(IDS_BUTTON_CANCEL), QDialogButtonBox::RejectRole);
-    QPushButton* help = buttons->addButton(vq::UiText(IDS_BUTTON_HELP), QDialogButtonBox::HelpRole);
-    connect(help, &QPushButton::clicked, this, [] { vq::ShowHelp(VQHelpWindow::kDownloadType); });
-    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, help,
-            &QPushButton::click);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(vq::OkCancelHelpButtons(this, [] { return VQHelpWindow::kDownloadType; }));
 }
 
 int CVQDownloadTypeDlg::Chosen() const {

@@ -3,8 +3,8 @@
 
 #include "desktop/net/ras.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/dialogs/form_fields.h"
-#include "desktop/shell/help_launcher.h"
 #include "desktop/shell/language/language_list_widget.h"
 #include "desktop/shell/skin/theme_page.h"
 #include "desktop/shell/tray_icon.h"
@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -82,15 +81,7 @@ CVQOptionsDlg::CVQOptionsDlg(const CVQProgramOptions& options, CVQRas& ras, QWid
     m_pages->addWidget(AdvancedPage());
     connect(m_pageList, &QListWidget::currentRowChanged, m_pages, &QStackedWidget::setCurrentIndex);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(vq::UiText(IDS_BUTTON_OK), QDialogButtonBox::AcceptRole);
-    buttons->addButton(vq::UiText(IDS_BUTTON_CANCEL), QDialogButtonBox::RejectRole);
-    QPushButton* help = buttons->addButton(vq::UiText(IDS_BUTTON_HELP), QDialogButtonBox::HelpRole);
-    connect(help, &QPushButton::clicked, this, [this] { vq::ShowHelp(HelpWindow()); });
-    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, help,
-            &QPushButton::click);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = vq::OkCancelHelpButtons(this, [this] { return HelpWindow(); });
 
     auto* body = new QHBoxLayout;
     body->addWidget(m_pageList);

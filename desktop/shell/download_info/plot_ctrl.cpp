@@ -43,11 +43,14 @@ void CVQPlotCtrl::paintEvent(QPaintEvent*) {
     QPainter g(this);
     g.setRenderHint(QPainter::Antialiasing);
     const QPalette& p = palette();
-    g.fillRect(rect(), p.color(QPalette::Base));
+    // The title stands on the window's background, in the text colour a skin pairs with it: a
+    // skin's dark plot background would swallow it.
+    g.fillRect(rect(), p.brush(QPalette::Window));
     const int titleHeight = fontMetrics().height() + 4;
-    g.setPen(p.color(QPalette::Text));
+    g.setPen(p.color(QPalette::WindowText));
     g.drawText(QRect(0, 2, width(), titleHeight), Qt::AlignHCenter | Qt::AlignTop, m_title);
     const QRectF area(4, titleHeight + 2, width() - 8, height() - titleHeight - 6);
+    g.fillRect(area, p.brush(QPalette::Base));
     g.setPen(QPen(p.color(QPalette::Mid), 1, Qt::DotLine));
     for (int i = 1; i < 4; ++i) {
         const double y = area.top() + area.height() * i / 4.0;

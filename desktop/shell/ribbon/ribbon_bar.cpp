@@ -81,6 +81,8 @@ int RibbonLabel(VQCommand command) {
         return IDS_RIBBON_LBL_SELECT;
     case C::kDownloadBranch:
         return IDS_RIBBON_LBL_BRANCH;
+    case C::kConvertBranch:
+        return IDS_RIBBON_LBL_CONVERT_BRANCH;
     case C::kAddFolder:
         return IDS_RIBBON_LBL_ADD_FOLDER;
     case C::kAddLink:
@@ -241,8 +243,8 @@ QWidget* CVQRibbonBar::HomePage() {
 QWidget* CVQRibbonBar::AdvancedPage() {
     using C = VQCommand;
     return Row(this, {ButtonPanel(IDS_PANEL_CLIPBOARD, {C::kPaste, C::kCut, C::kCopy}),
-                      ButtonPanel(IDS_PANEL_DOWNLOAD,
-                                  {C::kAddUrlFilter, C::kSelectForDownload, C::kDownloadBranch}),
+                      ButtonPanel(IDS_PANEL_DOWNLOAD, {C::kAddUrlFilter, C::kSelectForDownload,
+                                                       C::kDownloadBranch, C::kConvertBranch}),
                       ButtonPanel(IDS_PANEL_CONTENTS, {C::kAddFolder, C::kAddLink, C::kDeleteNode}),
                       ButtonPanel(IDS_PANEL_VIEW, {C::kMaximizeBrowser, C::kPaneProjects,
                                                    C::kPaneContents, C::kPaneLog})});

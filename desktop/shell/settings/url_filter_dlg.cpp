@@ -3,9 +3,8 @@
 
 #include "desktop/engine/url_filter_match.h"
 #include "desktop/engine/url_parts.h"
-#include "desktop/resources/help_topics.h"
 #include "desktop/resources/string_ids.h"
-#include "desktop/shell/help_launcher.h"
+#include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
 
@@ -16,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -61,13 +59,8 @@ CVQUrlFilterDlg::CVQUrlFilterDlg(const CVQUrl& filter, QWidget* parent) : QDialo
     form->addRow(vq::UiText(IDS_UF_DIRECTORY), m_directory);
     form->addRow(vq::UiText(IDS_UF_FILE), m_file);
     form->addRow(vq::UiText(IDS_UF_WEIGHT), m_weight);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(vq::UiText(IDS_BUTTON_OK), QDialogButtonBox::AcceptRole);
-    buttons->addButton(vq::UiText(IDS_BUTTON_CANCEL), QDialogButtonBox::RejectRole);
-    QPushButton* help = buttons->addButton(vq::UiText(IDS_BUTTON_HELP), QDialogButtonBox::HelpRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, [] { vq::ShowHelp(VQHelpWindow::kUrlFilter); });
+    QDialogButtonBox* buttons =
+        vq::OkCancelHelpButtons(this, [] { return VQHelpWindow::kUrlFilter; });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(action);
     layout->addLayout(form);

@@ -316,7 +316,6 @@ void CVQSkinMan::PaintFrame(CVQMainFrame& frame) {
         plot.setBrush(QPalette::Base, QBrush(QPixmap::fromImage(m_file.Bitmap(22))));
     SetRoles(plot, {QPalette::Mid}, d.plotGridColor);
     SetRoles(plot, {QPalette::Highlight}, d.plotLineColor);
-    SetRoles(plot, {QPalette::Text}, d.textColor);
     if (infoTab)
         for (CVQPlotCtrl* control : infoTab->findChildren<CVQPlotCtrl*>())
             control->setPalette(plot);
