@@ -51,6 +51,8 @@ public:
     // A file whose text does not change is not touched.
     bool ApplyOver(const std::string& folder, const std::string& path, const std::string& content,
                    CVQFileReleaser* releaser) const;
+    // content with the edits; none when it cannot be made.
+    std::optional<std::string> Edited(const std::string& content) const;
 
     // The same through a rewriting thread's spare file (see CVQSpareFile): the page's old file
     // becomes the spare instead of being let go. Without a spare, or where it cannot be used, as
@@ -65,8 +67,6 @@ private:
         std::string text;
     };
 
-    // content with the edits; none when it cannot be made.
-    std::optional<std::string> Edited(const std::string& content) const;
     // Gives the file that dir names the text through a new file.
     static bool PutInPlace(const CVQContainedDir& dir, const std::string& text,
                            CVQFileReleaser* releaser);

@@ -6,6 +6,7 @@
 #include "desktop/content/address_template.h"
 #include "desktop/content/byte_source.h"
 #include "desktop/content/class_file_scanner.h"
+#include "desktop/content/fresh_page_writer.h"
 #include "desktop/content/link_replace.h"
 #include "desktop/content/link_rewriter.h"
 #include "desktop/content/link_test.h"
@@ -117,6 +118,15 @@ struct CVQOpenedFile {
             return true;
         return inMemory ? edits.ApplyThrough(spare, folder, path, bytes, releaser)
                         : edits.Apply(folder, path);
+    }
+    // The same for a file that nobody but this worker has seen yet: written over in place.
+    bool Overwrite(const CVQPageEdits& edits, const std::string& folder) const {
+        if (edits.Empty())
+            return true;
+        const std::optional<std::string> edited = inMemory ? edits.Edited(bytes) : std::nullopt;
+        if (!edited)
+            return edits.Apply(folder, path);
+        return *edited == bytes || vq::OverwriteFreshPage(folder, path, bytes, *edited);
     }
 };
 
@@ -249,8 +259,10 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
     CVQTagProcessor tags(handlers, links);
     CVQPageScanner().Scan(*source, tags);
     source.reset();
+    const std::string folder = doc.CopyFolderOf(localPath);
     const bool ok = CVQLinkProcessor::PassWritesPage(doc, node) ||
-                    file.Apply(edits, doc.CopyFolderOf(localPath), m_releaser);
+                    (m_overwriteFresh && !storedCopy ? file.Overwrite(edits, folder)
+                                                     : file.Apply(edits, folder, m_releaser));
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
 }

@@ -87,6 +87,9 @@ public:
     // The spare file the rewrites recycle the old files of the pages in (see CVQSpareFile), one
     // per thread; without one they are let go.
     void RecycleOldFilesIn(CVQSpareFile* spare) { m_spare = spare; }
+    // The download's workers: a page this parser reads right after its transfer is rewritten
+    // in its own file (see vq::OverwriteFreshPage), not replaced by a new one.
+    void OverwriteFreshPages(bool on) { m_overwriteFresh = on; }
 
     // Expands the templates of a start address ("page{:1-3}.htm"); see CVQAddressTemplate.
     static bool ExpandAddressTemplate(std::string& address, std::vector<std::string>& list);
@@ -103,4 +106,5 @@ private:
     CVQContentProbe m_probe;
     CVQFileReleaser* m_releaser = nullptr;
     CVQSpareFile* m_spare = nullptr;
+    bool m_overwriteFresh = false;
 };

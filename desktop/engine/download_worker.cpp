@@ -118,6 +118,7 @@ void CVQDownloadWorker::Run() {
     m_inet.OpenSession(m_doc, m_index == 0, &m_run.Cookies(), &m_run.HostFailures());
     m_parser.UseClient(m_inet, &m_run.ProbeAnswers());
     m_parser.ReleaseOldFilesTo(&m_run.FileReleaser());
+    m_parser.OverwriteFreshPages(true);
     if (m_index == 0)
         Begin();
 
@@ -227,17 +228,20 @@ bool CVQDownloadWorker::TakeNext() {
         m_takenStatus = choice.previousStatus;
         m_address = std::string(m_node->Address());
         m_haveAddress = true;
+        m_run.WakeUp(); // the next idle worker may find work too
         return true;
     }
     ClearRow();
     if (m_index == 0) {
         if (!choice.othersBusy) {
             state.keepWaiting = false;
-            m_run.WakeUp();
+            m_run.WakeAll();
             return false;
         }
     } else if (!state.keepWaiting) {
         return false;
+    } else if (!choice.othersBusy) {
+        m_run.WakeAll(); // worker 0 ends the run when nobody is busy: it must look again
     }
     m_run.WaitForWork(m_run.Options().pollMs);
     return true;

@@ -41,30 +41,40 @@ bool CVQRunContext::Sleep(int ms) {
 void CVQRunContext::WaitForWork(int ms) {
     std::unique_lock lock(m_waitLock);
     const std::uint64_t serial = m_wakeSerial;
+    ++m_idleWaiting;
     m_workWake.wait_for(lock, std::chrono::milliseconds(ms), [this, serial] {
         return m_wakeSerial != serial || m_doc.Run().stopRequest.IsSet();
     });
+    --m_idleWaiting;
 }
 
 bool CVQRunContext::StaggerPause(int ms) {
     const CVQDownloadState& state = m_doc.Run();
     std::unique_lock lock(m_waitLock);
-    return !m_workWake.wait_for(lock, std::chrono::milliseconds(ms), [&state] {
+    return !m_staggerWake.wait_for(lock, std::chrono::milliseconds(ms), [&state] {
         return state.stopRequest.IsSet() || !state.keepWaiting.load();
     });
 }
 
 void CVQRunContext::WakeUp() {
+    bool anyIdle = false;
+    {
+        std::lock_guard lock(m_waitLock);
+        ++m_wakeSerial;
+        anyIdle = m_idleWaiting > 0;
+    }
+    if (anyIdle)
+        m_workWake.notify_one();
+}
+
+void CVQRunContext::WakeAll() {
+    // Sleeps end at the stop request itself; idle workers and the control thread are woken here.
     {
         std::lock_guard lock(m_waitLock);
         ++m_wakeSerial;
     }
     m_workWake.notify_all();
-}
-
-void CVQRunContext::WakeAll() {
-    // Sleeps end at the stop request itself; idle workers are woken here.
-    WakeUp();
+    m_staggerWake.notify_all();
 }
 
 bool CVQRunContext::Reserve(int index) {
@@ -107,7 +117,8 @@ void CVQRunContext::Ended(int index) {
         std::lock_guard lock(m_slotLock);
         m_slots[static_cast<std::size_t>(index)] = VQSlot::kEnded;
     }
-    WakeUp();
+    // Worker 0 may be the one waiting to see that nobody is busy any more.
+    WakeAll();
 }
 
 bool CVQRunContext::OthersBusy(int self) const {

@@ -55,9 +55,11 @@ public:
     // The wait between two worker starts: up to ms, shorter when the download stops or worker 0
     // has found no work left (then no further worker is wanted); false in those cases.
     bool StaggerPause(int ms);
-    // A worker finished a node (it may have added nodes) or the run is ending: idle workers look.
+    // A worker finished a node (it may have added nodes) or took one while others idle (more
+    // may wait): one idle worker looks. It passes the wake-up on when it finds work too, so
+    // a page with many links wakes as many workers as take its links, one after the other.
     void WakeUp();
-    // The stop request was set: every wait ends.
+    // The stop request was set, the run may be over or a worker ended: every wait ends.
     void WakeAll();
 
     // Worker slots. A reserved slot is kept for a worker that is still to be launched, so that
@@ -89,10 +91,12 @@ private:
     std::uint64_t m_chosen = 0;
 
     // Sleeps wait for the stop alone (the stop signal's own wait), idle workers for work too: a
-    // finished node does not wake every sleeping worker.
+    // finished node does not wake every sleeping worker, and none when no worker is idle.
     std::mutex m_waitLock;
     std::condition_variable m_workWake;
+    std::condition_variable m_staggerWake; // the control thread between two worker starts
     std::uint64_t m_wakeSerial = 0;
+    int m_idleWaiting = 0; // workers in WaitForWork
 
     mutable std::mutex m_slotLock;
     std::array<VQSlot, kMaxWorkers> m_slots{};

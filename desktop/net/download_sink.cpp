@@ -146,6 +146,11 @@ bool CVQDownloadSink::CloseFile() {
     return m_file.Close();
 }
 
+void CVQDownloadSink::SetFileTime(std::int64_t seconds) {
+    if (!m_file.SetModificationTime(seconds))
+        vq::SetFileModificationTime(m_verdict.localPath, seconds);
+}
+
 void CVQDownloadSink::ShowRow(VQRowState state) {
     CVQWorkerRow row;
     row.state = state;

@@ -56,6 +56,8 @@ public:
     const std::optional<std::int64_t>& LastModified() const { return m_lastModified; }
     // Closes the local file; false when its last bytes could not be written out.
     bool CloseFile();
+    // Gives the stored file the server's time, through the directory its transfer reached.
+    void SetFileTime(std::int64_t seconds);
 
 private:
     VQBodyAction OpenFile();

@@ -39,6 +39,7 @@ CVQFileWriter::~CVQFileWriter() {
 
 std::optional<int> CVQFileWriter::Open(const std::string& path, bool keepContents) {
     Close();
+    m_openedBelow = false;
     m_failedPath = path;
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (keepContents ? 0 : O_TRUNC);
     return Opened(::open(path.c_str(), flags, 0666), keepContents);
@@ -49,6 +50,7 @@ std::optional<int> CVQFileWriter::OpenBelow(const std::string& folder, const std
     if (const std::optional<int> error = Reach(folder, path))
         return error;
     const int flags = O_WRONLY | O_CREAT | (keepContents ? 0 : O_TRUNC);
+    m_openedBelow = true;
     return Opened(m_dir->OpenFile(flags), keepContents);
 }
 
@@ -78,6 +80,7 @@ std::optional<int> CVQFileWriter::Reach(const std::string& folder, const std::st
     if (m_dir && !m_temporary.empty())
         m_dir->RemoveEntry(m_temporary);
     m_temporary.clear();
+    m_openedBelow = false;
     m_failedPath = path;
     m_dir = std::make_unique<CVQContainedDir>(folder, path, true);
     if (m_dir->IsOpen())
@@ -125,6 +128,10 @@ bool CVQFileWriter::Close() {
     const bool ok = ::close(m_fd) == 0;
     m_fd = -1;
     return ok;
+}
+
+bool CVQFileWriter::SetModificationTime(std::int64_t seconds) const {
+    return m_openedBelow && m_dir && m_dir->SetModificationTime(seconds);
 }
 
 bool CVQFileWriter::Empty() {

@@ -57,6 +57,9 @@ public:
 
     // Closes the file; false when the last data could not be written out.
     bool Close();
+    // Sets the modification time (seconds since 1970) of the file the last OpenBelow reached,
+    // without walking its path again; false when there is none or it cannot be set.
+    bool SetModificationTime(std::int64_t seconds) const;
     // Empties the file, so that a whole file sent in answer to a resumed request replaces the
     // partial one instead of following it.
     bool Empty();
@@ -71,6 +74,7 @@ private:
     std::string m_failedPath;
     std::unique_ptr<CVQContainedDir> m_dir; // the directory reached by the last OpenBelow
     std::string m_temporary;                // the temporary file's name in it
+    bool m_openedBelow = false;             // the last open was OpenBelow's, the file m_dir's
 };
 
 namespace vq {

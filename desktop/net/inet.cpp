@@ -769,7 +769,7 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
         return false;
     }
     if (m_lastModified)
-        vq::SetFileModificationTime(call.localPath, *m_lastModified);
+        sink.SetFileTime(*m_lastModified);
     m_size = received; // the stored file's length, the part kept from before included
     return true;
 }

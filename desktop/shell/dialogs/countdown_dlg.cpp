@@ -2,12 +2,12 @@
 #include "desktop/shell/dialogs/countdown_dlg.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,11 +21,7 @@ CVQCountdownDlg::CVQCountdownDlg(int seconds, const QString& text, QWidget* pare
     setWindowTitle(vq::UiText(IDS_PROGRAM_NAME));
     m_bar->setRange(0, m_seconds);
     m_bar->setTextVisible(false);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(vq::UiText(IDS_BUTTON_OK), QDialogButtonBox::AcceptRole);
-    buttons->addButton(vq::UiText(IDS_BUTTON_CANCEL), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = vq::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
     layout->addWidget(m_bar);

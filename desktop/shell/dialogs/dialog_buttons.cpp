@@ -10,19 +10,34 @@
 #include <QPushButton>
 #include <QShortcut>
 
+namespace {
+
+QDialogButtonBox* Buttons(QDialog* dialog, QDialogButtonBox::StandardButtons which) {
+    auto* buttons = new QDialogButtonBox(which, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(vq::UiText(IDS_BUTTON_OK));
+    buttons->button(QDialogButtonBox::Cancel)->setText(vq::UiText(IDS_BUTTON_CANCEL));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
+}
+
+} // namespace
+
 namespace vq {
 
+QDialogButtonBox* OkCancelButtons(QDialog* dialog) {
+    return Buttons(dialog, QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+}
+
 QDialogButtonBox* OkCancelHelpButtons(QDialog* dialog, std::function<VQHelpWindow()> topic) {
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(UiText(IDS_BUTTON_OK), QDialogButtonBox::AcceptRole);
-    buttons->addButton(UiText(IDS_BUTTON_CANCEL), QDialogButtonBox::RejectRole);
-    QPushButton* help = buttons->addButton(UiText(IDS_BUTTON_HELP), QDialogButtonBox::HelpRole);
-    QObject::connect(help, &QPushButton::clicked, dialog,
+    QDialogButtonBox* buttons =
+        Buttons(dialog, QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+    QPushButton* help = buttons->button(QDialogButtonBox::Help);
+    help->setText(UiText(IDS_BUTTON_HELP));
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog,
                      [topic = std::move(topic)] { ShowHelp(topic()); });
     QObject::connect(new QShortcut(QKeySequence::HelpContents, dialog), &QShortcut::activated, help,
                      &QPushButton::click);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
 }
 

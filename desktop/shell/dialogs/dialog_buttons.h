@@ -1,4 +1,4 @@
-// The OK, Cancel and Help buttons that most dialogs end with.
+// The OK and Cancel buttons that most dialogs end with, with or without Help.
 #pragma once
 
 #include "desktop/resources/help_topics.h"
@@ -10,8 +10,11 @@ class QDialogButtonBox;
 
 namespace vq {
 
-// OK accepts the dialog, Cancel rejects it, Help and F1 show the topic that topic names at the
-// moment of the click (a dialog with pages names the page shown). The box is not yet laid out.
+// OK accepts the dialog, Cancel rejects it. The box is not yet laid out.
+QDialogButtonBox* OkCancelButtons(QDialog* dialog);
+
+// The same with Help: Help and F1 show the topic that topic names at the moment of the click (a
+// dialog with pages names the page shown).
 QDialogButtonBox* OkCancelHelpButtons(QDialog* dialog, std::function<VQHelpWindow()> topic);
 
 } // namespace vq

@@ -1,14 +1,15 @@
 #include "desktop/shell/dialogs/go_to_dlg.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/import/import_dlg.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 CVQGoToDlg::CVQGoToDlg(QWidget* parent) : QDialog(parent), m_address(new QLineEdit(this)) {
@@ -21,11 +22,7 @@ CVQGoToDlg::CVQGoToDlg(QWidget* parent) : QDialog(parent), m_address(new QLineEd
     line->addWidget(m_address, 1);
     line->addWidget(vq::MakeImportButton(
         this, [this](const QString& address) { m_address->setText(address); }));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(vq::UiText(IDS_BUTTON_OK));
-    buttons->button(QDialogButtonBox::Cancel)->setText(vq::UiText(IDS_BUTTON_CANCEL));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = vq::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addLayout(line);

@@ -2,6 +2,7 @@
 #include "desktop/shell/dialogs/language_dlg.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/language/language_list_widget.h"
 #include "desktop/shell/ui_text.h"
 
@@ -14,11 +15,7 @@ CVQLanguageDlg::CVQLanguageDlg(bool useLngFile, const std::string& lngFile, QWid
     setWindowTitle(vq::UiText(IDS_OPT_CHOOSE_LANGUAGE));
     connect(m_list, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(vq::UiText(IDS_BUTTON_OK), QDialogButtonBox::AcceptRole);
-    buttons->addButton(vq::UiText(IDS_BUTTON_CANCEL), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = vq::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     auto* text = new QLabel(vq::UiText(IDS_LANGUAGE_TEXT), this);
     text->setWordWrap(true);

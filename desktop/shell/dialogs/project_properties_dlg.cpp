@@ -2,6 +2,7 @@
 #include "desktop/shell/dialogs/project_properties_dlg.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QCheckBox>
@@ -31,11 +32,7 @@ CVQProjectPropertiesDlg::CVQProjectPropertiesDlg(const QString& title, const QSt
         m_file->hide();
     }
     m_file->setMinimumWidth(320);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(vq::UiText(IDS_BUTTON_OK));
-    buttons->button(QDialogButtonBox::Cancel)->setText(vq::UiText(IDS_BUTTON_CANCEL));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = vq::OkCancelButtons(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_change);

@@ -2,7 +2,7 @@
 #include "desktop/shell/dialogs/schedule_dlg.h"
 
 #include "desktop/resources/string_ids.h"
-#include "desktop/shell/help_launcher.h"
+#include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/projects/schedule_timer.h"
 #include "desktop/shell/ui_text.h"
@@ -64,15 +64,8 @@ CVQScheduleDlg::CVQScheduleDlg(const CVQSchedule& schedule, std::string& lastDir
     auto* right = new QWidget(this);
     BuildFields(right);
 
-    auto* buttons = new QDialogButtonBox(
-        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(vq::UiText(IDS_BUTTON_OK));
-    buttons->button(QDialogButtonBox::Cancel)->setText(vq::UiText(IDS_BUTTON_CANCEL));
-    buttons->button(QDialogButtonBox::Help)->setText(vq::UiText(IDS_BUTTON_HELP));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CVQScheduleDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::helpRequested, this,
-            [] { vq::ShowHelp(VQHelpWindow::kSchedule); });
+    QDialogButtonBox* buttons =
+        vq::OkCancelHelpButtons(this, [] { return VQHelpWindow::kSchedule; });
 
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);

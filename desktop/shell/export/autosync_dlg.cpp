@@ -3,6 +3,7 @@
 
 #include "desktop/project/file_types.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/export/export_choices.h"
 #include "desktop/shell/ui_text.h"
@@ -83,11 +84,7 @@ CVQAutoSyncDlg::CVQAutoSyncDlg(const CVQPrjSettings& settings, std::string devic
     reduceRow->addWidget(new QLabel(vq::UiText(IDS_EXPW_TIMES), this));
     reduceRow->addStretch(1);
 
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(vq::UiText(IDS_BUTTON_OK), QDialogButtonBox::AcceptRole);
-    buttons->addButton(vq::UiText(IDS_BUTTON_CANCEL), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = vq::OkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(target);

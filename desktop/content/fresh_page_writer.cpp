@@ -1,0 +1,64 @@
+// Writing a page's converted text over the file the download just stored.
+#include "desktop/content/fresh_page_writer.h"
+
+#include "desktop/address/contained_dir.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteAllAt(int fd, std::string_view text) {
+    off_t offset = 0;
+    while (!text.empty()) {
+        const ssize_t n = ::pwrite(fd, text.data(), text.size(), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return true;
+}
+
+// The file takes the length of text, cut after the write: a file opened with O_TRUNC and
+// written again is one that ext4 writes out at its close (its guard for replaced files).
+bool WriteText(int fd, std::string_view text, off_t oldLength) {
+    if (!WriteAllAt(fd, text))
+        return false;
+    const auto length = static_cast<off_t>(text.size());
+    return length >= oldLength || ::ftruncate(fd, length) == 0;
+}
+
+} // namespace
+
+namespace vq {
+
+bool OverwriteFreshPage(const std::string& folder, const std::string& path, std::string_view stored,
+                        std::string_view text) {
+    const CVQContainedDir dir(folder, path, false);
+    // Not blocking: a pipe planted under the page's name must not hold the worker.
+    const int fd = dir.IsOpen() ? dir.OpenFile(O_WRONLY | O_NONBLOCK) : -1;
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = WriteText(fd, text, status.st_size);
+    if (!ok) {
+        // A full disk midway: the text the download stored goes back (its blocks are there).
+        struct stat now {};
+        if (::fstat(fd, &now) == 0)
+            WriteText(fd, stored, now.st_size);
+    }
+    const struct timespec times[2] = {status.st_atim, status.st_mtim};
+    ok = ::futimens(fd, times) == 0 && ok;
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace vq
