@@ -8,8 +8,8 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 CVQGoToDlg::CVQGoToDlg(QWidget* parent) : QDialog(parent), m_address(new QLineEdit(this)) {
