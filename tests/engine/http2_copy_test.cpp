@@ -161,10 +161,10 @@ TEST_F(Http2CopyTest, ConnectionsTheServerClosesLoseNoFile) {
 // with a reason in the log, and the run goes on with the other start address.
 TEST_F(Http2CopyTest, AMalformedFrameFailsItsAddressAndTheRunGoesOn) {
     Serve("");
-    CVQChildProcess hostile("/usr/bin/python3",
-                            {vq::test::DataPath("../support/malformed_h2_server.py"),
-                             m_nginx->CertFile(), m_nginx->KeyFile()},
-                            m_dir.Path());
+    CVQChildProcess hostile(
+        "/usr/bin/python3",
+        {VQ_TEST_SUPPORT_DIR "/malformed_h2_server.py", m_nginx->CertFile(), m_nginx->KeyFile()},
+        m_dir.Path());
     ASSERT_TRUE(hostile.Start());
     std::string port;
     for (int wait = 0; wait < 1000 && port.find('\n') == std::string::npos; ++wait) {
