@@ -8,11 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
+namespace vq {
 
-bool WriteAllAt(int fd, std::string_view text) {
-    off_t offset = 0;
-    while (!text.empty()) {
+bool WriteOver(int fd, std::string_view text, off_t oldLength) {
+    const auto length = static_cast<off_t>(text.size());
+    for (off_t offset = 0; !text.empty();) {
         const ssize_t n = ::pwrite(fd, text.data(), text.size(), offset);
         if (n < 0 && errno == EINTR)
             continue;
@@ -21,21 +21,8 @@ bool WriteAllAt(int fd, std::string_view text) {
         text.remove_prefix(static_cast<std::size_t>(n));
         offset += n;
     }
-    return true;
+    return (oldLength >= 0 && length >= oldLength) || ::ftruncate(fd, length) == 0;
 }
-
-// The file takes the length of text, cut after the write: a file opened with O_TRUNC and
-// written again is one that ext4 writes out at its close (its guard for replaced files).
-bool WriteText(int fd, std::string_view text, off_t oldLength) {
-    if (!WriteAllAt(fd, text))
-        return false;
-    const auto length = static_cast<off_t>(text.size());
-    return length >= oldLength || ::ftruncate(fd, length) == 0;
-}
-
-} // namespace
-
-namespace vq {
 
 bool OverwriteFreshPage(const std::string& folder, const std::string& path, std::string_view stored,
                         std::string_view text) {
@@ -49,13 +36,9 @@ bool OverwriteFreshPage(const std::string& folder, const std::string& path, std:
         ::close(fd);
         return false;
     }
-    bool ok = WriteText(fd, text, status.st_size);
-    if (!ok) {
-        // A full disk midway: the text the download stored goes back (its blocks are there).
-        struct stat now {};
-        if (::fstat(fd, &now) == 0)
-            WriteText(fd, stored, now.st_size);
-    }
+    bool ok = WriteOver(fd, text, status.st_size);
+    if (!ok) // a full disk midway: the text the download stored goes back (its blocks are there)
+        WriteOver(fd, stored);
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
     ok = ::futimens(fd, times) == 0 && ok;
     return ::close(fd) == 0 && ok;

@@ -4,8 +4,15 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace vq {
+
+// Writes text into the open file fd from its start and gives the file the length of text. A
+// file cut after the write, not opened with O_TRUNC: ext4 writes a file truncated that way and
+// written again out at its close (its guard for replaced files). oldLength, when known, spares
+// the cut of a file that the text covers whole.
+bool WriteOver(int fd, std::string_view text, off_t oldLength = -1);
 
 // Writes text over the regular file at path, below folder (the copy's folder that holds it),
 // reached without following a symbolic link below it. The file keeps its permissions and its

@@ -2,6 +2,7 @@
 #include "desktop/content/spare_file.h"
 
 #include "desktop/address/contained_dir.h"
+#include "desktop/content/fresh_page_writer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -36,20 +37,6 @@ pid_t SpareOwner(std::string_view name) {
 
 bool IsGone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
-bool WriteAll(int fd, std::string_view text) {
-    off_t at = 0;
-    while (!text.empty()) {
-        const ssize_t n = ::pwrite(fd, text.data(), text.size(), at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-        at += n;
-    }
-    return true;
 }
 
 // Errors of an exchange that the file system (or a mount point between the two names) cannot
@@ -124,8 +111,8 @@ bool CVQSpareFile::Make(const std::string& folder) {
 
 bool CVQSpareFile::Fill(std::string_view text, const struct stat& status) const {
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
-    return WriteAll(m_fd, text) && ::ftruncate(m_fd, static_cast<off_t>(text.size())) == 0 &&
-           ::fchmod(m_fd, status.st_mode & 07777) == 0 && ::futimens(m_fd, times) == 0;
+    return vq::WriteOver(m_fd, text) && ::fchmod(m_fd, status.st_mode & 07777) == 0 &&
+           ::futimens(m_fd, times) == 0;
 }
 
 void CVQSpareFile::TakeOldFile(int page, const struct stat& status, bool writable) {

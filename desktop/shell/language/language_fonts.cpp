@@ -3,30 +3,19 @@
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 namespace {
 
 // The family half of a pitch-and-family byte (its high nibble).
 void SetFamilyHint(QFont& font, std::uint8_t family) {
-    switch (family) {
-    case 0x10:
-        font.setStyleHint(QFont::Serif);
-        break;
-    case 0x20:
-        font.setStyleHint(QFont::SansSerif);
-        break;
-    case 0x30:
-        font.setStyleHint(QFont::Monospace);
-        break;
-    case 0x40:
-        font.setStyleHint(QFont::Cursive);
-        break;
-    case 0x50:
-        font.setStyleHint(QFont::Decorative);
-        break;
-    default:
-        break;
-    }
+    // 0x10 roman, 0x20 swiss, 0x30 modern, 0x40 script, 0x50 decorative; 0 leaves the font's.
+    static constexpr QFont::StyleHint kHints[] = {QFont::Serif, QFont::SansSerif, QFont::Monospace,
+                                                  QFont::Cursive, QFont::Decorative};
+    const std::size_t index = family >> 4;
+    if (index >= 1 && index <= std::size(kHints))
+        font.setStyleHint(kHints[index - 1]);
 }
 
 // A widget that took its font from its parent keeps what it took when the parent's font changes
