@@ -344,7 +344,12 @@ bool CVQDownloadEngine::StopForClose(std::chrono::milliseconds wait) {
     if (!state.closing)
         return true;
     state.closing = false;
-    m_doc.EditSettings([](CVQPrjSettings& s) { s.runState = kRunStopped; });
+    // A run that wrote its own end before the close reached it (the window closes on that end,
+    // while the run still frees its tree) keeps it: the copy is complete.
+    m_doc.EditSettings([](CVQPrjSettings& s) {
+        if (s.runState != kRunCompleted && s.runState != kRunPreviewCompleted)
+            s.runState = kRunStopped;
+    });
     if (!m_doc.PathName().empty())
         m_doc.Save();
     ReleaseLock();

@@ -473,6 +473,30 @@ TEST_F(EngineTest, ClosingDuringASlowTransferEndsWithinTheWaitAndLeavesNoPartial
     }
 }
 
+// The window closes the program on the run's end (-E), while the run still frees its tree: the
+// complete copy must not be saved as stopped.
+TEST_F(EngineTest, ClosingOnTheRunsOwnEndKeepsItCompleted) {
+    Serve("/index.htm", Page({"a.gif"}));
+    Serve("/a.gif", "GIF89a a", "image/gif");
+    ASSERT_TRUE(m_server.Start());
+    m_doc.EditSettings([&](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/index.htm")}; });
+    ASSERT_TRUE(m_doc.Save(m_dir.File("site.vqp")));
+    std::atomic<bool> ended{false};
+    m_engine->Hooks().downloadEnded = [&](const CVQDownloadOutcome&) {
+        ended = true;
+        // Long enough for the close below to find the run not yet ended.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    Start(Unattended());
+    WaitFor(ended);
+    EXPECT_TRUE(m_engine->IsRunning());
+
+    EXPECT_TRUE(m_engine->StopForClose());
+    CVQDoc reopened(m_options);
+    ASSERT_TRUE(reopened.Load(m_dir.File("site.vqp")));
+    EXPECT_EQ(reopened.Settings()->runState, kRunCompleted);
+}
+
 } // namespace
 
 namespace {
