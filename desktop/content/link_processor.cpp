@@ -40,7 +40,9 @@ CVQLinkProcessor::CVQLinkProcessor(CVQDoc& doc, CVQDocNode* pageNode, std::strin
                                    std::string base, const CVQFileClassifier& classifier,
                                    const CVQContentProbe& probe)
     : m_doc(doc), m_page(pageNode), m_pageAddress(std::move(pageAddress)), m_base(std::move(base)),
-      m_startDirUrl(doc.StartDirUrl()), m_classifier(classifier), m_probe(probe) {}
+      m_startDirUrl(doc.StartDirUrl()), m_classifier(classifier), m_probe(probe) {
+    m_baseIsPageDir = KeepsItsMeaning({}, m_base, m_pageAddress);
+}
 
 bool CVQLinkProcessor::KeepGoing() {
     return !m_doc.Run().stopRequest.IsSet();
@@ -121,6 +123,7 @@ std::string CVQLinkProcessor::Resolve(const std::string& name, bool& rootRelativ
 
 void CVQLinkProcessor::SetBase(const std::string& link) {
     m_base = BaseOf(link, m_base, m_pageAddress);
+    m_baseIsPageDir = KeepsItsMeaning({}, m_base, m_pageAddress);
     MarkForPass(m_doc, m_page);
 }
 
@@ -135,8 +138,9 @@ std::optional<std::string> CVQLinkProcessor::Converted(const Candidate& c, int r
     if (!converter)
         return std::nullopt;
     // The page is this worker's own node: its path is read here without the lock.
-    const std::string pagePath =
-        !m_pagePath.empty() ? m_pagePath : (m_page ? std::string(m_page->LocalPath()) : "");
+    const std::string_view pagePath = !m_pagePath.empty()
+                                          ? std::string_view(m_pagePath)
+                                          : (m_page ? m_page->LocalPath() : std::string_view());
     CVQLinkToConvert link;
     link.link = c.name;
     link.pageDirUrl = m_base;
@@ -149,14 +153,16 @@ std::optional<std::string> CVQLinkProcessor::Converted(const Candidate& c, int r
     return converter->ConvertedLink(m_doc, link);
 }
 
-void CVQLinkProcessor::MarkForConversion(const Candidate& c, int row) {
+void CVQLinkProcessor::MarkForConversion(const Candidate& c, int row,
+                                         const std::optional<std::string>* converted) {
     if (!c.node || !m_page || (m_page->selection & kSelNeedsConversion) != 0)
         return;
     if (m_doc.LinkConverter()) {
         // Any link that the pass would write otherwise: a root-relative one, an absolute one
         // to the site, one to a file stored under another name.
-        const std::optional<std::string> converted = Converted(c, row, false);
-        if (!converted || vq::EqualsIgnoreCase(*converted, c.name))
+        const std::optional<std::string> own = converted ? std::nullopt : Converted(c, row, false);
+        const std::optional<std::string>& text = converted ? *converted : own;
+        if (!text || vq::EqualsIgnoreCase(*text, c.name))
             return;
     } else {
         // A root-relative link cannot stay as it is in the stored copy.
@@ -171,15 +177,23 @@ void CVQLinkProcessor::Rewrite(const Candidate& c, const CVQFoundLink& link, int
                                const CVQTagPlace& place) {
     if (!PassesRewriteTest(c.name, m_javaFile))
         return;
+    // What the pass would write: a link written so already stays, and marks nothing, whether
+    // its file is on disk or not, so the disk is not asked (most links of a page, most of them
+    // to pages not fetched yet).
+    const std::optional<std::string> wouldBe = Converted(c, row, false);
+    const bool keepsItsMeaning = m_baseIsPageDir || !vq::ProtocolPrefix(c.name).empty();
+    if (wouldBe && keepsItsMeaning && vq::EqualsIgnoreCase(*wouldBe, c.name) &&
+        vq::EqualsIgnoreCase(*wouldBe, link.text))
+        return;
     if (const std::optional<std::string> converted = Converted(c, row, true)) {
         m_edits->ReplaceLink(link, place, *converted);
         return;
     }
     // Its file is not on disk yet: the pass after the download converts it. Until then a link
     // that counted from the BASE, now a comment, points where it pointed.
-    if (!KeepsItsMeaning(c.name, m_base, m_pageAddress))
+    if (!keepsItsMeaning)
         m_edits->ReplaceLink(link, place, c.address);
-    MarkForConversion(c, row);
+    MarkForConversion(c, row, &wouldBe);
 }
 
 void CVQLinkProcessor::Title(std::string_view raw) {

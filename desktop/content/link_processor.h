@@ -88,7 +88,9 @@ private:
     // True when a node was added; lookedUp: candidate.node already holds the tree's answer.
     bool FindOrAdd(Candidate& candidate, int row, bool lookedUp);
     CVQDocNode* AddNode(Candidate& candidate, int row);
-    void MarkForConversion(const Candidate& candidate, int row);
+    // converted: the link's conversion without the disk asked, when already known.
+    void MarkForConversion(const Candidate& candidate, int row,
+                           const std::optional<std::string>* converted = nullptr);
     void Rewrite(const Candidate& candidate, const CVQFoundLink& link, int row,
                  const CVQTagPlace& place);
     std::optional<std::string> Converted(const Candidate& candidate, int row,
@@ -98,6 +100,7 @@ private:
     CVQDocNode* m_page;
     std::string m_pageAddress;
     std::string m_base;
+    bool m_baseIsPageDir = true; // KeepsItsMeaning holds for every link
     std::string m_startDirUrl;
     const CVQFileClassifier& m_classifier;
     const CVQContentProbe& m_probe;
