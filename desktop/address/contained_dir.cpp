@@ -67,7 +67,22 @@ bool CVQContainedDir::Fail(int error, std::string dir) {
     return false;
 }
 
+bool CVQContainedDir::Retarget(std::string_view base, std::string_view path) {
+    if (m_fd < 0 || WithoutTrailingSlashes(base) != m_base || !vq::IsPlainlyBelow(path, base))
+        return false;
+    const std::string_view rel = BelowPart(path, base);
+    const std::size_t slash = rel.rfind('/');
+    const std::size_t dirLength = slash == std::string_view::npos ? 0 : slash + 1;
+    if (rel.substr(0, dirLength) != m_dir)
+        return false;
+    m_name.assign(rel.substr(dirLength));
+    return true;
+}
+
 bool CVQContainedDir::Walk(std::string_view base, std::string_view rel, bool create) {
+    m_base.assign(base);
+    const std::size_t last = rel.rfind('/');
+    m_dir.assign(rel.substr(0, last == std::string_view::npos ? 0 : last + 1));
     std::string dir(base);
     m_fd = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (m_fd < 0 && errno == ENOENT && create) {

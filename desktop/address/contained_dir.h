@@ -26,6 +26,10 @@ public:
     int Fd() const { return m_fd; }
     // The last segment of path.
     const std::string& Name() const { return m_name; }
+    // Aims at another file of the same directory without a system call: true when path lies
+    // directly in the directory this object walked to from base (Name is then path's last
+    // segment); false leaves it as it was.
+    bool Retarget(std::string_view base, std::string_view path);
 
     // Opens the file with flags, never through a link (ELOOP then); -1 with errno set.
     int OpenFile(int flags, mode_t mode = 0666) const;
@@ -50,6 +54,8 @@ private:
 
     int m_fd = -1;
     int m_error = 0;
+    std::string m_base; // as walked from, without trailing slashes
+    std::string m_dir;  // the directories below it, each with its "/"
     std::string m_name;
     std::string m_failedDir;
 };

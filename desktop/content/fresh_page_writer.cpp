@@ -1,7 +1,7 @@
 // Writing a page's converted text over the file the download just stored.
 #include "desktop/content/fresh_page_writer.h"
 
-#include "desktop/address/contained_dir.h"
+#include "desktop/address/kept_directory.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,10 +25,15 @@ bool WriteOver(int fd, std::string_view text, off_t oldLength) {
 }
 
 bool OverwriteFreshPage(const std::string& folder, const std::string& path, std::string_view stored,
-                        std::string_view text) {
-    const CVQContainedDir dir(folder, path, false);
+                        std::string_view text, CVQKeptDirectory* kept) {
+    bool wasKept = false;
+    std::unique_ptr<CVQContainedDir> dir =
+        kept ? kept->Lend(folder, path, false, wasKept)
+             : std::make_unique<CVQContainedDir>(folder, path, false);
     // Not blocking: a pipe planted under the page's name must not hold the worker.
-    const int fd = dir.IsOpen() ? dir.OpenFile(O_WRONLY | O_NONBLOCK) : -1;
+    const int fd = dir->IsOpen() ? dir->OpenFile(O_WRONLY | O_NONBLOCK) : -1;
+    if (kept)
+        kept->Keep(std::move(dir));
     if (fd < 0)
         return false;
     struct stat status {};

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+class CVQKeptDirectory;
+
 namespace vq {
 
 // Writes text into the open file fd from its start and gives the file the length of text. A
@@ -20,7 +22,8 @@ bool WriteOver(int fd, std::string_view text, off_t oldLength = -1);
 // server) and takes the length of text. For a file this run wrote and nobody else has open:
 // a reader in between would see a mixture. stored is what the file holds now: when text cannot
 // be written (a full disk) stored is put back. False then, and when the file cannot be opened.
+// The file's directory is reached through kept when given (see CVQKeptDirectory).
 bool OverwriteFreshPage(const std::string& folder, const std::string& path, std::string_view stored,
-                        std::string_view text);
+                        std::string_view text, CVQKeptDirectory* kept = nullptr);
 
 } // namespace vq

@@ -95,9 +95,7 @@ std::string ReferringPath(CVQDoc& doc, const CVQDocNode* node, std::string_view 
     return std::string(ownPath);
 }
 
-// Stored files up to this size are read once into memory for a rewrite; larger ones are read
-// from the disk twice (the scan, then the rewritten copy), so that memory stays bounded.
-constexpr std::size_t kInMemoryBytes = std::size_t{8} << 20;
+constexpr std::size_t kInMemoryBytes = CVQParser::kInMemoryBytes;
 
 // A node's stored file, opened for a rewriter.
 struct CVQOpenedFile {
@@ -120,13 +118,14 @@ struct CVQOpenedFile {
                         : edits.Apply(folder, path);
     }
     // The same for a file that nobody but this worker has seen yet: written over in place.
-    bool Overwrite(const CVQPageEdits& edits, const std::string& folder) const {
+    bool Overwrite(const CVQPageEdits& edits, const std::string& folder,
+                   CVQKeptDirectory* kept) const {
         if (edits.Empty())
             return true;
         const std::optional<std::string> edited = inMemory ? edits.Edited(bytes) : std::nullopt;
         if (!edited)
             return edits.Apply(folder, path);
-        return *edited == bytes || vq::OverwriteFreshPage(folder, path, bytes, *edited);
+        return *edited == bytes || vq::OverwriteFreshPage(folder, path, bytes, *edited, kept);
     }
 };
 
@@ -209,7 +208,7 @@ void CVQParser::UseClient(CVQInet& client, CVQProbeAnswers* answers) {
 }
 
 bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                          int workerIndex, CVQDoc& doc, bool storedCopy) {
+                          int workerIndex, CVQDoc& doc, bool storedCopy, std::string* received) {
     if (!node || doc.Tree().NodeCount() >= CVQDocTree::kMaxNodes)
         return true;
     const std::string_view ext = vq::PathExtension(localPath);
@@ -218,7 +217,7 @@ bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, 
         case 0:
             if (vq::EqualsIgnoreCase(ext, "css"))
                 return ParseTextFile(address, localPath, node, workerIndex, doc, false, storedCopy);
-            return ParsePage(address, localPath, node, workerIndex, doc, storedCopy);
+            return ParsePage(address, localPath, node, workerIndex, doc, storedCopy, received);
         case 2:
             return ParseWml(address, localPath, node, workerIndex, doc, storedCopy);
         default:
@@ -235,13 +234,17 @@ bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, 
 }
 
 bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                          int workerIndex, CVQDoc& doc, bool storedCopy) {
+                          int workerIndex, CVQDoc& doc, bool storedCopy, std::string* received) {
     // Read once: the rewrite during the download writes from these bytes, and the old file is
     // let go by the releaser, as in the conversion pass.
     CVQOpenedFile file;
     file.path = std::string(localPath);
-    if (!ReadWhenSmall(file.path, file.bytes, file.inMemory))
+    if (received) {
+        file.bytes = std::move(*received);
+        file.inMemory = true;
+    } else if (!ReadWhenSmall(file.path, file.bytes, file.inMemory)) {
         return false;
+    }
     auto source = file.Source();
     if (!source)
         return false;
@@ -261,7 +264,7 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
     source.reset();
     const std::string folder = doc.CopyFolderOf(localPath);
     const bool ok = CVQLinkProcessor::PassWritesPage(doc, node) ||
-                    (m_overwriteFresh && !storedCopy ? file.Overwrite(edits, folder)
+                    (m_overwriteFresh && !storedCopy ? file.Overwrite(edits, folder, m_kept)
                                                      : file.Apply(edits, folder, m_releaser));
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;

@@ -13,6 +13,7 @@ class CVQDoc;
 class CVQDocNode;
 class CVQFileReleaser;
 class CVQInet;
+class CVQKeptDirectory;
 class CVQProbeAnswers;
 class CVQSpareFile;
 
@@ -34,13 +35,21 @@ public:
     // class and by the stored file's extension. False when the file cannot be read. Nothing is
     // read once the tree holds its maximum of nodes. storedCopy: the file was not fetched now
     // but kept from an earlier run, so its links may be the converted ones (see
-    // CVQLinkProcessor::ReadStoredCopy).
+    // CVQLinkProcessor::ReadStoredCopy). received, when given, holds the whole stored file as
+    // its transfer wrote it (a page is then read from it, and it is moved from).
     bool ParseFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                   int workerIndex, CVQDoc& doc, bool storedCopy = false);
+                   int workerIndex, CVQDoc& doc, bool storedCopy = false,
+                   std::string* received = nullptr);
+
+    // Stored files up to this size are read once into memory for a rewrite; larger ones are
+    // read from the disk twice (the scan, then the rewritten copy), so that memory stays
+    // bounded.
+    static constexpr std::size_t kInMemoryBytes = std::size_t{8} << 20;
 
     // An HTML page; relative links start from the page's directory (or its BASE).
     bool ParsePage(std::string_view address, std::string_view localPath, CVQDocNode* node,
-                   int workerIndex, CVQDoc& doc, bool storedCopy = false);
+                   int workerIndex, CVQDoc& doc, bool storedCopy = false,
+                   std::string* received = nullptr);
     // A style sheet (links relative to its own directory) or a script (relative to the page
     // that uses it, the node's parent).
     bool ParseTextFile(std::string_view address, std::string_view localPath, CVQDocNode* node,
@@ -88,8 +97,12 @@ public:
     // per thread; without one they are let go.
     void RecycleOldFilesIn(CVQSpareFile* spare) { m_spare = spare; }
     // The download's workers: a page this parser reads right after its transfer is rewritten
-    // in its own file (see vq::OverwriteFreshPage), not replaced by a new one.
-    void OverwriteFreshPages(bool on) { m_overwriteFresh = on; }
+    // in its own file (see vq::OverwriteFreshPage), not replaced by a new one, reached through
+    // the worker's kept directory when given.
+    void OverwriteFreshPages(bool on, CVQKeptDirectory* kept = nullptr) {
+        m_overwriteFresh = on;
+        m_kept = kept;
+    }
 
     // Expands the templates of a start address ("page{:1-3}.htm"); see CVQAddressTemplate.
     static bool ExpandAddressTemplate(std::string& address, std::vector<std::string>& list);
@@ -107,4 +120,5 @@ private:
     CVQFileReleaser* m_releaser = nullptr;
     CVQSpareFile* m_spare = nullptr;
     bool m_overwriteFresh = false;
+    CVQKeptDirectory* m_kept = nullptr;
 };

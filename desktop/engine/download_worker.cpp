@@ -118,7 +118,10 @@ void CVQDownloadWorker::Run() {
     m_inet.OpenSession(m_doc, m_index == 0, &m_run.Cookies(), &m_run.HostFailures());
     m_parser.UseClient(m_inet, &m_run.ProbeAnswers());
     m_parser.ReleaseOldFilesTo(&m_run.FileReleaser());
-    m_parser.OverwriteFreshPages(true);
+    // A page is read from the bytes its transfer kept, and written over in place through the
+    // directory the transfer reached.
+    m_inet.KeepPagesUpTo(CVQParser::kInMemoryBytes);
+    m_parser.OverwriteFreshPages(true, &m_inet.KeptDirectory());
     if (m_index == 0)
         Begin();
 
@@ -465,7 +468,9 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
         // A file kept from an earlier run may hold the converted links, which stand for
         // stored files, not for the server's addresses they look like.
         const bool storedCopy = disposition == kDispDone;
-        m_parser.ParseFile(attempt.address, attempt.localPath, node, m_index, m_doc, storedCopy);
+        std::string* received = disposition == kDispTransferred ? m_inet.ReceivedPage() : nullptr;
+        m_parser.ParseFile(attempt.address, attempt.localPath, node, m_index, m_doc, storedCopy,
+                           received);
         if (state.stopRequest) {
             // The scan may have ended early: the next run fetches and reads the page again
             // rather than keep a page whose links were only partly taken. A copy kept from an

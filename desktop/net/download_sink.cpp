@@ -2,6 +2,7 @@
 #include "desktop/net/download_sink.h"
 
 #include "desktop/project/doc.h"
+#include "desktop/project/file_types.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 
@@ -87,6 +88,7 @@ VQBodyAction CVQDownloadSink::OpenFile() {
         return VQBodyAction::kIgnore;
     }
     m_fileOpened = true;
+    m_keepingBody = m_bodyLimit > 0 && !m_resumeRequested && m_verdict.group == vq::kGroupHtml;
     if (!m_resumeRequested)
         return VQBodyAction::kReceive;
     if (!m_prepared && m_headers.Status() == 200) {
@@ -118,6 +120,8 @@ bool CVQDownloadSink::OnBody(const char* data, std::size_t length) {
         return false;
     }
     m_received += length;
+    if (m_keepingBody)
+        KeepBody(data, length);
     if (m_size != 0)
         m_percent = static_cast<int>(std::min<std::uint64_t>(m_received * 100 / m_size, 100));
     m_project.Progress(m_worker, m_percent, length);
@@ -144,6 +148,23 @@ bool CVQDownloadSink::CloseFile() {
         return true;
     m_fileOpened = false;
     return m_file.Close();
+}
+
+void CVQDownloadSink::KeepBody(const char* data, std::size_t length) {
+    if (m_body.size() + length > m_bodyLimit) {
+        m_keepingBody = false;
+        std::string().swap(m_body);
+        return;
+    }
+    m_body.append(data, length);
+}
+
+bool CVQDownloadSink::TakeBody(std::string& body) {
+    if (!m_keepingBody || m_body.size() != m_received)
+        return false;
+    body = std::move(m_body);
+    m_keepingBody = false;
+    return true;
 }
 
 void CVQDownloadSink::SetFileTime(std::int64_t seconds) {

@@ -21,6 +21,11 @@ public:
 
     // The request was conditional: a 304 stands for the stored file.
     void ExpectNotModified() { m_conditional = true; }
+    // The worker's kept directory (see CVQFileWriter::KeepDirectoriesIn).
+    void KeepDirectoriesIn(CVQKeptDirectory* kept) { m_file.KeepDirectoriesIn(kept); }
+    // A page written from its start keeps its bytes in memory too, up to limit, so that its
+    // reader need not read the file back (see TakeBody).
+    void KeepPageBody(std::size_t limit) { m_bodyLimit = limit; }
 
     // FTP: the response check was made before the request, from the file's size and time; the
     // file is opened when its first byte (or, for an empty file, its end) arrives.
@@ -56,11 +61,16 @@ public:
     const std::optional<std::int64_t>& LastModified() const { return m_lastModified; }
     // Closes the local file; false when its last bytes could not be written out.
     bool CloseFile();
-    // Gives the stored file the server's time, through the directory its transfer reached.
+    // Gives the stored file the server's time, through the open file or the directory its
+    // transfer reached.
     void SetFileTime(std::int64_t seconds);
+    // Moves the page's bytes to body: true when they are the whole stored file (a page of at
+    // most the limit of KeepPageBody, written from its start).
+    bool TakeBody(std::string& body);
 
 private:
     VQBodyAction OpenFile();
+    void KeepBody(const char* data, std::size_t length);
     void ShowRow(VQRowState state);
 
     CVQDoc& m_project;
@@ -89,6 +99,9 @@ private:
     std::uint64_t m_received = 0;
     std::optional<std::int64_t> m_lastModified;
     int m_percent = -1; // of the transfer, -1 while the size is not known
+    std::size_t m_bodyLimit = 0;
+    bool m_keepingBody = false; // m_body holds every byte written so far
+    std::string m_body;
 };
 
 namespace vq {

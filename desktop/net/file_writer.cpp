@@ -35,6 +35,13 @@ CVQFileWriter::~CVQFileWriter() {
     Close();
     if (m_dir && !m_temporary.empty())
         m_dir->RemoveEntry(m_temporary);
+    GiveBackDirectory();
+}
+
+void CVQFileWriter::GiveBackDirectory() {
+    if (m_kept && m_dir)
+        m_kept->Keep(std::move(m_dir));
+    m_dir.reset();
 }
 
 std::optional<int> CVQFileWriter::Open(const std::string& path, bool keepContents) {
@@ -50,8 +57,15 @@ std::optional<int> CVQFileWriter::OpenBelow(const std::string& folder, const std
     if (const std::optional<int> error = Reach(folder, path))
         return error;
     const int flags = O_WRONLY | O_CREAT | (keepContents ? 0 : O_TRUNC);
+    int fd = m_dir->OpenFile(flags);
+    // Nothing is made in a directory that was removed: the path is walked again.
+    if (fd < 0 && errno == ENOENT && m_dirWasKept) {
+        if (const std::optional<int> error = Reach(folder, path, true))
+            return error;
+        fd = m_dir->OpenFile(flags);
+    }
     m_openedBelow = true;
-    return Opened(m_dir->OpenFile(flags), keepContents);
+    return Opened(fd, keepContents);
 }
 
 std::optional<int> CVQFileWriter::OpenTemporaryBelow(const std::string& folder,
@@ -75,14 +89,21 @@ bool CVQFileWriter::PutInPlace() {
 }
 
 // The directory that holds path, reached from folder.
-std::optional<int> CVQFileWriter::Reach(const std::string& folder, const std::string& path) {
+std::optional<int> CVQFileWriter::Reach(const std::string& folder, const std::string& path,
+                                        bool anew) {
     Close();
     if (m_dir && !m_temporary.empty())
         m_dir->RemoveEntry(m_temporary);
     m_temporary.clear();
     m_openedBelow = false;
     m_failedPath = path;
-    m_dir = std::make_unique<CVQContainedDir>(folder, path, true);
+    m_dirWasKept = false;
+    if (anew || !m_kept) {
+        m_dir = std::make_unique<CVQContainedDir>(folder, path, true);
+    } else {
+        GiveBackDirectory();
+        m_dir = m_kept->Lend(folder, path, true, m_dirWasKept);
+    }
     if (m_dir->IsOpen())
         return std::nullopt;
     const int error = m_dir->Error();
@@ -131,7 +152,12 @@ bool CVQFileWriter::Close() {
 }
 
 bool CVQFileWriter::SetModificationTime(std::int64_t seconds) const {
-    return m_openedBelow && m_dir && m_dir->SetModificationTime(seconds);
+    if (!m_openedBelow || !m_dir)
+        return false;
+    if (m_fd < 0)
+        return m_dir->SetModificationTime(seconds);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(seconds), 0}};
+    return ::futimens(m_fd, times) == 0;
 }
 
 bool CVQFileWriter::Empty() {
@@ -152,6 +178,14 @@ std::optional<std::uint64_t> FileLength(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::optional<CVQStoredFileFacts> StoredFileFacts(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return CVQStoredFileFacts{static_cast<std::uint64_t>(info.st_size),
+                              static_cast<std::int64_t>(info.st_mtim.tv_sec)};
 }
 
 bool SetFileModificationTime(const std::string& path, std::int64_t seconds) {

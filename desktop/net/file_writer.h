@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desktop/address/contained_dir.h"
+#include "desktop/address/kept_directory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,10 @@ public:
     // code: kErrPathNotFound (a directory is missing), kErrAccessDenied, kErrSharingViolation
     // (the file is busy) or kErrCannotSave.
     std::optional<int> Open(const std::string& path, bool keepContents);
+    // OpenBelow reaches its directory through kept (one per worker, outliving the writer) and
+    // hands it back there when the writer is done: the next file of the same folder needs no
+    // walk.
+    void KeepDirectoriesIn(CVQKeptDirectory* kept) { m_kept = kept; }
     // The same for a file of the copy below folder: every directory from folder down is
     // reached without following a symbolic link and made when missing, and the file itself is
     // never a link. A link on the way, or a path not below folder (an empty folder), is
@@ -58,14 +63,17 @@ public:
     // Closes the file; false when the last data could not be written out.
     bool Close();
     // Sets the modification time (seconds since 1970) of the file the last OpenBelow reached,
-    // without walking its path again; false when there is none or it cannot be set.
+    // through the open file or its directory, without walking its path again; false when there
+    // is none or it cannot be set.
     bool SetModificationTime(std::int64_t seconds) const;
     // Empties the file, so that a whole file sent in answer to a resumed request replaces the
     // partial one instead of following it.
     bool Empty();
 
 private:
-    std::optional<int> Reach(const std::string& folder, const std::string& path);
+    // anew: the kept directory is not taken (it was removed since it was kept).
+    std::optional<int> Reach(const std::string& folder, const std::string& path, bool anew = false);
+    void GiveBackDirectory();
     std::optional<int> Opened(int fd, bool keepContents);
 
     int m_fd = -1;
@@ -73,8 +81,16 @@ private:
     bool m_diskFull = false;
     std::string m_failedPath;
     std::unique_ptr<CVQContainedDir> m_dir; // the directory reached by the last OpenBelow
-    std::string m_temporary;                // the temporary file's name in it
-    bool m_openedBelow = false;             // the last open was OpenBelow's, the file m_dir's
+    CVQKeptDirectory* m_kept = nullptr;
+    bool m_dirWasKept = false;
+    std::string m_temporary;    // the temporary file's name in it
+    bool m_openedBelow = false; // the last open was OpenBelow's, the file m_dir's
+};
+
+// A stored file's length and modification time (seconds since 1970).
+struct CVQStoredFileFacts {
+    std::uint64_t length = 0;
+    std::int64_t modified = 0;
 };
 
 namespace vq {
@@ -83,6 +99,8 @@ namespace vq {
 std::optional<std::int64_t> FileModificationTime(const std::string& path);
 // The file's length; none when it does not exist or is not a regular file.
 std::optional<std::uint64_t> FileLength(const std::string& path);
+// Both with one look at the disk; none when the file does not exist or is not a regular file.
+std::optional<CVQStoredFileFacts> StoredFileFacts(const std::string& path);
 // Never through a link at path itself.
 bool SetFileModificationTime(const std::string& path, std::int64_t seconds);
 

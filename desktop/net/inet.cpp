@@ -407,6 +407,7 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
     m_size = 0;
     m_lastModified.reset();
     m_errorCode = 0;
+    m_pageKept = false;
     // No answer yet: a status left from the previous address must not speak for this one (the
     // engine deletes a stored file when the server answered 404).
     m_httpStatus = 0;
@@ -480,6 +481,8 @@ bool CVQInet::DownloadHttp(Call& call) {
 
     CVQDownloadSink sink(project, call.worker, call.address, call.localPath, call.resumeRequested,
                          call.knownSize);
+    sink.KeepDirectoriesIn(&m_keptDirectory);
+    sink.KeepPageBody(m_pageLimit);
     if (SendsConditional(call)) {
         // The tag alone when there is one: it decides before a date, and a server that checks
         // both (nginx) finds a file without Last-Modified changed since any date.
@@ -525,8 +528,10 @@ bool CVQInet::DownloadHttp(Call& call) {
         return false;
     }
     const bool stored = FinishTransfer(call, result, sink);
-    if (stored)
+    if (stored) {
         KeepEntityTag(call, sink.Headers(), true);
+        m_pageKept = sink.TakeBody(m_page);
+    }
     return stored;
 }
 
@@ -543,7 +548,7 @@ bool CVQInet::SendsConditional(const Call& call) {
         return false; // the file is fetched whatever the server says
     if (settings->dirStr == 2 && (!call.node || call.node->IsHtml()))
         return false; // pages are always fetched again with this setting
-    return vq::FileLength(call.localPath) && vq::FileModificationTime(call.localPath);
+    return vq::StoredFileFacts(call.localPath).has_value();
 }
 
 // The tag that speaks for the stored file now: the answer's when it names a usable one. A new
@@ -732,11 +737,20 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
     if (sink.CapExceeded() || result.end == CVQTransferResult::kOverExpanded ||
         result.end == CVQTransferResult::kUndecodable)
         return DecodingFailed(call, result, sink);
+    const std::uint64_t size = sink.Size();
+    const std::uint64_t received = sink.Received();
+    // Ended by the data. A break in a body of unknown length is no complete file either: only
+    // the server's proper end tells that it was all.
+    const bool broken = result.end == CVQTransferResult::kFailed;
+    const bool whole = result.end != CVQTransferResult::kStopped &&
+                       result.end != CVQTransferResult::kSkipped && !sink.WriteFailed() &&
+                       !(size != 0 && size != received) && !(broken && size == 0);
+    // Through the file while it is open: no walk along its path.
+    if (whole && m_lastModified)
+        sink.SetFileTime(*m_lastModified);
     const bool closed = sink.CloseFile();
     if (call.resume)
         *call.resume = false;
-    const std::uint64_t size = sink.Size();
-    const std::uint64_t received = sink.Received();
     const bool writeFailed = sink.WriteFailed() || !closed;
     const auto incomplete = [&] {
         if (call.resume)
@@ -758,9 +772,6 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
         }
         return false;
     }
-    // Ended by the data. A break in a body of unknown length is no complete file either: only
-    // the server's proper end tells that it was all.
-    const bool broken = result.end == CVQTransferResult::kFailed;
     if ((size != 0 && size != received) || (broken && size == 0)) {
         call.canRetry = true;
         if (call.reportRetryable)
@@ -768,8 +779,6 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
         incomplete();
         return false;
     }
-    if (m_lastModified)
-        sink.SetFileTime(*m_lastModified);
     m_size = received; // the stored file's length, the part kept from before included
     return true;
 }
@@ -814,6 +823,7 @@ bool CVQInet::DownloadFtp(Call& call) {
         request.resumeFrom = vq::FileLength(call.localPath).value_or(0);
     CVQDownloadSink sink(project, call.worker, call.address, call.localPath, call.resumeRequested,
                          call.knownSize);
+    sink.KeepDirectoriesIn(&m_keptDirectory);
     sink.UsePreparedCheck(verdict, facts.size, facts.lastModified);
     const CVQTransferResult result = m_transfer.Perform(request, sink);
     if (!result.answered)

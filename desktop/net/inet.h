@@ -4,6 +4,7 @@
 // page into memory or into a temporary file).
 #pragma once
 
+#include "desktop/address/kept_directory.h"
 #include "desktop/net/transfer.h"
 
 #include <cstddef>
@@ -95,6 +96,15 @@ public:
     // The seconds a 429 or 503 answer asked the client to wait (Retry-After).
     const std::optional<std::int64_t>& RetryAfter() const { return m_retryAfter; }
 
+    // Pages of at most bytes that a Download stores whole are kept in memory too (none by
+    // default), for the reader that follows the transfer.
+    void KeepPagesUpTo(std::size_t bytes) { m_pageLimit = bytes; }
+    // After a Download that transferred a page: its stored bytes, for the caller to move from;
+    // nullptr when they were not kept (too large, resumed, not a page, not transferred).
+    std::string* ReceivedPage() { return m_pageKept ? &m_page : nullptr; }
+    // The directory of the last stored file, kept for the next one (see CVQKeptDirectory).
+    CVQKeptDirectory& KeptDirectory() { return m_keptDirectory; }
+
 private:
     struct Call;
 
@@ -140,4 +150,8 @@ private:
     int m_skipReason = 0;
     std::optional<std::int64_t> m_retryAfter;
     std::string m_entityTag;
+    CVQKeptDirectory m_keptDirectory;
+    std::size_t m_pageLimit = 0;
+    bool m_pageKept = false;
+    std::string m_page;
 };

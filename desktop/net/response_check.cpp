@@ -17,13 +17,13 @@ namespace {
 // The local file's length and time agree with the answer: the file is unchanged.
 bool IsUnchanged(const CVQResponseFacts& facts, const CVQCheckContext& context,
                  const std::string& localPath) {
-    const std::optional<std::uint64_t> length = vq::FileLength(localPath);
-    const std::optional<std::int64_t> time = vq::FileModificationTime(localPath);
-    if (!length || !time)
+    const std::optional<CVQStoredFileFacts> stored = vq::StoredFileFacts(localPath);
+    if (!stored)
         return false;
-    const std::uint64_t reference = context.knownSize != 0 ? context.knownSize : *length;
-    const bool timesAgree = !facts.lastModified ||
-                            (*time - *facts.lastModified <= 1 && *facts.lastModified - *time <= 1);
+    const std::int64_t time = stored->modified;
+    const std::uint64_t reference = context.knownSize != 0 ? context.knownSize : stored->length;
+    const bool timesAgree =
+        !facts.lastModified || (time - *facts.lastModified <= 1 && *facts.lastModified - time <= 1);
     // A compressed answer tells no size of the file: its time alone decides, when it has one.
     if (facts.compressed)
         return facts.lastModified && timesAgree;
