@@ -95,7 +95,9 @@ std::string ReferringPath(CVQDoc& doc, const CVQDocNode* node, std::string_view 
     return std::string(ownPath);
 }
 
-constexpr std::size_t kInMemoryBytes = CVQParser::kInMemoryBytes;
+// Stored files up to this size are read once into memory for a rewrite; larger ones are read
+// from the disk twice (the scan, then the rewritten copy), so that memory stays bounded.
+constexpr std::size_t kInMemoryBytes = std::size_t{8} << 20;
 
 // A node's stored file, opened for a rewriter.
 struct CVQOpenedFile {
@@ -205,6 +207,10 @@ void CVQParser::UseClient(CVQInet& client, CVQProbeAnswers* answers) {
     };
     if (answers)
         m_probe = answers->Through(std::move(m_probe));
+}
+
+std::size_t CVQParser::InMemoryLimit() {
+    return kInMemoryBytes;
 }
 
 bool CVQParser::ParseFile(std::string_view address, std::string_view localPath, CVQDocNode* node,

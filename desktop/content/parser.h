@@ -41,10 +41,9 @@ public:
                    int workerIndex, CVQDoc& doc, bool storedCopy = false,
                    std::string* received = nullptr);
 
-    // Stored files up to this size are read once into memory for a rewrite; larger ones are
-    // read from the disk twice (the scan, then the rewritten copy), so that memory stays
-    // bounded.
-    static constexpr std::size_t kInMemoryBytes = std::size_t{8} << 20;
+    // The largest file read into memory at once; a received page kept for the parser is not
+    // larger.
+    static std::size_t InMemoryLimit();
 
     // An HTML page; relative links start from the page's directory (or its BASE).
     bool ParsePage(std::string_view address, std::string_view localPath, CVQDocNode* node,

@@ -120,7 +120,7 @@ void CVQDownloadWorker::Run() {
     m_parser.ReleaseOldFilesTo(&m_run.FileReleaser());
     // A page is read from the bytes its transfer kept, and written over in place through the
     // directory the transfer reached.
-    m_inet.KeepPagesUpTo(CVQParser::kInMemoryBytes);
+    m_inet.KeepPagesUpTo(CVQParser::InMemoryLimit());
     m_parser.OverwriteFreshPages(true, &m_inet.KeptDirectory());
     if (m_index == 0)
         Begin();
