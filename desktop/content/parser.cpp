@@ -268,10 +268,13 @@ bool CVQParser::ParsePage(std::string_view address, std::string_view localPath, 
     CVQTagProcessor tags(handlers, links);
     CVQPageScanner().Scan(*source, tags);
     source.reset();
-    const std::string folder = doc.CopyFolderOf(localPath);
-    const bool ok = CVQLinkProcessor::PassWritesPage(doc, node) ||
-                    (m_overwriteFresh && !storedCopy ? file.Overwrite(edits, folder, m_kept)
-                                                     : file.Apply(edits, folder, m_releaser));
+    bool ok = true;
+    // Most pages are left as they came, or to the pass: their copy's folder is not looked up.
+    if (!edits.Empty() && !CVQLinkProcessor::PassWritesPage(doc, node)) {
+        const std::string folder = doc.CopyFolderOf(localPath);
+        ok = m_overwriteFresh && !storedCopy ? file.Overwrite(edits, folder, m_kept)
+                                             : file.Apply(edits, folder, m_releaser);
+    }
     doc.TreeNotice(node, VQTreeChange::Changed);
     return ok;
 }
