@@ -89,6 +89,8 @@ VQBodyAction CVQDownloadSink::OpenFile() {
     }
     m_fileOpened = true;
     m_keepingBody = m_bodyLimit > 0 && !m_resumeRequested && m_verdict.group == vq::kGroupHtml;
+    if (m_keepingBody && m_size <= m_bodyLimit)
+        m_body.reserve(static_cast<std::size_t>(m_size));
     if (!m_resumeRequested)
         return VQBodyAction::kReceive;
     if (!m_prepared && m_headers.Status() == 200) {
