@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <shared_mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -111,7 +112,7 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
     if (!link.targetKnown) {
         node = doc.Tree().FindByAddress(address, target);
     } else if (node) {
-        const std::lock_guard lock(doc.TreeLock());
+        const std::shared_lock lock(doc.TreeLock());
         target.assign(node->LocalPath());
     }
     if (target.empty()) {

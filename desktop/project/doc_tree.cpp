@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <shared_mutex>
 #include <unordered_map>
 
 static_assert(sizeof(CVQDocNode) <= 88, "a node must stay small: a million of them fit in memory");
@@ -333,13 +334,14 @@ void CVQDocTree::IndexRemove(const CVQDocNode* node) {
         m_index->Remove(node);
 }
 
+// Look-ups only read the tree and the index: threads asking at once share the locks.
 CVQDocNode* CVQDocTree::FindByAddress(std::string_view address) const {
-    std::lock_guard lock(m_lock);
+    std::shared_lock lock(m_lock);
     return FindLocked(vq::WithoutFragment(address));
 }
 
 CVQDocNode* CVQDocTree::FindByAddress(std::string_view address, std::string& localPath) const {
-    std::lock_guard lock(m_lock);
+    std::shared_lock lock(m_lock);
     CVQDocNode* node = FindLocked(vq::WithoutFragment(address));
     localPath.assign(node ? node->LocalPath() : std::string_view());
     return node;
@@ -347,7 +349,7 @@ CVQDocNode* CVQDocTree::FindByAddress(std::string_view address, std::string& loc
 
 CVQDocNode* CVQDocTree::FindLocked(std::string_view wanted) const {
     {
-        std::lock_guard indexLock(m_indexLock);
+        std::shared_lock indexLock(m_indexLock);
         if (m_index)
             return m_index->Find(wanted);
     }
