@@ -75,7 +75,9 @@ void CVQRewriteCrew::Work() {
         const std::size_t take = std::min(kTakenAtOnce, m_queue.size());
         batch.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(take));
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(take));
-        const bool wakeWalk = m_walkWaits;
+        // The walk waits for half the queue to be free, not for each node taken: it then hands
+        // over many nodes for one wake-up.
+        const bool wakeWalk = m_walkWaits && m_queue.size() <= m_maxQueued / 2;
         lock.unlock();
         if (wakeWalk)
             m_room.notify_one();
