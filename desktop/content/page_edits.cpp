@@ -120,6 +120,12 @@ private:
     bool m_writeFailed = false;
 };
 
+// The new text of a page: each thread keeps its room from one page to the next.
+std::string& EditedRoom() {
+    thread_local std::string edited;
+    return edited;
+}
+
 std::string WithoutLineFeeds(std::string_view text) {
     std::string out(text);
     std::erase(out, '\n');
@@ -277,8 +283,7 @@ bool CVQPageEdits::ApplyOver(const std::string& folder, const std::string& path,
 bool CVQPageEdits::ApplyThrough(CVQSpareFile* spare, const std::string& folder,
                                 const std::string& path, const std::string& content,
                                 CVQFileReleaser* releaser) const {
-    // Each thread keeps the room of the new text from one page to the next.
-    thread_local std::string edited;
+    std::string& edited = EditedRoom();
     if (!EditInto(content, edited))
         return Apply(folder, path);
     if (edited == content)
@@ -286,7 +291,25 @@ bool CVQPageEdits::ApplyThrough(CVQSpareFile* spare, const std::string& folder,
     const CVQContainedDir dir(folder, path, false);
     if (!spare)
         return PutInPlace(dir, edited, releaser);
-    switch (spare->Replace(folder, dir, edited)) {
+    return AfterSpare(spare->Replace(folder, dir, edited), dir, edited, releaser);
+}
+
+bool CVQPageEdits::ApplyThrough(CVQSpareFile& spare, const std::string& folder,
+                                const std::string& path, const CVQContainedDir& dir,
+                                const CVQSpareFile::VQPage& page, const std::string& content,
+                                CVQFileReleaser* releaser) const {
+    std::string& edited = EditedRoom();
+    const bool made = EditInto(content, edited);
+    if (!made || edited == content) {
+        ::close(page.fd);
+        return made || Apply(folder, path);
+    }
+    return AfterSpare(spare.Replace(folder, dir, page, edited), dir, edited, releaser);
+}
+
+bool CVQPageEdits::AfterSpare(CVQSpareFile::VQReplaced replaced, const CVQContainedDir& dir,
+                              std::string_view text, CVQFileReleaser* releaser) {
+    switch (replaced) {
     case CVQSpareFile::VQReplaced::kDone:
         return true;
     case CVQSpareFile::VQReplaced::kFailed:
@@ -294,7 +317,7 @@ bool CVQPageEdits::ApplyThrough(CVQSpareFile* spare, const std::string& folder,
     case CVQSpareFile::VQReplaced::kUnavailable:
         break;
     }
-    return PutInPlace(dir, edited, releaser);
+    return PutInPlace(dir, text, releaser);
 }
 
 bool CVQPageEdits::PutInPlace(const CVQContainedDir& dir, std::string_view text,

@@ -6,6 +6,7 @@
 
 #include "desktop/content/found_link.h"
 #include "desktop/content/link_sink.h"
+#include "desktop/content/spare_file.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -16,7 +17,6 @@
 
 class CVQContainedDir;
 class CVQFileReleaser;
-class CVQSpareFile;
 
 class CVQPageEdits {
 public:
@@ -61,6 +61,11 @@ public:
     // ApplyOver.
     bool ApplyThrough(CVQSpareFile* spare, const std::string& folder, const std::string& path,
                       const std::string& content, CVQFileReleaser* releaser) const;
+    // The same for a page that was read into content from page, opened through dir (see
+    // CVQSpareFile::OpenPage); this call takes page.
+    bool ApplyThrough(CVQSpareFile& spare, const std::string& folder, const std::string& path,
+                      const CVQContainedDir& dir, const CVQSpareFile::VQPage& page,
+                      const std::string& content, CVQFileReleaser* releaser) const;
 
 private:
     struct Edit {
@@ -74,6 +79,9 @@ private:
         return std::string_view(m_texts).substr(edit.textStart, edit.textLength);
     }
 
+    // What a spare's answer leaves to do: nothing, or the page given the text without a spare.
+    static bool AfterSpare(CVQSpareFile::VQReplaced replaced, const CVQContainedDir& dir,
+                           std::string_view text, CVQFileReleaser* releaser);
     // Gives the file that dir names the text through a new file.
     static bool PutInPlace(const CVQContainedDir& dir, std::string_view text,
                            CVQFileReleaser* releaser);

@@ -7,9 +7,9 @@ namespace {
 
 // Nodes waiting per thread: enough that no thread waits for the walk, few enough that a cancel
 // of the pass is not far behind.
-constexpr std::size_t kQueuedPerThread = 4;
+constexpr std::size_t kQueuedPerThread = 16;
 // Nodes a thread takes from the queue at once.
-constexpr std::size_t kTakenAtOnce = 2;
+constexpr std::size_t kTakenAtOnce = 4;
 
 } // namespace
 
