@@ -348,11 +348,9 @@ CVQDocNode* CVQDocTree::FindByAddress(std::string_view address, std::string& loc
 }
 
 CVQDocNode* CVQDocTree::FindLocked(std::string_view wanted) const {
-    {
-        std::shared_lock indexLock(m_indexLock);
-        if (m_index)
-            return m_index->Find(wanted);
-    }
+    // The index changes only under both locks: the tree's, held here, is enough to read it.
+    if (m_index)
+        return m_index->Find(wanted);
     for (CVQDocNode* n = m_root.get(); n; n = NextPreOrder(n, m_root.get()))
         if (!n->Address().empty() && vq::SameAddress(n->Address(), wanted))
             return n;
@@ -383,6 +381,7 @@ bool CVQDocTree::RebuildIndex() {
 }
 
 void CVQDocTree::DropIndex() {
+    std::lock_guard lock(m_lock);
     std::lock_guard indexLock(m_indexLock);
     m_index.reset();
 }
