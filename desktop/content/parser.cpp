@@ -131,6 +131,10 @@ struct CVQOpenedFile {
     std::unique_ptr<CVQByteSource> Source() const {
         return inMemory ? CVQByteSource::FromText(bytes) : CVQByteSource::OpenFile(path);
     }
+    // The copy's folder that holds the file.
+    std::string FolderIn(const CVQDoc& doc) const {
+        return opened ? opened->folder : doc.CopyFolderOf(path);
+    }
     // Writes the file, which lies below the copy's folder, again with the edits; a file
     // without any stays as it is.
     bool Apply(const CVQPageEdits& edits, const std::string& folder, CVQFileReleaser* releaser,
@@ -416,7 +420,7 @@ bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
     if (!source)
         return false;
     CVQPageScanner().Scan(*source, tags);
-    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser, m_spare);
+    return file->Apply(edits, file->FolderIn(doc), m_releaser, m_spare);
 }
 
 bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
@@ -440,7 +444,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
     if (!source)
         return false;
     CVQTextFileScanner(strings).Scan(*source, links);
-    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser, m_spare);
+    return file->Apply(edits, file->FolderIn(doc), m_releaser, m_spare);
 }
 
 bool CVQParser::RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript) {
