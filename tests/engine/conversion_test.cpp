@@ -31,6 +31,8 @@ TEST(LocalLink, RelativePaths) {
         {"/s/sitex/a.htm", "/s/site/p.htm", "../sitex/a.htm"}, // whole directories only
         {"/s/../etc/x", "/s/site/p.htm", "/s/../etc/x"},
         {"/s/a..b.htm", "/s/p.htm", "a..b.htm"},
+        {"/s/site/a.htm", "/s//site/sub/p.htm", "../a.htm"}, // empty segments do not count
+        {"/s/site/img/a.gif", "/s/site/sub/p.htm", "../img/a.gif"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vq::RelativeLinkPath(c.target, c.page), c.expected) << c.target;
