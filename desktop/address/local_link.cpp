@@ -2,6 +2,8 @@
 #include "desktop/address/local_link.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -36,12 +38,25 @@ std::size_t CountSegments(std::string_view path) {
     return count;
 }
 
-bool HasParentSegment(std::string_view path) {
+// The segments of path, or none when one of them is "..".
+std::optional<std::size_t> CountPlainSegments(std::string_view path) {
     CVQSegmentReader reader(path);
-    for (std::string_view segment; reader.Next(segment);)
+    std::size_t count = 0;
+    for (std::string_view segment; reader.Next(segment); ++count)
         if (segment == "..")
-            return true;
-    return false;
+            return std::nullopt;
+    return count;
+}
+
+// The segments of a page's folder: the links of one page all ask for the same.
+std::size_t CountFolderSegments(std::string_view folder) {
+    thread_local std::string last;
+    thread_local std::size_t lastCount = 0;
+    if (folder != last) {
+        last.assign(folder);
+        lastCount = CountSegments(folder);
+    }
+    return lastCount;
 }
 
 bool IsKept(unsigned char c) {
@@ -79,14 +94,15 @@ std::string RelativeLinkPath(std::string_view target, std::string_view pagePath)
 
 void RelativeLinkPath(std::string_view target, std::string_view pagePath, std::string& out) {
     out.clear();
-    if (HasParentSegment(target) || target.empty() || target.front() != '/' || pagePath.empty() ||
+    const std::optional<std::size_t> plainCount = CountPlainSegments(target);
+    if (!plainCount || target.empty() || target.front() != '/' || pagePath.empty() ||
         pagePath.front() != '/') {
         out.assign(target);
         return;
     }
     const std::string_view pageDir = pagePath.substr(0, pagePath.rfind('/'));
-    const std::size_t toCount = CountSegments(target);
-    const std::size_t fromCount = CountSegments(pageDir);
+    const std::size_t toCount = *plainCount;
+    const std::size_t fromCount = CountFolderSegments(pageDir);
     // Only directories are shared: the target's last segment is its file name.
     CVQSegmentReader to(target);
     CVQSegmentReader from(pageDir);

@@ -3,6 +3,7 @@
 
 #include "desktop/address/text_util.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -124,6 +125,19 @@ std::string CVQLinkCleanup::Clean(std::string_view link) {
     // Tabs go, and so do the other control characters: a line break inside a link would
     // otherwise reach the request line, as browsers never let it.
     return vq::CleanLinkText(DecodeReferences(link));
+}
+
+void CVQLinkCleanup::Clean(std::string_view link, std::string& out) {
+    // Most links need none of it: no reference, no control character, nothing to trim or cut.
+    const bool plain = link.size() <= kMaxLinkLength && link.find('&') == npos &&
+                       vq::TrimBlanks(link).size() == link.size() &&
+                       std::none_of(link.begin(), link.end(), [](char c) {
+                           return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                       });
+    if (plain)
+        out.assign(link);
+    else
+        out = Clean(link);
 }
 
 bool CVQLinkCleanup::IsFollowable(std::string_view link) {

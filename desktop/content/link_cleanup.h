@@ -18,6 +18,8 @@ public:
     // removes the whole reference), tabs and other control characters removed, cut to 1039
     // bytes, blanks trimmed.
     static std::string Clean(std::string_view link);
+    // The same into out, whose room serves one link after another.
+    static void Clean(std::string_view link, std::string& out);
 
     // Only the references decoded. Codes from 128 on become their UTF-8 bytes; a code that no
     // character has is removed like a control code.

@@ -26,7 +26,8 @@ void CVQLinkRewriter::Links(CVQLinkList& links, int row, const CVQTagPlace& plac
     CVQLinkConverter* converter = m_doc.LinkConverter();
     bool commented = false;
     for (const CVQFoundLink& link : links) {
-        const std::string name = CVQLinkCleanup::Clean(link.text);
+        CVQLinkCleanup::Clean(link.text, m_name);
+        const std::string& name = m_name;
         if (row == kRowBase) {
             m_base = CVQLinkProcessor::BaseOf(name, m_base, m_pageAddress);
             CVQLinkProcessor::MarkForPass(m_doc, m_page);

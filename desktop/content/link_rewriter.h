@@ -41,4 +41,5 @@ private:
     bool m_javaFile;
     CVQPageEdits& m_edits;
     bool m_frameFound = false;
+    std::string m_name; // the link being looked at, cleaned: its room serves every link
 };

@@ -120,6 +120,12 @@ private:
     bool m_writeFailed = false;
 };
 
+// The new text of a page: each thread keeps its room from one page to the next.
+std::string& EditedRoom() {
+    thread_local std::string edited;
+    return edited;
+}
+
 std::string WithoutLineFeeds(std::string_view text) {
     std::string out(text);
     std::erase(out, '\n');
@@ -128,8 +134,9 @@ std::string WithoutLineFeeds(std::string_view text) {
 
 } // namespace
 
-void CVQPageEdits::Replace(std::size_t offset, std::size_t length, std::string text) {
-    m_edits.push_back({offset, length, std::move(text)});
+void CVQPageEdits::Replace(std::size_t offset, std::size_t length, std::string_view text) {
+    m_edits.push_back({offset, length, m_texts.size(), text.size()});
+    m_texts += text;
 }
 
 bool CVQPageEdits::ReplaceLink(const CVQFoundLink& link, const CVQTagPlace& place,
@@ -143,7 +150,7 @@ bool CVQPageEdits::ReplaceLink(const CVQFoundLink& link, const CVQTagPlace& plac
              pos = raw.find(link.text, pos + link.text.size())) {
             if (!CVQLinkReplace::StandsAsValue(raw, pos, link.text.size()))
                 continue;
-            Replace(place.offset + pos, link.text.size(), std::string(newText));
+            Replace(place.offset + pos, link.text.size(), newText);
             replaced = true;
         }
         return replaced;
@@ -159,7 +166,7 @@ bool CVQPageEdits::ReplaceLink(const CVQFoundLink& link, const CVQTagPlace& plac
                                        : CVQLinkReplace::StandsAsValue(raw, pos, link.length);
     if (!stands)
         return false;
-    Replace(link.offset, link.length, std::string(newText));
+    Replace(link.offset, link.length, newText);
     return true;
 }
 
@@ -197,7 +204,7 @@ bool CVQPageEdits::Write(std::FILE* source, std::FILE* out) const {
         copy.CopyTo(edit->offset);
         bool hasZero = false;
         const std::string raw = copy.Take(edit->length, hasZero);
-        copy.Put(hasZero || raw.size() < edit->length ? std::string_view(raw) : edit->text);
+        copy.Put(hasZero || raw.size() < edit->length ? std::string_view(raw) : TextOf(*edit));
     }
     copy.CopyRest();
     return copy.Ok();
@@ -218,6 +225,34 @@ bool CVQPageEdits::Apply(const std::string& folder, const std::string& path) con
         std::fclose(source);
         return ok;
     });
+}
+
+bool CVQPageEdits::EditInto(const std::string& content, std::string& out) const {
+    if (content.empty())
+        return false;
+    // Text in a wide encoding holds zero bytes, which the offsets skip: the copy through Write
+    // counts them. Other text takes its edits where they stand.
+    if (std::memchr(content.data(), 0, content.size())) {
+        std::optional<std::string> edited = Edited(content);
+        if (edited)
+            out = std::move(*edited);
+        return edited.has_value();
+    }
+    out.clear();
+    std::size_t pos = 0;
+    for (const Edit* edit : Ordered()) {
+        const std::size_t from = std::min(std::max(pos, edit->offset), content.size());
+        out.append(content, pos, from - pos);
+        const std::size_t raw = std::min(edit->length, content.size() - from);
+        // An edit past the end keeps what the file has there.
+        if (raw < edit->length)
+            out.append(content, from, raw);
+        else
+            out += TextOf(*edit);
+        pos = from + raw;
+    }
+    out.append(content, pos);
+    return true;
 }
 
 std::optional<std::string> CVQPageEdits::Edited(const std::string& content) const {
@@ -248,15 +283,33 @@ bool CVQPageEdits::ApplyOver(const std::string& folder, const std::string& path,
 bool CVQPageEdits::ApplyThrough(CVQSpareFile* spare, const std::string& folder,
                                 const std::string& path, const std::string& content,
                                 CVQFileReleaser* releaser) const {
-    const std::optional<std::string> edited = Edited(content);
-    if (!edited)
+    std::string& edited = EditedRoom();
+    if (!EditInto(content, edited))
         return Apply(folder, path);
-    if (*edited == content)
+    if (edited == content)
         return true;
     const CVQContainedDir dir(folder, path, false);
     if (!spare)
-        return PutInPlace(dir, *edited, releaser);
-    switch (spare->Replace(folder, dir, *edited)) {
+        return PutInPlace(dir, edited, releaser);
+    return AfterSpare(spare->Replace(folder, dir, edited), dir, edited, releaser);
+}
+
+bool CVQPageEdits::ApplyThrough(CVQSpareFile& spare, const std::string& folder,
+                                const std::string& path, const CVQContainedDir& dir,
+                                const CVQSpareFile::VQPage& page, const std::string& content,
+                                CVQFileReleaser* releaser) const {
+    std::string& edited = EditedRoom();
+    const bool made = EditInto(content, edited);
+    if (!made || edited == content) {
+        ::close(page.fd);
+        return made || Apply(folder, path);
+    }
+    return AfterSpare(spare.Replace(folder, dir, page, edited), dir, edited, releaser);
+}
+
+bool CVQPageEdits::AfterSpare(CVQSpareFile::VQReplaced replaced, const CVQContainedDir& dir,
+                              std::string_view text, CVQFileReleaser* releaser) {
+    switch (replaced) {
     case CVQSpareFile::VQReplaced::kDone:
         return true;
     case CVQSpareFile::VQReplaced::kFailed:
@@ -264,10 +317,10 @@ bool CVQPageEdits::ApplyThrough(CVQSpareFile* spare, const std::string& folder,
     case CVQSpareFile::VQReplaced::kUnavailable:
         break;
     }
-    return PutInPlace(dir, *edited, releaser);
+    return PutInPlace(dir, text, releaser);
 }
 
-bool CVQPageEdits::PutInPlace(const CVQContainedDir& dir, const std::string& text,
+bool CVQPageEdits::PutInPlace(const CVQContainedDir& dir, std::string_view text,
                               CVQFileReleaser* releaser) {
     // Not blocking: a pipe planted under the page's name must not hold the pass.
     const int old = dir.IsOpen() ? dir.OpenFile(O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;

@@ -6,6 +6,7 @@
 
 #include "desktop/content/found_link.h"
 #include "desktop/content/link_sink.h"
+#include "desktop/content/spare_file.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -16,12 +17,11 @@
 
 class CVQContainedDir;
 class CVQFileReleaser;
-class CVQSpareFile;
 
 class CVQPageEdits {
 public:
     // Replaces length scanned bytes at offset with text (length 0 inserts it).
-    void Replace(std::size_t offset, std::size_t length, std::string text);
+    void Replace(std::size_t offset, std::size_t length, std::string_view text);
 
     // The link, found at place, becomes newText where it stands: only when newText differs from
     // it ignoring case and it stands there as a whole value. A link the parser put together
@@ -53,25 +53,41 @@ public:
                    CVQFileReleaser* releaser) const;
     // content with the edits; none when it cannot be made.
     std::optional<std::string> Edited(const std::string& content) const;
+    // The same into out (its room kept for the next page); false when it cannot be made.
+    bool EditInto(const std::string& content, std::string& out) const;
 
     // The same through a rewriting thread's spare file (see CVQSpareFile): the page's old file
     // becomes the spare instead of being let go. Without a spare, or where it cannot be used, as
     // ApplyOver.
     bool ApplyThrough(CVQSpareFile* spare, const std::string& folder, const std::string& path,
                       const std::string& content, CVQFileReleaser* releaser) const;
+    // The same for a page that was read into content from page, opened through dir (see
+    // CVQSpareFile::OpenPage); this call takes page.
+    bool ApplyThrough(CVQSpareFile& spare, const std::string& folder, const std::string& path,
+                      const CVQContainedDir& dir, const CVQSpareFile::VQPage& page,
+                      const std::string& content, CVQFileReleaser* releaser) const;
 
 private:
     struct Edit {
         std::size_t offset;
         std::size_t length;
-        std::string text;
+        std::size_t textStart; // in m_texts
+        std::size_t textLength;
     };
 
+    std::string_view TextOf(const Edit& edit) const {
+        return std::string_view(m_texts).substr(edit.textStart, edit.textLength);
+    }
+
+    // What a spare's answer leaves to do: nothing, or the page given the text without a spare.
+    static bool AfterSpare(CVQSpareFile::VQReplaced replaced, const CVQContainedDir& dir,
+                           std::string_view text, CVQFileReleaser* releaser);
     // Gives the file that dir names the text through a new file.
-    static bool PutInPlace(const CVQContainedDir& dir, const std::string& text,
+    static bool PutInPlace(const CVQContainedDir& dir, std::string_view text,
                            CVQFileReleaser* releaser);
     // The edits sorted by offset (the earlier one first on a tie), overlaps left out.
     std::vector<const Edit*> Ordered() const;
 
     std::vector<Edit> m_edits;
+    std::string m_texts; // the new texts of all edits, one after the other
 };

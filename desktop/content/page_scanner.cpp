@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +17,16 @@ namespace {
 constexpr std::size_t kReadBlock = 64 * 1024;
 // The longest opening ("<BGSOUND") and the byte after it that the whole-word rule looks at.
 constexpr std::size_t kOpeningLookahead = 9;
+
+// The window of the last page a thread scanned, kept for its next page: a new block for every
+// page made the allocator grow the heap and give it back each time. A window grown for a long
+// tag is let go.
+struct CVQKeptWindow {
+    std::unique_ptr<char[]> data;
+    std::size_t capacity = 0;
+};
+thread_local CVQKeptWindow t_keptWindow;
+constexpr std::size_t kMaxKeptWindow = 4 * kReadBlock;
 
 std::size_t CountLineFeeds(const char* at, const char* end) {
     std::size_t count = 0;
@@ -41,9 +52,20 @@ std::size_t CountLineFeeds(const char* at, const char* end) {
 
 } // namespace
 
+CVQPageScanner::~CVQPageScanner() {
+    if (m_data && m_capacity <= kMaxKeptWindow && m_capacity > t_keptWindow.capacity) {
+        t_keptWindow.data = std::move(m_data);
+        t_keptWindow.capacity = m_capacity;
+    }
+}
+
 bool CVQPageScanner::ReadMore(CVQByteSource& source) {
     if (m_eof)
         return false;
+    if (!m_data && t_keptWindow.data) {
+        m_data = std::move(t_keptWindow.data);
+        m_capacity = std::exchange(t_keptWindow.capacity, 0);
+    }
     if (m_capacity - m_size < kReadBlock) {
         const std::size_t capacity = std::max(2 * m_capacity, m_size + kReadBlock);
         auto data = std::make_unique_for_overwrite<char[]>(capacity);

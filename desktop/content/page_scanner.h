@@ -31,6 +31,12 @@ public:
         virtual bool KeepGoing() { return true; }
     };
 
+    CVQPageScanner() = default;
+    // Leaves its window to the thread's next scanner.
+    ~CVQPageScanner();
+    CVQPageScanner(const CVQPageScanner&) = delete;
+    CVQPageScanner& operator=(const CVQPageScanner&) = delete;
+
     // Scans the whole source.
     void Scan(CVQByteSource& source, Receiver& receiver);
 

@@ -2,6 +2,7 @@
 #include "desktop/content/parser.h"
 
 #include "desktop/address/address.h"
+#include "desktop/address/contained_dir.h"
 #include "desktop/address/text_util.h"
 #include "desktop/content/address_template.h"
 #include "desktop/content/byte_source.h"
@@ -32,6 +33,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -99,16 +101,39 @@ std::string ReferringPath(CVQDoc& doc, const CVQDocNode* node, std::string_view 
 // from the disk twice (the scan, then the rewritten copy), so that memory stays bounded.
 constexpr std::size_t kInMemoryBytes = std::size_t{8} << 20;
 
+// A page read through the copy's folder for a rewrite through a spare file, still open: one
+// opening serves the read and the exchange.
+struct CVQOpenedPage {
+    CVQOpenedPage(std::string copyFolder, const std::string& path)
+        : folder(std::move(copyFolder)), dir(folder, path, false),
+          page(CVQSpareFile::OpenPage(dir)) {}
+    ~CVQOpenedPage() {
+        if (page.fd >= 0)
+            ::close(page.fd);
+    }
+    CVQOpenedPage(const CVQOpenedPage&) = delete;
+    CVQOpenedPage& operator=(const CVQOpenedPage&) = delete;
+
+    std::string folder;
+    CVQContainedDir dir;
+    CVQSpareFile::VQPage page;
+};
+
 // A node's stored file, opened for a rewriter.
 struct CVQOpenedFile {
     std::string path;
     std::string address;
     std::string bytes; // the whole file when inMemory
     bool inMemory = false;
+    std::unique_ptr<CVQOpenedPage> opened; // read this way, for a spare
 
     // The file from its start; nullptr when it cannot be read.
     std::unique_ptr<CVQByteSource> Source() const {
         return inMemory ? CVQByteSource::FromText(bytes) : CVQByteSource::OpenFile(path);
+    }
+    // The copy's folder that holds the file.
+    std::string FolderIn(const CVQDoc& doc) const {
+        return opened ? opened->folder : doc.CopyFolderOf(path);
     }
     // Writes the file, which lies below the copy's folder, again with the edits; a file
     // without any stays as it is.
@@ -116,6 +141,11 @@ struct CVQOpenedFile {
                CVQSpareFile* spare = nullptr) const {
         if (edits.Empty())
             return true;
+        if (opened && spare) {
+            const CVQSpareFile::VQPage page = std::exchange(opened->page, {});
+            return edits.ApplyThrough(*spare, opened->folder, path, opened->dir, page, bytes,
+                                      releaser);
+        }
         return inMemory ? edits.ApplyThrough(spare, folder, path, bytes, releaser)
                         : edits.Apply(folder, path);
     }
@@ -131,6 +161,19 @@ struct CVQOpenedFile {
     }
 };
 
+// Reads size bytes of fd into bytes, fewer when the file ends sooner.
+void ReadInto(int fd, std::size_t size, std::string& bytes) {
+    bytes.resize(size);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+}
+
 // Reads the whole file into bytes when it is no larger than kInMemoryBytes; false when it
 // cannot be opened.
 bool ReadWhenSmall(const std::string& path, std::string& bytes, bool& inMemory) {
@@ -140,17 +183,8 @@ bool ReadWhenSmall(const std::string& path, std::string& bytes, bool& inMemory) 
     struct stat status {};
     inMemory = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
                static_cast<std::size_t>(status.st_size) <= kInMemoryBytes;
-    if (inMemory) {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        bytes.resize(done);
-    }
+    if (inMemory)
+        ReadInto(fd, static_cast<std::size_t>(status.st_size), bytes);
     ::close(fd);
     return true;
 }
@@ -163,6 +197,26 @@ std::optional<CVQOpenedFile> OpenStored(const CVQDocNode* node) {
     file.address = node->Address();
     if (!ReadWhenSmall(file.path, file.bytes, file.inMemory))
         return std::nullopt;
+    return file;
+}
+
+// The same for a rewrite through a spare file: the page is read through the copy's folder and
+// kept open for the exchange. Where that does not work (a link on the way, a file too large to
+// hold), as OpenStored.
+std::optional<CVQOpenedFile> OpenForRewrite(const CVQDocNode* node, const CVQDoc& doc,
+                                            const CVQSpareFile* spare) {
+    if (!spare || !node || node->LocalPath().empty())
+        return OpenStored(node);
+    CVQOpenedFile file;
+    file.path = node->LocalPath();
+    auto opened = std::make_unique<CVQOpenedPage>(doc.CopyFolderOf(file.path), file.path);
+    const CVQSpareFile::VQPage& page = opened->page;
+    if (page.fd < 0 || static_cast<std::size_t>(page.status.st_size) > kInMemoryBytes)
+        return OpenStored(node);
+    file.address = node->Address();
+    ReadInto(page.fd, static_cast<std::size_t>(page.status.st_size), file.bytes);
+    file.inMemory = true;
+    file.opened = std::move(opened);
     return file;
 }
 
@@ -364,7 +418,7 @@ bool CVQParser::ParseFlash(std::string_view address, std::string_view localPath,
 }
 
 bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
-    std::optional<CVQOpenedFile> file = OpenStored(node);
+    std::optional<CVQOpenedFile> file = OpenForRewrite(node, doc, m_spare);
     if (!file)
         return false;
     const CVQSettingsCopy settings = CopySettings(doc, file->address);
@@ -378,11 +432,11 @@ bool CVQParser::RewritePage(CVQDocNode* node, CVQDoc& doc) {
     if (!source)
         return false;
     CVQPageScanner().Scan(*source, tags);
-    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser, m_spare);
+    return file->Apply(edits, file->FolderIn(doc), m_releaser, m_spare);
 }
 
 bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
-    std::optional<CVQOpenedFile> file = OpenStored(node);
+    std::optional<CVQOpenedFile> file = OpenForRewrite(node, doc, m_spare);
     if (!file)
         return false;
     const std::string& path = file->path;
@@ -402,7 +456,7 @@ bool CVQParser::RewriteText(CVQDocNode* node, CVQDoc& doc, VQTextKind kind) {
     if (!source)
         return false;
     CVQTextFileScanner(strings).Scan(*source, links);
-    return file->Apply(edits, doc.CopyFolderOf(file->path), m_releaser, m_spare);
+    return file->Apply(edits, file->FolderIn(doc), m_releaser, m_spare);
 }
 
 bool CVQParser::RewriteTextFile(CVQDocNode* node, CVQDoc& doc, bool isScript) {

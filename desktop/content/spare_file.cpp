@@ -35,6 +35,8 @@ pid_t SpareOwner(std::string_view name) {
     return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
+constexpr mode_t kUnknownMode = ~mode_t{0};
+
 bool IsGone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -60,6 +62,8 @@ void CVQSpareFile::Remove() {
     if (m_dir >= 0)
         ::close(m_dir);
     m_fd = m_dir = -1;
+    m_size = -1;
+    m_mode = kUnknownMode;
     m_folder.clear();
     m_name.clear();
 }
@@ -106,13 +110,20 @@ bool CVQSpareFile::Make(const std::string& folder) {
         return false;
     }
     m_folder = folder;
+    m_size = 0;
+    m_mode = kUnknownMode; // as the process's umask left it
     return true;
 }
 
-bool CVQSpareFile::Fill(std::string_view text, const struct stat& status) const {
+bool CVQSpareFile::Fill(std::string_view text, const struct stat& status) {
     const struct timespec times[2] = {status.st_atim, status.st_mtim};
-    return vq::WriteOver(m_fd, text) && ::fchmod(m_fd, status.st_mode & 07777) == 0 &&
-           ::futimens(m_fd, times) == 0;
+    const mode_t mode = status.st_mode & 07777;
+    // What the spare's length and permissions already are costs no call.
+    const bool ok = vq::WriteOver(m_fd, text, m_size) &&
+                    (m_mode == mode || ::fchmod(m_fd, mode) == 0) && ::futimens(m_fd, times) == 0;
+    m_size = -1; // given to the page, or unknown after a failure
+    m_mode = kUnknownMode;
+    return ok;
 }
 
 void CVQSpareFile::TakeOldFile(int page, const struct stat& status, bool writable) {
@@ -122,10 +133,29 @@ void CVQSpareFile::TakeOldFile(int page, const struct stat& status, bool writabl
     // written is no spare.
     if (writable && status.st_nlink == 1) {
         m_fd = page;
+        m_size = status.st_size;
+        m_mode = status.st_mode & 07777;
         return;
     }
     ::unlinkat(m_dir, m_name.c_str(), 0);
     ::close(page);
+}
+
+CVQSpareFile::VQPage CVQSpareFile::OpenPage(const CVQContainedDir& dir) {
+    VQPage page;
+    if (!dir.IsOpen())
+        return page;
+    // Not blocking: a pipe planted under the page's name must not hold the pass.
+    page.fd = dir.OpenFile(O_RDWR | O_NONBLOCK);
+    if (page.fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
+        page.writable = false;
+        page.fd = dir.OpenFile(O_RDONLY | O_NONBLOCK);
+    }
+    if (page.fd >= 0 && (::fstat(page.fd, &page.status) != 0 || !S_ISREG(page.status.st_mode))) {
+        ::close(page.fd);
+        page.fd = -1;
+    }
+    return page;
 }
 
 CVQSpareFile::VQReplaced CVQSpareFile::Replace(const std::string& folder,
@@ -134,18 +164,20 @@ CVQSpareFile::VQReplaced CVQSpareFile::Replace(const std::string& folder,
         return VQReplaced::kFailed;
     if (folder == m_refusingFolder)
         return VQReplaced::kUnavailable;
-    // Not blocking: a pipe planted under the page's name must not hold the pass.
-    bool writable = true;
-    int page = dir.OpenFile(O_RDWR | O_NONBLOCK);
-    if (page < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY)) {
-        writable = false;
-        page = dir.OpenFile(O_RDONLY | O_NONBLOCK);
-    }
-    struct stat status {};
-    if (page < 0 || ::fstat(page, &status) != 0 || !S_ISREG(status.st_mode)) {
-        if (page >= 0)
-            ::close(page);
+    const VQPage page = OpenPage(dir);
+    if (page.fd < 0)
         return VQReplaced::kFailed;
+    return Replace(folder, dir, page, text);
+}
+
+CVQSpareFile::VQReplaced CVQSpareFile::Replace(const std::string& folder,
+                                               const CVQContainedDir& dir, const VQPage& opened,
+                                               std::string_view text) {
+    const int page = opened.fd;
+    const struct stat& status = opened.status;
+    if (folder == m_refusingFolder) {
+        ::close(page);
+        return VQReplaced::kUnavailable;
     }
     if ((m_fd < 0 || m_folder != folder) && !Make(folder)) {
         m_refusingFolder = folder;
@@ -166,6 +198,6 @@ CVQSpareFile::VQReplaced CVQSpareFile::Replace(const std::string& folder,
         return CannotExchange(error) || error == ENOENT ? VQReplaced::kUnavailable
                                                         : VQReplaced::kFailed;
     }
-    TakeOldFile(page, status, writable);
+    TakeOldFile(page, status, opened.writable);
     return VQReplaced::kDone;
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 class CVQContainedDir;
@@ -35,6 +36,19 @@ public:
     // server). folder is the copy's folder that holds dir.
     VQReplaced Replace(const std::string& folder, const CVQContainedDir& dir,
                        std::string_view text);
+    // A page opened for a rewrite through a spare.
+    struct VQPage {
+        int fd = -1; // -1: it cannot be opened or is no regular file
+        struct stat status {};
+        bool writable = true; // open for writing too
+    };
+    // Opens the regular file that dir names: for writing where it may be written, else for
+    // reading; never blocking on a pipe, never through a link.
+    static VQPage OpenPage(const CVQContainedDir& dir);
+    // Replace for the page the caller opened already and read, which this call takes: it is
+    // closed, or kept as the next spare.
+    VQReplaced Replace(const std::string& folder, const CVQContainedDir& dir, const VQPage& page,
+                       std::string_view text);
 
     // Removes the spare: its name at once, its blocks as it is closed.
     void Remove();
@@ -49,7 +63,7 @@ private:
     // Makes a new spare in folder; false when the folder does not take one.
     bool Make(const std::string& folder);
     // Writes text into the spare from its start, with status's permissions and times.
-    bool Fill(std::string_view text, const struct stat& status) const;
+    bool Fill(std::string_view text, const struct stat& status);
     // After the exchange the spare's name holds the page's old file, open as page: it is the
     // spare from now on unless other names share it or it cannot be written.
     void TakeOldFile(int page, const struct stat& status, bool writable);
@@ -58,5 +72,7 @@ private:
     std::string m_refusingFolder; // a folder where no spare could be used
     int m_dir = -1;               // m_folder, open
     int m_fd = -1;                // the spare, open for writing
+    off_t m_size = -1;            // its length, -1 when not known
+    mode_t m_mode = ~mode_t{0};   // its permissions, all bits when not known
     std::string m_name;
 };

@@ -3,11 +3,15 @@
 
 #include "desktop/address/address.h"
 #include "desktop/address/local_link.h"
+#include "desktop/address/local_path_mapper.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/node_placement.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <sys/stat.h>
 
 namespace {
@@ -21,6 +25,27 @@ bool IsStoredFile(const std::string& path) {
 bool IsKnownAbsent(const CVQDocNode& node) {
     const int status = node.status;
     return status == kStatusError || status == kStatusFiltered;
+}
+
+// Every pass gets a number of its own, whichever conversion runs it.
+std::atomic<std::uint64_t> g_passes{0};
+
+// What a thread read at its first link of a pass: the pass's starting directory and path
+// mapping, without a lock or a copy per link.
+struct CVQPassView {
+    std::uint64_t pass = 0;
+    std::string startDirUrl;
+    std::shared_ptr<const CVQLocalPathMapper> mapper;
+};
+
+const CVQPassView& PassView(CVQDoc& doc, std::uint64_t pass) {
+    thread_local CVQPassView view;
+    if (view.pass != pass) {
+        view.startDirUrl = doc.StartDirUrl();
+        view.mapper = doc.Mapper();
+        view.pass = pass;
+    }
+    return view;
 }
 
 std::int8_t Narrow(int value) {
@@ -45,6 +70,7 @@ CVQLinkConversion::CVQRules CVQLinkConversion::Rules(CVQDoc& doc) const {
 void CVQLinkConversion::BeginPass(CVQDoc& doc) {
     CVQRules rules = ReadRules(doc);
     rules.inPass = true;
+    m_passNumber.store(++g_passes, std::memory_order_relaxed);
     m_passRules.store(rules, std::memory_order_release);
 }
 
@@ -111,10 +137,14 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
     if (!link.targetKnown) {
         node = doc.Tree().FindByAddress(address, target);
     } else if (node) {
-        const std::lock_guard lock(doc.TreeLock());
+        const std::shared_lock lock(doc.TreeLock());
         target.assign(node->LocalPath());
     }
-    if (target.empty()) {
+    const CVQPassView* pass =
+        rules.inPass ? &PassView(doc, m_passNumber.load(std::memory_order_relaxed)) : nullptr;
+    if (target.empty() && pass) {
+        target = pass->mapper->Map(address, true, link.isHtml).path;
+    } else if (target.empty()) {
         bool renamed = false; // the project's flag is the download's business, not the pass's
         target = doc.MapToLocalPath(address, true, link.isHtml, &renamed).path;
     }
@@ -135,7 +165,8 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
         } else {
             int position = node ? node->dirPosition : kNoPosition;
             if (position == kNoPosition)
-                position = vq::DirectoryPosition(address, doc.StartDirUrl());
+                position =
+                    vq::DirectoryPosition(address, pass ? pass->startDirUrl : doc.StartDirUrl());
             if (!WouldBeConverted(doc, rules, address, position, node))
                 return std::nullopt;
         }

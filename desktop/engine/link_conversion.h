@@ -48,7 +48,8 @@ public:
     bool WouldBeConverted(CVQDoc& doc, const CVQDocNode& node) const;
 
     // While a conversion pass runs, its settings and scope hold for every link it converts:
-    // they are read once as it begins, and again by the next pass.
+    // they are read once as it begins, and again by the next pass. So do the starting directory
+    // and the path mapping, which each rewriting thread reads at its first link of the pass.
     void BeginPass(CVQDoc& doc);
     void EndPass();
 
@@ -68,4 +69,6 @@ private:
 
     CVQConversionFilters m_filters;
     std::atomic<CVQRules> m_passRules{};
+    // The pass running, numbered across all conversions of the program (0: none yet).
+    std::atomic<std::uint64_t> m_passNumber{0};
 };

@@ -7,9 +7,9 @@ namespace {
 
 // Nodes waiting per thread: enough that no thread waits for the walk, few enough that a cancel
 // of the pass is not far behind.
-constexpr std::size_t kQueuedPerThread = 4;
+constexpr std::size_t kQueuedPerThread = 16;
 // Nodes a thread takes from the queue at once.
-constexpr std::size_t kTakenAtOnce = 2;
+constexpr std::size_t kTakenAtOnce = 4;
 
 } // namespace
 
@@ -75,7 +75,9 @@ void CVQRewriteCrew::Work() {
         const std::size_t take = std::min(kTakenAtOnce, m_queue.size());
         batch.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(take));
         m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(take));
-        const bool wakeWalk = m_walkWaits;
+        // The walk waits for half the queue to be free, not for each node taken: it then hands
+        // over many nodes for one wake-up.
+        const bool wakeWalk = m_walkWaits && m_queue.size() <= m_maxQueued / 2;
         lock.unlock();
         if (wakeWalk)
             m_room.notify_one();

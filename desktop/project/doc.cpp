@@ -13,6 +13,7 @@
 #include "platform/user_dirs.h"
 
 #include <filesystem>
+#include <shared_mutex>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -88,13 +89,15 @@ CVQDoc::~CVQDoc() = default;
 
 // --- Settings -----------------------------------------------------------------------------------
 
+// The getters that only copy a value or a pointer share their lock: the conversion pass's threads
+// ask for them for every page and link.
 std::shared_ptr<const CVQPrjSettings> CVQDoc::Settings() const {
-    std::lock_guard lock(m_settingsLock);
+    std::shared_lock lock(m_settingsLock);
     return m_settings;
 }
 
 std::shared_ptr<const CVQFileClassifier> CVQDoc::Classifier() const {
-    std::lock_guard lock(m_settingsLock);
+    std::shared_lock lock(m_settingsLock);
     return m_classifier;
 }
 
@@ -537,12 +540,12 @@ void CVQDoc::RemovedNotice(std::uint32_t id, std::uint32_t parentId) {
 // --- Save directory, starting directory and the path mapping ------------------------------------
 
 std::string CVQDoc::SaveDirInUse() const {
-    std::lock_guard lock(m_saveDirLock);
+    std::shared_lock lock(m_saveDirLock);
     return m_saveDirInUse;
 }
 
 std::string CVQDoc::StartDirUrl() const {
-    std::lock_guard lock(m_startDirLock);
+    std::shared_lock lock(m_startDirLock);
     return m_startDirUrl;
 }
 
@@ -623,7 +626,7 @@ CVQLocalPath CVQDoc::MapToLocalPath(std::string_view address, bool treatAsDirect
                                     bool* outFlag) const {
     std::shared_ptr<const CVQLocalPathMapper> mapper;
     {
-        std::lock_guard lock(m_startDirLock);
+        std::shared_lock lock(m_startDirLock);
         mapper = m_mapper;
     }
     CVQLocalPath local = mapper->Map(address, treatAsDirectory, isHtml);
@@ -663,7 +666,7 @@ std::string CVQDoc::CopyFolderOf(std::string_view path) const {
     std::shared_ptr<const CVQLocalPathMapper> mapper;
     std::vector<std::string> own;
     {
-        std::lock_guard lock(m_startDirLock);
+        std::shared_lock lock(m_startDirLock);
         mapper = m_mapper;
         own = m_ownFiles;
     }
@@ -676,6 +679,6 @@ std::string CVQDoc::CopyFolderOf(std::string_view path) const {
 }
 
 std::shared_ptr<const CVQLocalPathMapper> CVQDoc::Mapper() const {
-    std::lock_guard lock(m_startDirLock);
+    std::shared_lock lock(m_startDirLock);
     return m_mapper;
 }

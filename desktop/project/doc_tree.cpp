@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <shared_mutex>
 #include <unordered_map>
 
 static_assert(sizeof(CVQDocNode) <= 88, "a node must stay small: a million of them fit in memory");
@@ -333,24 +334,23 @@ void CVQDocTree::IndexRemove(const CVQDocNode* node) {
         m_index->Remove(node);
 }
 
+// Look-ups only read the tree and the index: threads asking at once share the locks.
 CVQDocNode* CVQDocTree::FindByAddress(std::string_view address) const {
-    std::lock_guard lock(m_lock);
+    std::shared_lock lock(m_lock);
     return FindLocked(vq::WithoutFragment(address));
 }
 
 CVQDocNode* CVQDocTree::FindByAddress(std::string_view address, std::string& localPath) const {
-    std::lock_guard lock(m_lock);
+    std::shared_lock lock(m_lock);
     CVQDocNode* node = FindLocked(vq::WithoutFragment(address));
     localPath.assign(node ? node->LocalPath() : std::string_view());
     return node;
 }
 
 CVQDocNode* CVQDocTree::FindLocked(std::string_view wanted) const {
-    {
-        std::lock_guard indexLock(m_indexLock);
-        if (m_index)
-            return m_index->Find(wanted);
-    }
+    // The index changes only under both locks: the tree's, held here, is enough to read it.
+    if (m_index)
+        return m_index->Find(wanted);
     for (CVQDocNode* n = m_root.get(); n; n = NextPreOrder(n, m_root.get()))
         if (!n->Address().empty() && vq::SameAddress(n->Address(), wanted))
             return n;
@@ -381,6 +381,7 @@ bool CVQDocTree::RebuildIndex() {
 }
 
 void CVQDocTree::DropIndex() {
+    std::lock_guard lock(m_lock);
     std::lock_guard indexLock(m_indexLock);
     m_index.reset();
 }

@@ -226,6 +226,7 @@ private:
     CVQDocNode* m_lastChild = nullptr;
 
     CVQEntityTags m_entityTags; // under m_lock
+    // Changed under m_lock and m_indexLock, read under either.
     std::unique_ptr<CVQAddressIndex> m_index;
     mutable std::unique_ptr<CVQLocalPathIndex> m_pathIndex; // under m_lock
     mutable CVQRankedMutex m_indexLock{VQLockRank::kAddressIndex};

@@ -7,6 +7,24 @@
 #include <cstdlib>
 #include <vector>
 
+namespace {
+
+void MakeLock(pthread_rwlock_t& lock) {
+    pthread_rwlockattr_t attributes;
+    ::pthread_rwlockattr_init(&attributes);
+    // A waiting writer goes before readers that come later: the window and the download still get
+    // the tree while the conversion pass's threads look links up in it.
+    ::pthread_rwlockattr_setkind_np(&attributes, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
+    ::pthread_rwlock_init(&lock, &attributes);
+    ::pthread_rwlockattr_destroy(&attributes);
+}
+
+} // namespace
+
+CVQRankedMutex::~CVQRankedMutex() {
+    ::pthread_rwlock_destroy(&m_mutex);
+}
+
 #ifndef NDEBUG
 namespace {
 
@@ -20,25 +38,37 @@ thread_local std::vector<int> t_held;
 
 } // namespace
 
-CVQRankedMutex::CVQRankedMutex(VQLockRank rank) : m_rank(rank) {}
+CVQRankedMutex::CVQRankedMutex(VQLockRank rank) : m_rank(rank) {
+    MakeLock(m_mutex);
+}
 
-void CVQRankedMutex::Taken() {
+void CVQRankedMutex::Ranked() {
     const int rank = static_cast<int>(m_rank);
     if (!t_held.empty() && t_held.back() >= rank)
         Violation("a lock taken after one of the same or a later place", rank);
     t_held.push_back(rank);
+}
+
+void CVQRankedMutex::Unranked() {
+    const auto it = std::find(t_held.rbegin(), t_held.rend(), static_cast<int>(m_rank));
+    if (it != t_held.rend())
+        t_held.erase(std::next(it).base());
+}
+
+void CVQRankedMutex::Taken() {
+    Ranked();
     m_owner = std::this_thread::get_id();
 }
 
 void CVQRankedMutex::lock() {
     if (m_owner.load() == std::this_thread::get_id())
         Violation("a lock taken twice by one thread", static_cast<int>(m_rank));
-    m_mutex.lock();
+    ::pthread_rwlock_wrlock(&m_mutex);
     Taken();
 }
 
 bool CVQRankedMutex::try_lock() {
-    if (!m_mutex.try_lock())
+    if (::pthread_rwlock_trywrlock(&m_mutex) != 0)
         return false;
     Taken();
     return true;
@@ -46,10 +76,22 @@ bool CVQRankedMutex::try_lock() {
 
 void CVQRankedMutex::unlock() {
     m_owner = std::thread::id();
-    const auto it = std::find(t_held.rbegin(), t_held.rend(), static_cast<int>(m_rank));
-    if (it != t_held.rend())
-        t_held.erase(std::next(it).base());
-    m_mutex.unlock();
+    Unranked();
+    ::pthread_rwlock_unlock(&m_mutex);
+}
+
+void CVQRankedMutex::lock_shared() {
+    if (m_owner.load() == std::this_thread::get_id())
+        Violation("a lock taken twice by one thread", static_cast<int>(m_rank));
+    // A second read of the same lock is refused by the order check as well: with a writer waiting
+    // in between it would never be granted.
+    Ranked();
+    ::pthread_rwlock_rdlock(&m_mutex);
+}
+
+void CVQRankedMutex::unlock_shared() {
+    Unranked();
+    ::pthread_rwlock_unlock(&m_mutex);
 }
 
 void CVQRankedMutex::AssertHeld() const {
@@ -59,18 +101,28 @@ void CVQRankedMutex::AssertHeld() const {
 
 #else
 
-CVQRankedMutex::CVQRankedMutex(VQLockRank) {}
+CVQRankedMutex::CVQRankedMutex(VQLockRank) {
+    MakeLock(m_mutex);
+}
 
 void CVQRankedMutex::lock() {
-    m_mutex.lock();
+    ::pthread_rwlock_wrlock(&m_mutex);
 }
 
 void CVQRankedMutex::unlock() {
-    m_mutex.unlock();
+    ::pthread_rwlock_unlock(&m_mutex);
 }
 
 bool CVQRankedMutex::try_lock() {
-    return m_mutex.try_lock();
+    return ::pthread_rwlock_trywrlock(&m_mutex) == 0;
+}
+
+void CVQRankedMutex::lock_shared() {
+    ::pthread_rwlock_rdlock(&m_mutex);
+}
+
+void CVQRankedMutex::unlock_shared() {
+    ::pthread_rwlock_unlock(&m_mutex);
 }
 
 void CVQRankedMutex::AssertHeld() const {}

@@ -1,10 +1,14 @@
 // A mutex with its place in the project's lock order (the lock map beside CVQDoc). Debug builds
 // check that a thread takes the project's locks only in that order, and let a method check that
-// its caller holds a lock; release builds add nothing to a plain mutex.
+// its caller holds a lock; release builds add nothing to a plain read-write lock.
+//
+// Readers that only look (the conversion pass's threads asking the tree for the node of each
+// link) may share it; a writer waiting keeps new readers out, so that many readers never hold a
+// writer off for long. A reader must not take it again while it holds it.
 #pragma once
 
 #include <atomic>
-#include <mutex>
+#include <pthread.h>
 #include <thread>
 
 // The places in the lock order, outermost first: a thread that holds a lock may take only locks
@@ -28,19 +32,25 @@ enum class VQLockRank : int {
 class CVQRankedMutex {
 public:
     explicit CVQRankedMutex(VQLockRank rank);
+    ~CVQRankedMutex();
     CVQRankedMutex(const CVQRankedMutex&) = delete;
     CVQRankedMutex& operator=(const CVQRankedMutex&) = delete;
 
     void lock();
     void unlock();
     bool try_lock();
+    // Shared with other readers (std::shared_lock).
+    void lock_shared();
+    void unlock_shared();
 
     // Debug builds: aborts unless the calling thread holds the lock.
     void AssertHeld() const;
 
 private:
-    std::mutex m_mutex;
+    pthread_rwlock_t m_mutex;
 #ifndef NDEBUG
+    void Ranked();
+    void Unranked();
     void Taken();
     VQLockRank m_rank;
     std::atomic<std::thread::id> m_owner{};

@@ -1,6 +1,8 @@
 #include "desktop/content/link_cleanup.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,15 +29,25 @@ TEST(LinkCleanup, ReferencesTabsLengthAndBlanks) {
         {"  page.htm \r", "page.htm"},
         {"a\r\nb\x01.htm", "ab.htm"}, // no control character reaches a request
         {"&nbsp;x", "\xC2\xA0x"},
+        {"a b/page.htm", "a b/page.htm"}, // links that need nothing
+        {"page.htm#top", "page.htm#top"},
+    };
+    // The clean-up into a buffer kept from link to link gives the same texts.
+    std::string room = "an earlier, longer link of the same page";
+    const auto clean = [&room](std::string_view raw) {
+        CVQLinkCleanup::Clean(raw, room);
+        EXPECT_EQ(room, CVQLinkCleanup::Clean(raw)) << raw;
+        return room;
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CVQLinkCleanup::Clean(c.raw), c.clean) << c.raw;
+        EXPECT_EQ(clean(c.raw), c.clean) << c.raw;
 
     const std::string longLink(2000, 'a');
-    EXPECT_EQ(CVQLinkCleanup::Clean(longLink).size(), CVQLinkCleanup::kMaxLinkLength);
+    EXPECT_EQ(clean(longLink).size(), CVQLinkCleanup::kMaxLinkLength);
+    EXPECT_EQ(clean(std::string(1039, 'a')).size(), CVQLinkCleanup::kMaxLinkLength);
     // A cut never splits a character.
     const std::string accents = std::string(1038, 'a') + "\xC3\xA9";
-    EXPECT_EQ(CVQLinkCleanup::Clean(accents), std::string(1038, 'a'));
+    EXPECT_EQ(clean(accents), std::string(1038, 'a'));
 }
 
 TEST(LinkCleanup, Followable) {

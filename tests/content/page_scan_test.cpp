@@ -206,4 +206,17 @@ TEST(PageScan, StopRequestEndsTheScan) {
     EXPECT_LT(sink.links.size(), 200u);
 }
 
+// A thread's next scan takes the window of its last one: what the longer page left in it is
+// never read as the shorter page's text.
+TEST(PageScan, APageAfterALongerOneSeesOnlyItsOwnBytes) {
+    const std::string filler(70000, 'x');
+    const std::string longPage =
+        filler + "<a href=\"long.htm\">" + filler + "<img src=\"far.png\">";
+    EXPECT_EQ(PageLinks(longPage), (std::vector<std::string>{"long.htm", "far.png"}));
+    // Cut where the long page went on with its own closing quote and bracket.
+    EXPECT_EQ(PageLinks(filler + "<a href=\"short.htm\">" + filler + "<img src=\"far"),
+              std::vector<std::string>{"short.htm"});
+    EXPECT_EQ(PageLinks("<a href=\"tiny.htm\">"), std::vector<std::string>{"tiny.htm"});
+}
+
 } // namespace

@@ -14,10 +14,13 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
+#include <vector>
 
 using vq::test::ReadFile;
 using vq::test::WriteFile;
@@ -223,6 +226,40 @@ TEST(PageEdits, AWriteErrorIsReported) {
     EXPECT_FALSE(edits.Write(source, full));
     std::fclose(full);
     std::fclose(source);
+}
+
+// The copy of a page read into memory takes its edits exactly as the copy through the file does:
+// edits out of order, an insertion where a replacement begins, an overlap left out, an edit
+// that runs past the end, and text with zero bytes (whose offsets skip them).
+TEST(PageEdits, TheCopyInMemoryIsTheCopyThroughTheFile) {
+    struct Case {
+        std::string content;
+        std::vector<std::tuple<std::size_t, std::size_t, std::string>> edits;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"abcdef", {{4, 1, "E"}, {1, 2, "BC"}}, "aBCdEf"},
+        {"abcdef", {{0, 0, "<"}, {0, 1, "A"}, {6, 0, ">"}}, "<Abcdef>"},
+        {"abcdef", {{1, 3, "x"}, {2, 1, "y"}}, "axef"},
+        {"abcdef", {{4, 5, "long"}}, "abcdef"},
+        {"abcdef", {{9, 0, "!"}}, "abcdef!"},
+        {"abcdef", {}, "abcdef"},
+        {std::string("a\0b\0cd", 6), {{1, 1, "B"}, {2, 1, "C"}}, std::string("a\0B\0Cd", 6)},
+        // A link across a zero byte stays: one-byte text would break a wide encoding.
+        {std::string("a\0b\0cd", 6), {{0, 2, "XY"}, {3, 1, "D"}}, std::string("a\0b\0cD", 6)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        CVQPageEdits edits;
+        for (const auto& [offset, length, text] : c.edits)
+            edits.Replace(offset, length, text);
+        std::string inMemory = "room of an earlier page";
+        ASSERT_TRUE(edits.EditInto(c.content, inMemory));
+        const std::optional<std::string> throughFile = edits.Edited(c.content);
+        ASSERT_TRUE(throughFile);
+        EXPECT_EQ(inMemory, *throughFile);
+        EXPECT_EQ(inMemory, c.expected);
+    }
 }
 
 // A page read into memory is replaced by a new file with its mode and times, growing or

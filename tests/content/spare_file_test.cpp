@@ -70,12 +70,14 @@ protected:
 
 // Pages get their new text with their permissions and times, and the old file of each becomes
 // the file of the next: the files of the copy are the ones it had, no file is made per page,
-// and none is left once the spare is removed.
+// and none is left once the spare is removed. A page may come opened and read already.
 TEST_F(SpareFileTest, PagesTakeTheirNewTextInTheOldFilesOfOthers) {
     const std::vector<std::string> pages = {"a.htm", "d/b.htm", "d/c.htm", "a2.htm"};
-    for (const std::string& page : pages) {
+    const std::vector<mode_t> modes = {0640, 0640, 0604, 0600};
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string& page = pages[i];
         WriteFile(folder + page, "old text of " + page);
-        ::chmod((folder + page).c_str(), 0640);
+        ::chmod((folder + page).c_str(), modes[i]);
         const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
         ::utimensat(AT_FDCWD, (folder + page).c_str(), times, 0);
     }
@@ -86,13 +88,18 @@ TEST_F(SpareFileTest, PagesTakeTheirNewTextInTheOldFilesOfOthers) {
     // Longer and shorter texts than the spare's last.
     const std::string longer(20000, 'x');
     ASSERT_EQ(Replace(pages[1], longer), CVQSpareFile::VQReplaced::kDone);
-    ASSERT_EQ(Replace(pages[2], "short"), CVQSpareFile::VQReplaced::kDone);
+    const CVQContainedDir opened(folder, folder + pages[2], false);
+    const CVQSpareFile::VQPage page = CVQSpareFile::OpenPage(opened);
+    ASSERT_GE(page.fd, 0);
+    EXPECT_TRUE(page.writable);
+    ASSERT_EQ(spare.Replace(folder, opened, page, "short"), CVQSpareFile::VQReplaced::kDone);
     ASSERT_EQ(Replace(pages[3], ""), CVQSpareFile::VQReplaced::kDone);
     EXPECT_EQ(Inodes(folder), withSpare);
 
-    for (const std::string& page : pages) {
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const std::string& page = pages[i];
         const struct stat status = StatOf(folder + page);
-        EXPECT_EQ(status.st_mode & 07777, 0640u) << page;
+        EXPECT_EQ(status.st_mode & 07777, modes[i]) << page;
         EXPECT_EQ(status.st_mtime, 1000000000) << page;
         EXPECT_EQ(status.st_atime, 1000000000) << page;
     }

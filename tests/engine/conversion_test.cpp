@@ -31,6 +31,8 @@ TEST(LocalLink, RelativePaths) {
         {"/s/sitex/a.htm", "/s/site/p.htm", "../sitex/a.htm"}, // whole directories only
         {"/s/../etc/x", "/s/site/p.htm", "/s/../etc/x"},
         {"/s/a..b.htm", "/s/p.htm", "a..b.htm"},
+        {"/s/site/a.htm", "/s//site/sub/p.htm", "../a.htm"}, // empty segments do not count
+        {"/s/site/img/a.gif", "/s/site/sub/p.htm", "../img/a.gif"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(vq::RelativeLinkPath(c.target, c.page), c.expected) << c.target;
@@ -327,6 +329,25 @@ TEST_F(ConversionTest, SettingsChangedBetweenPassesAreSeen) {
     index->selection = kSelNeedsConversion;
     pass.ConvertAfterDownload(doc);
     EXPECT_EQ(ReadFile(indexPath), "<a href=\"first.htm\">1</a>");
+}
+
+// A pass reads the starting directory and the path mapping once for each rewriting thread; the
+// next pass on the same thread (one thread: the caller's) reads them again.
+TEST_F(ConversionTest, TheStartingDirectoryOfEachPassIsSeen) {
+    doc.EditSettings([](CVQPrjSettings& s) {
+        s.threads = 1;
+        s.updLinks = 1;
+    });
+    const std::string page = "<a href=\"http://o.com/other/x.htm\">x</a>";
+    const std::string path = Store(index, page);
+    index->selection = kSelNeedsConversion;
+    pass.ConvertAfterDownload(doc);
+    EXPECT_EQ(ReadFile(path), page); // outside the starting directory and not downloaded
+
+    doc.EditSettings([](CVQPrjSettings& s) { s.startUrl = {"http://o.com/index.htm"}; });
+    index->selection = kSelNeedsConversion;
+    pass.ConvertAfterDownload(doc);
+    EXPECT_EQ(ReadFile(path), "<a href=\"other/x.htm\">x</a>");
 }
 
 TEST_F(ConversionTest, FilteredImages) {

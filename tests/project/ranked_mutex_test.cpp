@@ -2,8 +2,13 @@
 // method that needs a lock called without it stops the program at once, where the fault is.
 #include "desktop/project/ranked_mutex.h"
 
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <shared_mutex>
+#include <thread>
 
 namespace {
 
@@ -27,6 +32,19 @@ TEST(RankedMutexDeathTest, FaultsOfTheLockOrderStopTheProgram) {
         },
         "lock order: a lock taken twice");
     EXPECT_DEATH(tree.AssertHeld(), "lock order: a method that needs a lock called without it");
+    // A reader that reads again would wait for ever behind a writer waiting in between.
+    EXPECT_DEATH(
+        {
+            std::shared_lock a(tree);
+            std::shared_lock b(tree);
+        },
+        "lock order: a lock taken after one of the same or a later place");
+    EXPECT_DEATH(
+        {
+            std::lock_guard a(tree);
+            std::shared_lock b(tree);
+        },
+        "lock order: a lock taken twice");
 }
 
 #endif
@@ -49,6 +67,36 @@ TEST(RankedMutex, TheWrittenOrderAndItsGapsPass) {
         std::lock_guard c(log);
     }
     std::lock_guard again(tree); // nothing is held any more
+}
+
+// Readers share the lock; a writer waits for them, and readers who come while it waits wait
+// behind it, so that threads that keep reading never hold a writer off.
+TEST(RankedMutex, ReadersShareAndAWaitingWriterGoesFirst) {
+    using namespace std::chrono_literals;
+    CVQRankedMutex tree(VQLockRank::kTree);
+    std::shared_lock first(tree);
+    auto second = std::async(std::launch::async, [&] { std::shared_lock lock(tree); });
+    ASSERT_EQ(second.wait_for(10s), std::future_status::ready);
+
+    std::atomic<int> order{0};
+    std::atomic<int> writerAt{0};
+    std::atomic<int> laterReaderAt{0};
+    std::thread writer([&] {
+        std::lock_guard lock(tree);
+        writerAt = ++order;
+    });
+    std::this_thread::sleep_for(200ms); // the writer waits for the first reader by now
+    std::thread laterReader([&] {
+        std::shared_lock lock(tree);
+        laterReaderAt = ++order;
+    });
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(order.load(), 0);
+    first.unlock();
+    writer.join();
+    laterReader.join();
+    EXPECT_EQ(writerAt.load(), 1);
+    EXPECT_EQ(laterReaderAt.load(), 2);
 }
 
 } // namespace
