@@ -89,6 +89,15 @@ void CVQRankedMutex::lock_shared() {
     ::pthread_rwlock_rdlock(&m_mutex);
 }
 
+bool CVQRankedMutex::try_lock_shared() {
+    if (m_owner.load() == std::this_thread::get_id())
+        Violation("a lock taken twice by one thread", static_cast<int>(m_rank));
+    if (::pthread_rwlock_tryrdlock(&m_mutex) != 0)
+        return false;
+    Ranked();
+    return true;
+}
+
 void CVQRankedMutex::unlock_shared() {
     Unranked();
     ::pthread_rwlock_unlock(&m_mutex);
@@ -119,6 +128,10 @@ bool CVQRankedMutex::try_lock() {
 
 void CVQRankedMutex::lock_shared() {
     ::pthread_rwlock_rdlock(&m_mutex);
+}
+
+bool CVQRankedMutex::try_lock_shared() {
+    return ::pthread_rwlock_tryrdlock(&m_mutex) == 0;
 }
 
 void CVQRankedMutex::unlock_shared() {

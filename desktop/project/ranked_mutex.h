@@ -41,6 +41,7 @@ public:
     bool try_lock();
     // Shared with other readers (std::shared_lock).
     void lock_shared();
+    bool try_lock_shared(); // refused too while a writer waits
     void unlock_shared();
 
     // Debug builds: aborts unless the calling thread holds the lock.

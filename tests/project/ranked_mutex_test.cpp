@@ -85,7 +85,22 @@ TEST(RankedMutex, ReadersShareAndAWaitingWriterGoesFirst) {
         std::lock_guard lock(tree);
         writerAt = ++order;
     });
-    std::this_thread::sleep_for(200ms); // the writer waits for the first reader by now
+    // The writer waits for the first reader once a new reader is refused.
+    const auto refused = [&] {
+        return std::async(std::launch::async,
+                          [&] {
+                              if (!tree.try_lock_shared())
+                                  return true;
+                              tree.unlock_shared();
+                              return false;
+                          })
+            .get();
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    bool writerWaits = false;
+    while (!(writerWaits = refused()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(writerWaits) << "a new reader passed a waiting writer";
     std::thread laterReader([&] {
         std::shared_lock lock(tree);
         laterReaderAt = ++order;
