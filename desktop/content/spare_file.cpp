@@ -35,8 +35,6 @@ pid_t SpareOwner(std::string_view name) {
     return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
 }
 
-constexpr mode_t kUnknownMode = ~mode_t{0};
-
 bool IsGone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }

@@ -73,6 +73,7 @@ private:
     int m_dir = -1;               // m_folder, open
     int m_fd = -1;                // the spare, open for writing
     off_t m_size = -1;            // its length, -1 when not known
-    mode_t m_mode = ~mode_t{0};   // its permissions, all bits when not known
+    static constexpr mode_t kUnknownMode = ~mode_t{0};
+    mode_t m_mode = kUnknownMode; // its permissions, all bits when not known
     std::string m_name;
 };

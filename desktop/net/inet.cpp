@@ -742,9 +742,10 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
     // Ended by the data. A break in a body of unknown length is no complete file either: only
     // the server's proper end tells that it was all.
     const bool broken = result.end == CVQTransferResult::kFailed;
+    const bool cutShort = (size != 0 && size != received) || (broken && size == 0);
     const bool whole = result.end != CVQTransferResult::kStopped &&
                        result.end != CVQTransferResult::kSkipped && !sink.WriteFailed() &&
-                       !(size != 0 && size != received) && !(broken && size == 0);
+                       !cutShort;
     // Through the file while it is open: no walk along its path.
     if (whole && m_lastModified)
         sink.SetFileTime(*m_lastModified);
@@ -772,7 +773,7 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
         }
         return false;
     }
-    if ((size != 0 && size != received) || (broken && size == 0)) {
+    if (cutShort) {
         call.canRetry = true;
         if (call.reportRetryable)
             project.Log().Text(VQFormat(IDS_LOG_INCOMPLETE, call.address.c_str()));
