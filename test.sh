@@ -17,7 +17,11 @@ ctest --preset default
 scripts/build release
 
 scripts/build asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# intercept_tls_get_addr=0: this compiler's sanitizer runtime takes a thread's dynamic TLS block
+# that happens to start 16 bytes into a page for an old glibc's header and reads two words before
+# it as an address, so the leak check at a test program's exit now and then crashes ("Tracer caught
+# signal 11") after every test passed. Those blocks stay reachable from the thread's own record.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --preset asan
 
 # Once more under ThreadSanitizer, the binaries whose tests start threads: the engine's workers,
