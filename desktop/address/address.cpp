@@ -43,7 +43,7 @@ std::string_view DropBareSchemeWord(std::string_view link) {
 }
 
 // "../" steps: n occurrences climb n directories, never into the host part.
-std::string ResolveParentLink(std::string_view link, std::string_view dirUrl) {
+void AppendParentLink(std::string_view link, std::string_view dirUrl, std::string& out) {
     std::size_t n = 0;
     std::size_t restStart = 0;
     for (std::size_t i = 0; i + 3 <= link.size(); ++i) {
@@ -62,10 +62,9 @@ std::string ResolveParentLink(std::string_view link, std::string_view dirUrl) {
             break;
         base = base.substr(0, slash);
     }
-    std::string out(base);
+    out.append(base);
     out += '/';
-    out += link.substr(restStart);
-    return out;
+    out.append(link.substr(restStart));
 }
 
 // "page.htm/#a" becomes "page.htm#a". A directory keeps its slash: "dir/#a" is the directory
@@ -82,12 +81,10 @@ void FixFragmentAfterSlash(std::string& result) {
         result.erase(slash, 1);
 }
 
-// first and then second, in one allocation.
-std::string Joined(std::string_view first, std::string_view second) {
-    std::string out;
-    out.reserve(first.size() + second.size());
+// first and then second after out, growing it once.
+void AppendJoined(std::string_view first, std::string_view second, std::string& out) {
+    out.reserve(out.size() + first.size() + second.size());
     out.append(first).append(second);
-    return out;
 }
 
 } // namespace
@@ -208,41 +205,54 @@ bool SameServer(std::string_view hostA, std::string_view hostB) {
 
 std::string ResolveLink(std::string_view link, std::string_view pageDirUrl,
                         std::string_view pageAddress, bool* needsConversion) {
+    std::string result;
+    ResolveLinkInto(link, pageDirUrl, pageAddress, result, needsConversion);
+    return result;
+}
+
+void ResolveLinkInto(std::string_view link, std::string_view pageDirUrl,
+                     std::string_view pageAddress, std::string& result, bool* needsConversion) {
+    result.clear();
     link = TrimBlanks(link);
-    if (link.empty())
-        return std::string(pageDirUrl);
-    if (link == "#")
-        return std::string(pageAddress);
+    if (link.empty()) {
+        result.append(pageDirUrl);
+        return;
+    }
+    if (link == "#") {
+        result.append(pageAddress);
+        return;
+    }
     // A fragment alone stays on the page that holds it.
-    if (link.front() == '#')
-        return std::string(pageAddress.substr(0, pageAddress.find('#'))) + std::string(link);
+    if (link.front() == '#') {
+        result.append(pageAddress.substr(0, pageAddress.find('#'))).append(link);
+        return;
+    }
     link = DropBareSchemeWord(link);
 
-    std::string result;
     if (FindFirstSlash(link) == std::string_view::npos) {
-        result = Joined(pageDirUrl, link);
+        AppendJoined(pageDirUrl, link, result);
     } else if (StartsWithSlash(link) && !StartsWithTwoSlashes(link)) {
-        result = SchemeAndHost(pageAddress);
-        result += link;
+        result.append(pageAddress.substr(0, HostEnd(pageAddress)));
+        result.append(link);
         if (needsConversion)
             *needsConversion = true;
     } else if (StartsWithDotDot(link)) {
-        result = ResolveParentLink(link, pageDirUrl);
+        AppendParentLink(link, pageDirUrl, result);
     } else if (link.starts_with("./") || link.starts_with(".\\")) {
-        result = Joined(pageDirUrl, link.substr(2));
+        AppendJoined(pageDirUrl, link.substr(2), result);
     } else if (ProtocolPrefix(link).empty() && !StartsWithWww(link)) {
         if (StartsWithTwoSlashes(link)) {
             std::string_view prefix = ProtocolPrefix(pageAddress);
-            result = std::string(prefix.empty() ? "http://" : prefix) + std::string(link.substr(2));
+            AppendJoined(prefix.empty() ? "http://" : prefix, link.substr(2), result);
         } else {
-            result = Joined(pageDirUrl, link);
+            AppendJoined(pageDirUrl, link, result);
         }
     } else if (!ProtocolPrefix(link).empty()) {
-        result = std::string(link);
+        result.append(link);
     } else if (link.find('.') < HostEnd(link)) {
-        result = "http://" + std::string(link);
+        AppendJoined("http://", link, result);
     } else {
-        result = Joined(pageDirUrl, link);
+        AppendJoined(pageDirUrl, link, result);
     }
 
     FixFragmentAfterSlash(result);
@@ -254,7 +264,6 @@ std::string ResolveLink(std::string_view link, std::string_view pageDirUrl,
     for (char& c : result)
         if (c == '\\')
             c = '/';
-    return result;
 }
 
 } // namespace vq

@@ -51,5 +51,9 @@ bool SameServer(std::string_view hostA, std::string_view hostB);
 // Sets *needsConversion when the link is root-relative (the stored copy cannot keep it as is).
 std::string ResolveLink(std::string_view link, std::string_view pageDirUrl,
                         std::string_view pageAddress, bool* needsConversion = nullptr);
+// The same into out, whose room serves the next link; out holds none of the texts given.
+void ResolveLinkInto(std::string_view link, std::string_view pageDirUrl,
+                     std::string_view pageAddress, std::string& out,
+                     bool* needsConversion = nullptr);
 
 } // namespace vq

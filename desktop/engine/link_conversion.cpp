@@ -123,9 +123,10 @@ std::optional<std::string> CVQLinkConversion::ConvertedLink(CVQDoc& doc,
         return std::nullopt;
 
     // Each thread keeps the room of its texts from one link to the next.
+    thread_local std::string resolved;
     thread_local std::string target;
     thread_local std::string relative;
-    const std::string resolved = vq::ResolveLink(link.link, link.pageDirUrl, link.pageAddress);
+    vq::ResolveLinkInto(link.link, link.pageDirUrl, link.pageAddress, resolved);
     const std::size_t hash = std::min(resolved.find('#'), resolved.size());
     const std::string_view address = std::string_view(resolved).substr(0, hash);
     const std::string_view fragment = std::string_view(resolved).substr(hash);

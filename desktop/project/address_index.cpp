@@ -6,6 +6,7 @@
 #include "desktop/project/doc_node.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -26,6 +27,18 @@ bool MayMoveTo(std::size_t home, std::size_t hole, std::size_t here) {
     return home <= hole && home > here;
 }
 
+// The eight bytes of word with the ASCII capitals made small, as vq::AsciiLower does each: a
+// byte gets 0x20 when it lies in 'A'..'Z'; no byte carries into the next.
+std::uint64_t LowerAsciiLetters(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const std::uint64_t low = word & ~kHigh;
+    const std::uint64_t fromA = low + (0x80 - 'A') * kOnes;     // high bit: at least 'A'
+    const std::uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes; // high bit: past 'Z'
+    const std::uint64_t capitals = fromA & ~pastZ & ~word & kHigh;
+    return word | (capitals >> 2);
+}
+
 } // namespace
 
 CVQAddressIndex::CVQAddressIndex(std::size_t expected) {
@@ -36,10 +49,15 @@ std::uint32_t CVQAddressIndex::KeyHash(std::string_view address) {
     std::string_view key = address.substr(0, address.find('#'));
     if (!key.empty() && vq::IsSlash(key.back()))
         key.remove_suffix(1);
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (char c : key) {
-        h ^= static_cast<unsigned char>(vq::AsciiLower(c));
-        h *= 0x100000001b3ULL;
+    // Eight bytes a step: every link of a page asks for a hash.
+    std::uint64_t h = 0xcbf29ce484222325ULL ^ key.size();
+    while (!key.empty()) {
+        std::uint64_t word = 0;
+        const std::size_t n = std::min<std::size_t>(8, key.size());
+        std::memcpy(&word, key.data(), n);
+        key.remove_prefix(n);
+        h = (h ^ LowerAsciiLetters(word)) * 0x9e3779b97f4a7c15ULL;
+        h ^= h >> 32;
     }
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;

@@ -81,10 +81,14 @@ TEST(ResolveLink, TableOfLinks) {
         {"../#frag", "http://h.com/a/#frag", false},
         {"#frag", "http://h.com/a/b/page.htm#frag", false},
     };
+    // One room for every link, as the conversion pass keeps it: nothing of one link stays.
+    std::string room = "left over from the link before";
     for (const Case& c : cases) {
         bool converts = false;
         EXPECT_EQ(vq::ResolveLink(c.link, dir, page, &converts), c.expected) << c.link;
         EXPECT_EQ(converts, c.converts) << c.link;
+        vq::ResolveLinkInto(c.link, dir, page, room);
+        EXPECT_EQ(room, c.expected) << c.link;
     }
     // A fragment alone stays on the page; "/#top" is the site's root.
     EXPECT_EQ(vq::ResolveLink("#top", "http://www.h.com/", "http://www.h.com/other.htm"),

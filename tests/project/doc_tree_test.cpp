@@ -1,4 +1,5 @@
 #include "desktop/address/contained_dir.h"
+#include "desktop/project/address_index.h"
 #include "desktop/project/doc_tree.h"
 #include "desktop/project/file_types.h"
 #include "desktop/project/node_placement.h"
@@ -280,6 +281,25 @@ TEST(DocTree, FindByAddressWithAndWithoutIndex) {
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/moved.htm"), nullptr) << indexed;
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/d/a21.js"), nullptr) << indexed;
         EXPECT_EQ(t.tree.FindByAddress("http://s.com/b1.css"), t.b1) << indexed;
+    }
+}
+
+// The index folds case eight bytes at a time: at every place in a word, a capital hashes as its
+// small letter and every other byte (digits, signs, the bytes of UTF-8) as itself.
+TEST(DocTree, IndexHashFoldsExactlyTheAsciiCapitals) {
+    for (std::size_t place = 0; place < 8; ++place) {
+        const std::string stem = "http://s.com/" + std::string(place + 3, 'x');
+        for (int byte = 1; byte < 256; ++byte) {
+            const char c = static_cast<char>(byte);
+            const char small = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+            const std::uint32_t hash = CVQAddressIndex::KeyHash(stem + c + "/p.htm");
+            EXPECT_EQ(hash, CVQAddressIndex::KeyHash(stem + small + "/p.htm")) << byte;
+            if (c != small || (byte >= 'a' && byte <= 'z'))
+                continue;
+            // A byte that is no letter keeps its hash apart from the byte 32 above it.
+            const std::string other = stem + static_cast<char>(byte ^ 0x20) + "/p.htm";
+            EXPECT_NE(hash, CVQAddressIndex::KeyHash(other)) << byte;
+        }
     }
 }
 
