@@ -19,6 +19,21 @@ void MakeLock(pthread_rwlock_t& lock) {
     ::pthread_rwlockattr_destroy(&attributes);
 }
 
+// A lock is held for a few microseconds (one tag's look-ups, one node's text): a writer that
+// finds it taken tries again a little while before it sleeps, since putting a thread to sleep
+// and waking it costs more than that, and with many workers the sleeps and wakes add up.
+void SpinThenLock(pthread_rwlock_t& lock) {
+    constexpr int kTries = 100;
+    for (int i = 0; i < kTries; ++i) {
+        if (::pthread_rwlock_trywrlock(&lock) == 0)
+            return;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    ::pthread_rwlock_wrlock(&lock);
+}
+
 } // namespace
 
 CVQRankedMutex::~CVQRankedMutex() {
@@ -63,7 +78,7 @@ void CVQRankedMutex::Taken() {
 void CVQRankedMutex::lock() {
     if (m_owner.load() == std::this_thread::get_id())
         Violation("a lock taken twice by one thread", static_cast<int>(m_rank));
-    ::pthread_rwlock_wrlock(&m_mutex);
+    SpinThenLock(m_mutex);
     Taken();
 }
 
@@ -115,7 +130,7 @@ CVQRankedMutex::CVQRankedMutex(VQLockRank) {
 }
 
 void CVQRankedMutex::lock() {
-    ::pthread_rwlock_wrlock(&m_mutex);
+    SpinThenLock(m_mutex);
 }
 
 void CVQRankedMutex::unlock() {
