@@ -9,7 +9,7 @@
 namespace {
 
 // The network layer's numbers that a user meets, with their texts; the rest stay numbers.
-constexpr std::array<std::pair<int, int>, 23> kNetworkTexts = {{
+constexpr std::array<std::pair<int, int>, 25> kNetworkTexts = {{
     {1, IDS_NETERR_PROTOCOL},
     {3, IDS_NETERR_MALFORMED},
     {5, IDS_NETERR_PROXY_NOT_FOUND},
@@ -17,6 +17,7 @@ constexpr std::array<std::pair<int, int>, 23> kNetworkTexts = {{
     {7, IDS_NETERR_REFUSED},
     {8, IDS_NETERR_STRANGE_ANSWER},
     {9, IDS_NETERR_ACCESS_DENIED},
+    {16, IDS_NETERR_STRANGE_ANSWER}, // a broken HTTP/2 frame
     {18, IDS_NETERR_CUT},
     {23, IDS_NETERR_WRITE},
     {28, IDS_NETERR_TIMED_OUT},
@@ -32,6 +33,7 @@ constexpr std::array<std::pair<int, int>, 23> kNetworkTexts = {{
     {63, IDS_NET_ERR_OVER_EXPANDED},
     {67, IDS_NETERR_LOGIN},
     {78, IDS_NETERR_REMOTE_NOT_FOUND},
+    {92, IDS_NETERR_STRANGE_ANSWER}, // an HTTP/2 stream the server broke off
     {97, IDS_NETERR_PROXY},
 }};
 
@@ -54,7 +56,8 @@ std::string ErrorCodeText(int code) {
 }
 
 bool IsConnectionError(int code) {
-    return code == 7 || code == 28 || code == 35 || code == 52 || code == 55 || code == 56;
+    return code == 7 || code == 16 || code == 28 || code == 35 || code == 52 || code == 55 ||
+           code == 56 || code == 92;
 }
 
 bool IsHostNameError(int code) {

@@ -1,6 +1,7 @@
 #include "desktop/net/inet.h"
 #include "desktop/net/response_check.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/error_text.h"
 #include "desktop/project/link_rules.h"
 #include "tests/support/ftp_test_server.h"
 #include "tests/support/http_test_server.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <curl/curl.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -893,3 +895,14 @@ TEST_F(InetFtpTest, AnEndlessListingIsCut) {
 }
 
 } // namespace
+
+// A failure the transfer meets is told in words, never as the network layer's bare number.
+TEST(ErrorCodeTextTest, TheTransfersFailuresHaveWords) {
+    for (const CURLcode code :
+         {CURLE_COULDNT_CONNECT, CURLE_HTTP2, CURLE_OPERATION_TIMEDOUT, CURLE_SSL_CONNECT_ERROR,
+          CURLE_GOT_NOTHING, CURLE_SEND_ERROR, CURLE_RECV_ERROR, CURLE_HTTP2_STREAM}) {
+        const std::string text = vq::ErrorCodeText(code);
+        EXPECT_NE(text, std::to_string(code)) << code;
+        EXPECT_TRUE(vq::IsConnectionError(code)) << code; // the log names the server
+    }
+}
