@@ -596,9 +596,10 @@ void CVQDoc::RebuildMapper() {
     std::vector<std::string> own = OwnFilePaths();
     rules.ownFiles = RelativeOwnFiles(own, rules.saveDir);
     auto mapper = std::make_shared<const CVQLocalPathMapper>(std::move(rules));
+    auto ownFiles = std::make_shared<const std::vector<std::string>>(std::move(own));
     std::lock_guard lock(m_startDirLock);
     m_mapper = std::move(mapper);
-    m_ownFiles = std::move(own);
+    m_ownFiles = std::move(ownFiles);
 }
 
 // The project file, its backup, its lock files and its log, each as named and as resolved, so
@@ -664,7 +665,7 @@ std::string CVQDoc::CopyFolderOf(std::string_view path) const {
     if (folder.empty())
         return {};
     std::shared_ptr<const CVQLocalPathMapper> mapper;
-    std::vector<std::string> own;
+    std::shared_ptr<const std::vector<std::string>> own;
     {
         std::shared_lock lock(m_startDirLock);
         mapper = m_mapper;
@@ -672,7 +673,7 @@ std::string CVQDoc::CopyFolderOf(std::string_view path) const {
     }
     if (mapper->IsOwnFile(path.substr(folder.size())))
         return {};
-    for (const std::string& file : own)
+    for (const std::string& file : *own)
         if (vq::EqualsIgnoreCase(file, path))
             return {};
     return folder;

@@ -279,7 +279,8 @@ private:
     std::string m_saveDirInUse;
     std::string m_startDirUrl;
     std::shared_ptr<const CVQLocalPathMapper> m_mapper; // under m_startDirLock
-    std::vector<std::string> m_ownFiles;                // under m_startDirLock
+    // Shared, not copied, by every look at a stored file's folder.
+    std::shared_ptr<const std::vector<std::string>> m_ownFiles; // under m_startDirLock
     CVQRankedMutex m_projectLockLock{VQLockRank::kProjectLock};
     CVQProjectLock m_projectLock; // under m_projectLockLock
     int m_projectLockCount = 0;   // under m_projectLockLock
