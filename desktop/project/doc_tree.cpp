@@ -336,8 +336,16 @@ void CVQDocTree::IndexRemove(const CVQDocNode* node) {
 
 // Look-ups only read the tree and the index: threads asking at once share the locks.
 CVQDocNode* CVQDocTree::FindByAddress(std::string_view address) const {
+    const std::string_view wanted = vq::WithoutFragment(address);
+    {
+        // The index alone answers: a parser asking for its links' nodes does not queue behind
+        // the tree's writers (a title, a path, a tag of another worker's file).
+        std::shared_lock indexLock(m_indexLock);
+        if (m_index)
+            return m_index->Find(wanted);
+    }
     std::shared_lock lock(m_lock);
-    return FindLocked(vq::WithoutFragment(address));
+    return FindLocked(wanted);
 }
 
 CVQDocNode* CVQDocTree::FindByAddress(std::string_view address, std::string& localPath) const {

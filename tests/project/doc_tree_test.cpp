@@ -5,9 +5,11 @@
 #include "desktop/project/node_placement.h"
 #include "tests/support/temp_dir.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -514,6 +516,34 @@ TEST(DocTree, WalksWhileWorkersAppend) {
         t.join();
     EXPECT_EQ(tree.NodeCount(), static_cast<std::size_t>(kWorkers * (kPerWorker + 1)));
     EXPECT_EQ(tree.Recount(), tree.NodeCount());
+}
+
+// A parser's look-up reads the address index alone: it neither waits for a writer of the tree
+// (another worker's title or path) nor meets a node while its address is being changed.
+TEST(DocTree, IndexedLookUpsPassTheTreesWritersAndMovingAddresses) {
+    SmallTree t;
+    ASSERT_TRUE(t.tree.RebuildIndex());
+    {
+        const std::lock_guard writer(t.tree.Lock());
+        auto lookUp = std::async(std::launch::async,
+                                 [&t] { return t.tree.FindByAddress("http://s.com/d/a2.htm"); });
+        ASSERT_EQ(lookUp.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        EXPECT_EQ(lookUp.get(), t.a2);
+    }
+    std::atomic<bool> moving{true};
+    std::thread mover([&t, &moving] {
+        for (int i = 0; i < 2000; ++i)
+            t.tree.SetAddress(t.a2, i % 2 ? "http://s.com/d/a2.htm" : "http://s.com/elsewhere/");
+        moving = false;
+    });
+    while (moving) {
+        for (const char* address : {"http://s.com/d/a2.htm", "http://s.com/elsewhere"}) {
+            CVQDocNode* found = t.tree.FindByAddress(address);
+            EXPECT_TRUE(found == nullptr || found == t.a2) << address;
+        }
+    }
+    mover.join();
+    EXPECT_EQ(t.tree.FindByAddress("http://s.com/d/a2.htm"), t.a2);
 }
 
 TEST(DocTree, DeepChainIsFreedWithoutRecursion) {
