@@ -523,13 +523,18 @@ TEST(DocTree, WalksWhileWorkersAppend) {
 TEST(DocTree, IndexedLookUpsPassTheTreesWritersAndMovingAddresses) {
     SmallTree t;
     ASSERT_TRUE(t.tree.RebuildIndex());
+    // The look-up outlives the writer's hold: were it to wait for the lock, the test fails
+    // instead of hanging in the look-up's end.
+    std::future<CVQDocNode*> lookUp;
+    std::future_status status = std::future_status::timeout;
     {
         const std::lock_guard writer(t.tree.Lock());
-        auto lookUp = std::async(std::launch::async,
-                                 [&t] { return t.tree.FindByAddress("http://s.com/d/a2.htm"); });
-        ASSERT_EQ(lookUp.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-        EXPECT_EQ(lookUp.get(), t.a2);
+        lookUp = std::async(std::launch::async,
+                            [&t] { return t.tree.FindByAddress("http://s.com/d/a2.htm"); });
+        status = lookUp.wait_for(std::chrono::seconds(30));
     }
+    ASSERT_EQ(status, std::future_status::ready);
+    EXPECT_EQ(lookUp.get(), t.a2);
     std::atomic<bool> moving{true};
     std::thread mover([&t, &moving] {
         for (int i = 0; i < 2000; ++i)
