@@ -27,6 +27,7 @@ public:
     // The server question for links whose extension tells nothing; without one such links make
     // nodes of group 0.
     void SetContentProbe(CVQContentProbe probe) { m_probe = std::move(probe); }
+    const CVQContentProbe& ContentProbe() const { return m_probe; }
     // The worker's own client asks it (ProbeContentKind); client must outlive the parser. With
     // answers, an address is asked once for all parsers that share them.
     void UseClient(CVQInet& client, CVQProbeAnswers* answers = nullptr);

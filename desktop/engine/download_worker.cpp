@@ -19,6 +19,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -117,6 +118,7 @@ void CVQDownloadWorker::Run() {
     const int pollMs = m_run.Options().pollMs;
     m_inet.OpenSession(m_doc, m_index == 0, &m_run.Cookies(), &m_run.HostFailures());
     m_parser.UseClient(m_inet, &m_run.ProbeAnswers());
+    AskOutsideTurn();
     m_parser.ReleaseOldFilesTo(&m_run.FileReleaser());
     // A page is read from the bytes its transfer kept, and written over in place through the
     // directory the transfer reached.
@@ -273,6 +275,32 @@ void CVQDownloadWorker::StartMissingWorkers() {
     for (int i = 1; i < limit; ++i)
         if (m_run.Reserve(i))
             m_run.Launch(i, {});
+}
+
+// Asking a server waits for it: the turn goes to another worker meanwhile. The answers that the
+// workers share are waited for outside the turn too: workers waiting in every turn for the answer
+// of one that waits for a turn would wait for ever.
+void CVQDownloadWorker::AskOutsideTurn() {
+    m_parser.SetContentProbe([this, ask = m_parser.ContentProbe()](const std::string& address,
+                                                                   CVQDoc& doc, int& contentClass) {
+        const bool inTurn = std::exchange(m_inTurn, false);
+        if (inTurn)
+            m_run.ParseTurns().Leave();
+        const int group = ask(address, doc, contentClass);
+        if (inTurn)
+            m_inTurn = m_run.ParseTurns().Enter(); // false at a stop: the reading ends early
+        return group;
+    });
+}
+
+void CVQDownloadWorker::ReadInTurn(const Attempt& attempt, CVQDocNode* node, bool storedCopy,
+                                   std::string* received) {
+    m_inTurn = m_run.ParseTurns().Enter();
+    if (m_inTurn)
+        m_parser.ParseFile(attempt.address, attempt.localPath, node, m_index, m_doc, storedCopy,
+                           received);
+    if (std::exchange(m_inTurn, false))
+        m_run.ParseTurns().Leave();
 }
 
 bool CVQDownloadWorker::IsStartPage() const {
@@ -469,8 +497,7 @@ void CVQDownloadWorker::Succeeded(Attempt& attempt) {
         // stored files, not for the server's addresses they look like.
         const bool storedCopy = disposition == kDispDone;
         std::string* received = disposition == kDispTransferred ? m_inet.ReceivedPage() : nullptr;
-        m_parser.ParseFile(attempt.address, attempt.localPath, node, m_index, m_doc, storedCopy,
-                           received);
+        ReadInTurn(attempt, node, storedCopy, received);
         if (state.stopRequest) {
             // The scan may have ended early: the next run fetches and reads the page again
             // rather than keep a page whose links were only partly taken. A copy kept from an

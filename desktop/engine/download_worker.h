@@ -66,6 +66,11 @@ private:
     bool SpeedPause();
     bool PauseBetweenFiles();
     void StartMissingWorkers();
+    // The parser asks servers what an address holds outside the worker's turn at reading.
+    void AskOutsideTurn();
+    // Reads the stored page in one of the run's turns; not at all when the stop came first.
+    void ReadInTurn(const Attempt& attempt, CVQDocNode* node, bool storedCopy,
+                    std::string* received);
     std::string ParentAddress(const CVQDocNode& node) const;
     // Whether the node's file was stored by an earlier run (it was taken as downloaded).
     bool StoredEarlier() const;
@@ -82,6 +87,7 @@ private:
     int m_takenStatus = kStatusToAnalyze; // m_node's status before this worker took it
     bool m_haveAddress = false;
     bool m_firstFile = true;
+    bool m_inTurn = false; // holds one of the run's turns at reading pages
     std::optional<std::chrono::steady_clock::time_point> m_lastSuccess;
 };
 

@@ -12,12 +12,13 @@ struct CVQStartRequest {
     bool convert = false;         // the command line asked for the conversion pass
 };
 
-// The engine's pauses in milliseconds. The defaults are the program's; only tests and the
-// benchmark shorten them.
+// The engine's pauses in milliseconds, and its turns at reading pages. The defaults are the
+// program's; only tests and the benchmark shorten them.
 struct CVQEngineOptions {
     int workerStaggerMs = 500; // between the starts of two workers
     int retryPauseMs = 500;    // before a file is tried again
     int pollMs = 500;          // idle and paused workers look again after this
     int closeWaitMs = 10000;   // the longest closing waits for the workers
     int countdownSeconds = 5;  // before the conversion pass and the AutoSync export
+    int parseTurns = 0;        // workers reading pages at once; 0: the machine's processors
 };

@@ -10,7 +10,7 @@ CVQRunContext::CVQRunContext(CVQDoc& doc, const CVQEngineOptions& options,
                              const CVQEngineHooks& hooks, const CVQStartRequest& request,
                              CVQNextNode& nextNode)
     : m_doc(doc), m_options(options), m_hooks(hooks), m_request(request), m_nextNode(nextNode),
-      m_courtesy(doc.Run().stopRequest) {
+      m_courtesy(doc.Run().stopRequest), m_parseTurns(options.parseTurns, doc.Run().stopRequest) {
     m_slots.fill(VQSlot::kEmpty);
 }
 

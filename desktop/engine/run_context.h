@@ -8,6 +8,7 @@
 #include "desktop/engine/engine_options.h"
 #include "desktop/engine/host_courtesy.h"
 #include "desktop/engine/next_node.h"
+#include "desktop/engine/parse_turns.h"
 #include "desktop/net/cookie_store.h"
 #include "desktop/net/host_failures.h"
 
@@ -43,6 +44,7 @@ public:
     CVQHostFailures& HostFailures() { return m_hostFailures; }
     // Each server's robots.txt, pauses and running transfers, for this run.
     CVQHostCourtesy& Courtesy() { return m_courtesy; }
+    CVQParseTurns& ParseTurns() { return m_parseTurns; }
     bool SpecialType() const;
     // The files total of the panel for the special types: the nodes chosen at the start.
     void SetChosenCount(std::uint64_t count) { m_chosen = count; }
@@ -88,6 +90,7 @@ private:
     CVQFileReleaser m_releaser{1};
     CVQHostFailures m_hostFailures;
     CVQHostCourtesy m_courtesy;
+    CVQParseTurns m_parseTurns;
     std::uint64_t m_chosen = 0;
 
     // Sleeps wait for the stop alone (the stop signal's own wait), idle workers for work too: a

@@ -62,7 +62,8 @@ class CVQLinkRules;
 // (CVQRunContext), its end-of-run lock, the stop signal's and a prompt's, the probe answers'
 // (CVQProbeAnswers), the run's memory of failed host look-ups (CVQHostFailures), the run's
 // per-server robots.txt, pauses and transfer counts (CVQHostCourtesy, whose waits are the stop
-// signal's, taken with its own lock let go).
+// signal's, taken with its own lock let go), the workers' turns at reading pages (CVQParseTurns:
+// a turn is waited for with no lock held and kept while the page is read, its locks taken in it).
 class CVQDoc {
 public:
     // The program options outlive the project.

@@ -795,7 +795,14 @@ TEST_F(EngineTest, AbortingAFileGivesUpThatFileOnly) {
 
 // Pages read at the same time by several workers all link to an address whose extension says
 // nothing: the server is asked what it holds once for the run, then the file is fetched once.
+// With one turn at reading pages, the worker that asks gives its turn up while it waits, and so
+// do the workers that wait for its answer: the others read on, and nobody waits for ever.
 TEST_F(EngineTest, AnAddressOfUnknownKindIsProbedOnceForTheRun) {
+    m_engine = std::make_unique<CVQDownloadEngine>(m_doc, [] {
+        CVQEngineOptions options = FastOptions();
+        options.parseTurns = 1;
+        return options;
+    }());
     std::vector<std::string> pages;
     for (int i = 1; i <= 5; ++i) {
         pages.push_back("p" + std::to_string(i) + ".htm");
@@ -812,8 +819,50 @@ TEST_F(EngineTest, AnAddressOfUnknownKindIsProbedOnceForTheRun) {
         s.startUrl = {m_server.Url("/index.htm")};
         s.threads = 5;
     });
-    Run();
+    Start(Unattended());
+    const bool ended = m_engine->WaitUntilEnded(std::chrono::seconds(30));
+    if (!ended)
+        m_engine->Stop();
+    ASSERT_TRUE(ended) << "the workers waited for each other's turns";
     ASSERT_NE(Node("/clip.qqz"), nullptr);
     EXPECT_EQ(Node("/clip.qqz")->group, vq::kGroupVideo);
     EXPECT_EQ(m_server.CountRequests("/clip.qqz"), 2u) << "one question, one transfer";
+}
+
+// A page that arrives while another worker waits for a server's answer about an address is read
+// meanwhile: with one turn at reading pages, the question does not hold the turn.
+TEST_F(EngineTest, AWorkerAskingAServerLeavesItsTurnAtReading) {
+    m_engine = std::make_unique<CVQDownloadEngine>(m_doc, [] {
+        CVQEngineOptions options = FastOptions();
+        options.parseTurns = 1;
+        return options;
+    }());
+    Serve("/index.htm", Page({"p1.htm", "p2.htm"}));
+    Serve("/p1.htm", Page({"clip.qqz"}));
+    m_server.Get("/p2\\.htm", [](const httplib::Request&, httplib::Response& response) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200)); // while p1's question is out
+        response.set_content(Page({"pic2.gif"}), "text/html");
+    });
+    std::atomic<bool> picAsked{false};
+    std::atomic<bool> answeredAfterPic{false};
+    std::atomic<int> clipRequests{0};
+    m_server.Get("/pic2\\.gif", [&](const httplib::Request&, httplib::Response& response) {
+        picAsked = true;
+        response.set_content("GIF89a", "image/gif");
+    });
+    m_server.Get("/clip\\.qqz", [&](const httplib::Request&, httplib::Response& response) {
+        if (clipRequests++ == 0) { // the question: answered once p2's picture is asked for
+            for (int i = 0; i < 500 && !picAsked; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            answeredAfterPic = picAsked.load();
+        }
+        response.set_content("clip", "video/mpeg");
+    });
+    ASSERT_TRUE(m_server.Start());
+    m_doc.EditSettings([this](CVQPrjSettings& s) { s.startUrl = {m_server.Url("/index.htm")}; });
+    Run();
+    EXPECT_TRUE(answeredAfterPic) << "p2 was read only after the question about clip.qqz";
+    ASSERT_NE(Node("/clip.qqz"), nullptr);
+    EXPECT_EQ(Node("/clip.qqz")->status, kStatusDownloaded);
+    EXPECT_EQ(Node("/pic2.gif")->status, kStatusDownloaded);
 }

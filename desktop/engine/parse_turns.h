@@ -1,0 +1,29 @@
+// The workers' turns at reading pages. Reading a page keeps a processor busy (the parse, the
+// tree's look-ups under the link lock, the rewritten page): with more readers than processors
+// they only queue at the link lock and switch threads, and 20 connections copy slower than 5.
+// Transfers are not held back: a worker waits for a turn between its page's arrival and its
+// reading, and leaves its turn while it asks a server what an address holds.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+class CVQStopSignal;
+
+class CVQParseTurns {
+public:
+    // turns 0: as many as the machine has processors.
+    CVQParseTurns(int turns, const CVQStopSignal& stop);
+
+    // Waits for a free turn; false, holding none, when the stop was requested meanwhile.
+    bool Enter();
+    void Leave();
+    int Count() const { return m_turns; }
+
+private:
+    const CVQStopSignal& m_stop;
+    const int m_turns;
+    std::mutex m_lock; // a leaf: nothing else is taken under it
+    std::condition_variable m_freed;
+    int m_free;
+};
