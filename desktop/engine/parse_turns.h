@@ -5,8 +5,7 @@
 // reading, and leaves its turn while it asks a server what an address holds.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
+#include <atomic>
 
 class CVQStopSignal;
 
@@ -18,12 +17,12 @@ public:
     // Waits for a free turn; false, holding none, when the stop was requested meanwhile.
     bool Enter();
     void Leave();
-    int Count() const { return m_turns; }
 
 private:
+    bool TryTake();
+
     const CVQStopSignal& m_stop;
     const int m_turns;
-    std::mutex m_lock; // a leaf: nothing else is taken under it
-    std::condition_variable m_freed;
-    int m_free;
+    std::atomic<int> m_free;
+    std::atomic<int> m_sleeping{0}; // workers in Enter's wait
 };
