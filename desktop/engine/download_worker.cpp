@@ -226,6 +226,9 @@ void CVQDownloadWorker::Begin() {
 // Takes the next node, or waits while others may still bring work; false when the worker ends.
 bool CVQDownloadWorker::TakeNext() {
     CVQDownloadState& state = m_doc.Run();
+    // Read before the look: the last busy worker may end between the look and the wait, and its
+    // wake-up must not be lost (worker 0 would then end the run only after a whole poll).
+    const std::uint64_t wakeSerial = m_run.WakeSerial();
     const CVQNextNode::Choice choice =
         m_run.NextNode().Take(m_index, [this](int self) { return m_run.OthersBusy(self); });
     if (choice.node) {
@@ -248,7 +251,7 @@ bool CVQDownloadWorker::TakeNext() {
     } else if (!choice.othersBusy) {
         m_run.WakeAll(); // worker 0 ends the run when nobody is busy: it must look again
     }
-    m_run.WaitForWork(m_run.Options().pollMs);
+    m_run.WaitForWork(m_run.Options().pollMs, wakeSerial);
     return true;
 }
 

@@ -38,12 +38,11 @@ bool CVQRunContext::Sleep(int ms) {
     return m_doc.Run().stopRequest.Sleep(std::chrono::milliseconds(ms));
 }
 
-void CVQRunContext::WaitForWork(int ms) {
+void CVQRunContext::WaitForWork(int ms, std::uint64_t seenSerial) {
     std::unique_lock lock(m_waitLock);
-    const std::uint64_t serial = m_wakeSerial;
     ++m_idleWaiting;
-    m_workWake.wait_for(lock, std::chrono::milliseconds(ms), [this, serial] {
-        return m_wakeSerial != serial || m_doc.Run().stopRequest.IsSet();
+    m_workWake.wait_for(lock, std::chrono::milliseconds(ms), [this, seenSerial] {
+        return m_wakeSerial != seenSerial || m_doc.Run().stopRequest.IsSet();
     });
     --m_idleWaiting;
 }

@@ -13,6 +13,7 @@
 #include "desktop/net/host_failures.h"
 
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -52,8 +53,12 @@ public:
 
     // Sleeps up to ms; false at once when the stop request is set.
     bool Sleep(int ms);
-    // An idle worker's wait: up to ms, shorter when work may have come or the run ends.
-    void WaitForWork(int ms);
+    // The wake-ups so far. A worker reads it before it looks for work and hands it to
+    // WaitForWork: a wake-up that comes between the look and the wait then ends the wait at once.
+    std::uint64_t WakeSerial() const { return m_wakeSerial.load(); }
+    // An idle worker's wait: up to ms, shorter when work may have come (a wake-up since
+    // seenSerial) or the run ends.
+    void WaitForWork(int ms, std::uint64_t seenSerial);
     // The wait between two worker starts: up to ms, shorter when the download stops or worker 0
     // has found no work left (then no further worker is wanted); false in those cases.
     bool StaggerPause(int ms);
@@ -97,9 +102,9 @@ private:
     // finished node does not wake every sleeping worker, and none when no worker is idle.
     std::mutex m_waitLock;
     std::condition_variable m_workWake;
-    std::condition_variable m_staggerWake; // the control thread between two worker starts
-    std::uint64_t m_wakeSerial = 0;
-    int m_idleWaiting = 0; // workers in WaitForWork
+    std::condition_variable m_staggerWake;      // the control thread between two worker starts
+    std::atomic<std::uint64_t> m_wakeSerial{0}; // raised under m_waitLock
+    int m_idleWaiting = 0;                      // workers in WaitForWork
 
     mutable std::mutex m_slotLock;
     std::array<VQSlot, kMaxWorkers> m_slots{};

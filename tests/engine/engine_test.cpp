@@ -1,4 +1,6 @@
+#include "desktop/engine/next_node.h"
 #include "desktop/engine/page_recorder.h"
+#include "desktop/engine/run_context.h"
 #include "desktop/project/prompt.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
@@ -827,6 +829,21 @@ TEST_F(EngineTest, AnAddressOfUnknownKindIsProbedOnceForTheRun) {
     ASSERT_NE(Node("/clip.qqz"), nullptr);
     EXPECT_EQ(Node("/clip.qqz")->group, vq::kGroupVideo);
     EXPECT_EQ(m_server.CountRequests("/clip.qqz"), 2u) << "one question, one transfer";
+}
+
+// An idle worker looks for work, finds none while another is still busy, and then waits; the
+// busy one ends in between and wakes the idle ones (nobody is busy any more). That wake-up ends
+// the wait at once instead of a whole poll later, which held the end of every run that met it.
+TEST_F(EngineTest, AWakeUpBetweenTheLookForWorkAndTheWaitIsNotLost) {
+    const CVQEngineOptions options = FastOptions();
+    const CVQEngineHooks hooks;
+    CVQNextNode next(m_doc);
+    CVQRunContext run(m_doc, options, hooks, Unattended(), next);
+    const std::uint64_t seen = run.WakeSerial(); // before the look
+    run.WakeAll();                               // the last busy worker ended
+    const auto start = std::chrono::steady_clock::now();
+    run.WaitForWork(30000, seen);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 // A page that arrives while another worker waits for a server's answer about an address is read
