@@ -34,7 +34,7 @@ int* Word(std::atomic<int>& value) {
 } // namespace
 
 CVQParseTurns::CVQParseTurns(int turns, const CVQStopSignal& stop)
-    : m_stop(stop), m_turns(TurnsFor(turns)), m_free(m_turns) {}
+    : m_stop(stop), m_free(TurnsFor(turns)) {}
 
 bool CVQParseTurns::TryTake() {
     int free = m_free.load();

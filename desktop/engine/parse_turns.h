@@ -22,7 +22,6 @@ private:
     bool TryTake();
 
     const CVQStopSignal& m_stop;
-    const int m_turns;
     std::atomic<int> m_free;
     std::atomic<int> m_sleeping{0}; // workers in Enter's wait
 };

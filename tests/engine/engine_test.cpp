@@ -800,11 +800,9 @@ TEST_F(EngineTest, AbortingAFileGivesUpThatFileOnly) {
 // With one turn at reading pages, the worker that asks gives its turn up while it waits, and so
 // do the workers that wait for its answer: the others read on, and nobody waits for ever.
 TEST_F(EngineTest, AnAddressOfUnknownKindIsProbedOnceForTheRun) {
-    m_engine = std::make_unique<CVQDownloadEngine>(m_doc, [] {
-        CVQEngineOptions options = FastOptions();
-        options.parseTurns = 1;
-        return options;
-    }());
+    CVQEngineOptions oneTurn = FastOptions();
+    oneTurn.parseTurns = 1;
+    m_engine = std::make_unique<CVQDownloadEngine>(m_doc, oneTurn);
     std::vector<std::string> pages;
     for (int i = 1; i <= 5; ++i) {
         pages.push_back("p" + std::to_string(i) + ".htm");
@@ -849,11 +847,9 @@ TEST_F(EngineTest, AWakeUpBetweenTheLookForWorkAndTheWaitIsNotLost) {
 // A page that arrives while another worker waits for a server's answer about an address is read
 // meanwhile: with one turn at reading pages, the question does not hold the turn.
 TEST_F(EngineTest, AWorkerAskingAServerLeavesItsTurnAtReading) {
-    m_engine = std::make_unique<CVQDownloadEngine>(m_doc, [] {
-        CVQEngineOptions options = FastOptions();
-        options.parseTurns = 1;
-        return options;
-    }());
+    CVQEngineOptions oneTurn = FastOptions();
+    oneTurn.parseTurns = 1;
+    m_engine = std::make_unique<CVQDownloadEngine>(m_doc, oneTurn);
     Serve("/index.htm", Page({"p1.htm", "p2.htm"}));
     Serve("/p1.htm", Page({"clip.qqz"}));
     m_server.Get("/p2\\.htm", [](const httplib::Request&, httplib::Response& response) {
