@@ -15,7 +15,10 @@ if [ "${1:-}" = "--gui" ]; then
 fi
 
 scripts/install-deps
-scripts/build default >/dev/null
+# Only the programs this run starts: the tests and benchmarks are ./test.sh's to build.
+programs=(velloquin-cli)
+$gui && programs+=(velloquin)
+scripts/build default "${programs[@]}" >/dev/null
 cli="$PWD/build/default/cli/velloquin-cli"
 
 if [ $# -gt 0 ]; then
