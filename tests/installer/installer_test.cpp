@@ -149,8 +149,9 @@ TEST(AppManagerStandIn, InstallsTheViewerAndSetsTheDeviceKind) {
     const std::string device = dir.File("device");
     fs::create_directories(device);
     const std::string programs = VQ_PROGRAM_DIR;
+    const std::string descriptions = std::string(VQ_BUILD_DATA_DIR) + "/installer";
     CVQChildProcess manager(programs + "/velloquin-app-manager",
-                            {programs + "/smartphone_install.ini"}, dir.Path());
+                            {descriptions + "/smartphone_install.ini"}, dir.Path());
     manager.SetEnv("VELLOQUIN_DEVICE_ROOT", device);
     manager.SetEnv("XDG_CONFIG_HOME", dir.File("config"));
     ASSERT_EQ(manager.Run(), 0) << manager.Stderr();
@@ -162,7 +163,7 @@ TEST(AppManagerStandIn, InstallsTheViewerAndSetsTheDeviceKind) {
     EXPECT_EQ(viewerRegistry.ReadString("Options", "PlatformType", ""), "Smartphone");
 
     CVQChildProcess unplugged(programs + "/velloquin-app-manager",
-                              {programs + "/pocketpc_install.ini"}, dir.Path());
+                              {descriptions + "/pocketpc_install.ini"}, dir.Path());
     unplugged.SetEnv("VELLOQUIN_DEVICE_ROOT", dir.File("no device"));
     EXPECT_EQ(unplugged.Run(), 1);
     EXPECT_NE(unplugged.Stderr().find("no device is connected"), std::string::npos);
