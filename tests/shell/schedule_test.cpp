@@ -1,11 +1,14 @@
 // The schedule's rules against a clock the test sets, its registry values, and its entries as
 // systemd timers (texts only: nothing is installed).
+#include "desktop/resources/string_table.h"
 #include "desktop/shell/projects/schedule.h"
 #include "desktop/shell/projects/schedule_timer.h"
 #include "platform/registry.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
@@ -348,6 +351,84 @@ TEST(ScheduleTimer, UnitsRunTheTerminalProgramOnTheProject) {
 
     e.file = "/a\nExecStart=/bin/evil";
     EXPECT_FALSE(CVQScheduleTimer::Units(e, "/usr/bin/velloquin-cli"));
+}
+
+// A systemctl that answers as the script says, first on the PATH; the user's units in a folder of
+// the test's own.
+class FakeSystemctl {
+public:
+    explicit FakeSystemctl(const std::string& script) {
+        WriteProgram(m_dir.File("bin/systemctl"), "#!/bin/sh\n" + script);
+        m_path = std::getenv("PATH");
+        m_config = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("PATH", (m_dir.File("bin") + ":" + m_path).c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_dir.File("config").c_str(), 1);
+    }
+    ~FakeSystemctl() {
+        setenv("PATH", m_path.c_str(), 1);
+        if (m_config.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
+    }
+    std::size_t UnitFiles() const {
+        std::error_code code;
+        std::size_t count = 0;
+        for (std::filesystem::directory_iterator it(m_dir.File("config/systemd/user"), code), end;
+             !code && it != end; it.increment(code))
+            ++count;
+        return count;
+    }
+    static void WriteProgram(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path) << text;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+private:
+    CVQTempDir m_dir;
+    std::string m_path;
+    std::string m_config;
+};
+
+TEST(ScheduleTimer, AFailedInstallSaysWhyAndLeavesNoUnit) {
+    CVQScheduleEntry e;
+    e.file = "/home/ann/site.vqp";
+    e.interval = kIntervalDaily;
+    const auto units = CVQScheduleTimer::Units(e, "/usr/bin/velloquin-cli");
+    ASSERT_TRUE(units);
+    const std::string noBus = "echo 'Failed to connect to bus: No medium found' >&2; exit 1\n";
+    struct {
+        const char* what;
+        std::string script;
+        bool installed;
+        std::size_t unitFiles;
+    } const cases[] = {
+        {"no user service manager", noBus, false, 0},
+        {"the timer refused", "case \"$2\" in enable) echo 'Unit is masked.' >&2; exit 1;; esac\n",
+         false, 0},
+        {"installed", "exit 0\n", true, 2},
+    };
+    for (const auto& c : cases) {
+        const FakeSystemctl systemctl(c.script);
+        std::string error;
+        EXPECT_EQ(CVQScheduleTimer::Install(*units, error), c.installed) << c.what;
+        EXPECT_EQ(systemctl.UnitFiles(), c.unitFiles) << c.what;
+        if (c.script == noBus) {
+            EXPECT_EQ(error, VQText(IDS_SCHEDULE_NO_USER_MANAGER));
+        } else if (!c.installed) {
+            EXPECT_NE(error.find("masked"), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(ScheduleTimer, TheTimerRunsTheTerminalProgramBesideTheDesktopProgram) {
+    const CVQTempDir programs;
+    FakeSystemctl::WriteProgram(programs.File("velloquin-cli"), "#!/bin/sh\n");
+    EXPECT_EQ(CVQScheduleTimer::TerminalProgram(programs.Path()), programs.File("velloquin-cli"));
+    // Elsewhere the build tree's or the PATH's, never a name that is not there.
+    const std::string found = CVQScheduleTimer::TerminalProgram(programs.File("none"));
+    EXPECT_TRUE(found.empty() || std::filesystem::is_regular_file(found)) << found;
 }
 
 } // namespace

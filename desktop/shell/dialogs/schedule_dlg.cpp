@@ -265,7 +265,11 @@ void CVQScheduleDlg::InstallTimer() {
         return;
     const CVQScheduleEntry& entry = m_edit.Entries()[static_cast<std::size_t>(m_row)];
     const std::string cli =
-        (QCoreApplication::applicationDirPath() + "/velloquin-cli").toStdString();
+        CVQScheduleTimer::TerminalProgram(QCoreApplication::applicationDirPath().toStdString());
+    if (cli.empty()) {
+        vq::MessageBox(this, vq::UiText(IDS_SCHEDULE_NO_TERMINAL_PROGRAM), QMessageBox::Critical);
+        return;
+    }
     const std::optional<CVQTimerUnits> units = CVQScheduleTimer::Units(entry, cli);
     if (!units) {
         vq::MessageBox(this, vq::UiText(IDS_SCHEDULE_TIMER_RULE), QMessageBox::Information);

@@ -1,14 +1,17 @@
 // Schedule entries as systemd user timers.
 #include "desktop/shell/projects/schedule_timer.h"
 
+#include "desktop/resources/string_table.h"
 #include "platform/process.h"
 #include "platform/user_dirs.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +49,37 @@ bool Systemctl(const std::vector<std::string>& args, std::string& error) {
         return true;
     error = !result.err.empty() ? result.err : "systemctl --user " + args.front();
     return false;
+}
+
+// A session without a user service manager (no session bus: a server, a container, a login
+// without systemd) answers every "systemctl --user" with a bus error; the timer would never run.
+bool UserManagerRuns() {
+    const CVQProcessResult result = CVQProcess::Run("systemctl", {"--user", "show-environment"});
+    return result.started && result.exitCode == 0;
+}
+
+void RemoveUnits(const std::filesystem::path& folder, const std::string& name) {
+    std::error_code code;
+    std::filesystem::remove(folder / (name + ".timer"), code);
+    std::filesystem::remove(folder / (name + ".service"), code);
+}
+
+bool IsProgram(const std::string& path) {
+    return !path.empty() && ::access(path.c_str(), X_OK) == 0 &&
+           std::filesystem::is_regular_file(path);
+}
+
+std::string OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && IsProgram(folder + "/" + name))
+            return folder + "/" + name;
+        start = end + 1;
+    }
+    return {};
 }
 
 } // namespace
@@ -137,24 +171,41 @@ std::string CVQScheduleTimer::UnitFolder() {
     return vq::ConfigHome() + "/systemd/user";
 }
 
+std::string CVQScheduleTimer::TerminalProgram(const std::string& programFolder) {
+    if (const std::string beside = programFolder + "/velloquin-cli"; IsProgram(beside))
+        return beside;
+    // The build tree keeps the terminal program in a folder of its own.
+    if (IsProgram(VQ_BUILD_CLI_PATH))
+        return VQ_BUILD_CLI_PATH;
+    return OnPath("velloquin-cli");
+}
+
 bool CVQScheduleTimer::Install(const CVQTimerUnits& units, std::string& error) {
+    if (!UserManagerRuns()) {
+        error = VQText(IDS_SCHEDULE_NO_USER_MANAGER);
+        return false;
+    }
     const std::filesystem::path folder = UnitFolder();
     std::error_code code;
     std::filesystem::create_directories(folder, code);
     if (!WriteFile(folder / (units.name + ".service"), units.service) ||
         !WriteFile(folder / (units.name + ".timer"), units.timer)) {
+        RemoveUnits(folder, units.name);
         error = folder.string();
         return false;
     }
-    return Systemctl({"daemon-reload"}, error) &&
-           Systemctl({"enable", "--now", units.name + ".timer"}, error);
+    if (Systemctl({"daemon-reload"}, error) &&
+        Systemctl({"enable", "--now", units.name + ".timer"}, error))
+        return true;
+    RemoveUnits(folder, units.name);
+    std::string ignored;
+    Systemctl({"daemon-reload"}, ignored);
+    return false;
 }
 
 bool CVQScheduleTimer::Uninstall(const std::string& name, std::string& error) {
     const std::filesystem::path folder = UnitFolder();
     const bool disabled = Systemctl({"disable", "--now", name + ".timer"}, error);
-    std::error_code code;
-    std::filesystem::remove(folder / (name + ".timer"), code);
-    std::filesystem::remove(folder / (name + ".service"), code);
+    RemoveUnits(folder, name);
     return Systemctl({"daemon-reload"}, error) && disabled;
 }

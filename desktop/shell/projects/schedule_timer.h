@@ -30,7 +30,11 @@ public:
 
     // The folder of the user's own units: $XDG_CONFIG_HOME/systemd/user.
     static std::string UnitFolder();
-    // Writes both units and enables the timer with "systemctl --user"; false with the reason.
+    // The terminal program a timer runs, for a program in programFolder: beside it (installed),
+    // else the build tree's, else the first on the PATH; empty when there is none.
+    static std::string TerminalProgram(const std::string& programFolder);
+    // Writes both units and enables the timer with "systemctl --user"; false with the reason. A
+    // session without a user service manager is told in words, and a failure leaves no unit.
     static bool Install(const CVQTimerUnits& units, std::string& error);
     // Disables the timer and removes both units; false with the reason.
     static bool Uninstall(const std::string& name, std::string& error);
