@@ -15,6 +15,8 @@ ctest --preset default
 
 # A Release build, as a packager makes it: the optimiser finds warnings the others do not.
 scripts/build release
+# The Debian package made from it, checked as a distribution checks one.
+scripts/check-package "$(scripts/package build/package-out build/release)"
 
 scripts/build asan
 # intercept_tls_get_addr=0: this compiler's sanitizer runtime takes a thread's dynamic TLS block

@@ -1,6 +1,7 @@
 // velloquin-cli: the terminal front end over the same core as the desktop program.
 #include "cli/cli_context.h"
 #include "cli/command_kind.h"
+#include "cli/completion_script.h"
 #include "cli/download_commands.h"
 #include "cli/export_command.h"
 #include "cli/help_text.h"
@@ -37,6 +38,13 @@ int main(int argc, char** argv) {
     // The build writes the manual page with it; it is not listed.
     app.add_subcommand("manual", VQText(IDS_CLI_MAN))->group("")->callback([&app] {
         std::cout << vq::ManualPage(app);
+    });
+    // So are the shell completion scripts.
+    std::string shell;
+    CLI::App* completion = app.add_subcommand("completion", VQText(IDS_CLI_COMPLETION))->group("");
+    completion->add_option("shell", shell)->required()->check(CLI::IsMember({"bash", "zsh"}));
+    completion->callback([&app, &shell] {
+        std::cout << (shell == "zsh" ? vq::ZshCompletion(app) : vq::BashCompletion(app));
     });
 
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,4 +1,5 @@
 // velloquin-viewer: browses the projects Velloquin Desktop copied to a device.
+#include "platform/version_flag.h"
 #include "viewer/main_wnd.h"
 #include "viewer/single_instance.h"
 #include "viewer/viewer_app.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    if (vq::PrintsVersion(argc, argv, "velloquin-viewer", "5.0"))
+        return 0;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velloquin-viewer"));
     QApplication::setApplicationVersion(QStringLiteral("5.0"));

@@ -2,11 +2,14 @@
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/web_browser_control.h"
 #include "platform/registry.h"
+#include "platform/version_flag.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char** argv) {
+    if (vq::PrintsVersion(argc, argv, "velloquin", "5.0"))
+        return 0;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velloquin"));
     QApplication::setApplicationVersion(QStringLiteral("5.0"));
