@@ -4,6 +4,7 @@
 #include "cli/password_source.h"
 #include "desktop/export/privacy.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/project_file.h"
 #include "desktop/resources/string_table.h"
 #include "platform/registry.h"
 
@@ -36,12 +37,23 @@ int CVQCliContext::Fail(const std::string& message) const {
     return kExitError;
 }
 
-bool CVQCliContext::OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy* with) const {
+bool CVQCliContext::OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy* with,
+                                VQOpenFor why) const {
     std::error_code ec;
     // A missing file would otherwise leave a log file of its name behind.
     if (!fs::is_regular_file(path, ec)) {
         Fail(VQFormat(IDS_CANNOT_OPEN_FILE, path.c_str()));
         return false;
+    }
+    // Taken before the file is read: an encryption running meanwhile replaces it.
+    if (why == VQOpenFor::Change || CVQProjectFile::IsEncrypted(path) ||
+        fs::exists(CVQPrivacy::DownloadedArchivePath(path), ec)) {
+        std::string refusal;
+        if (!doc.LockForDownload(&refusal, path)) {
+            Fail(refusal);
+            return false;
+        }
+        CVQProjectFile::RemoveInterruptedSaves(path);
     }
     (with ? *with : *privacy).Install(doc);
     if (doc.Load(path, false))

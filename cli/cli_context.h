@@ -21,6 +21,11 @@ enum VQExitCode : int {
     kExitStopped = 4, // the user stopped the download (Ctrl+C)
 };
 
+// Why a command opens a project: to change it or its files (under the project's lock, refused
+// while another program holds it), or only to read it (locked only when opening it unpacks
+// encrypted files, which closing packs again).
+enum class VQOpenFor { Change, Reading };
+
 struct CVQCliContext {
     CVQCliContext(std::ostream& outStream, std::ostream& errStream);
 
@@ -38,8 +43,10 @@ struct CVQCliContext {
     // or cannot be read as a project. An encrypted project is decrypted with privacy, by default
     // one that asks for the password on the terminal (or reads it from standard input). A
     // damaged project file is never replaced unasked: its backup copy is named, and loaded (with
-    // a line that says so) only with useBackup.
-    bool OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy* privacy = nullptr) const;
+    // a line that says so) only with useBackup. The lock, once taken, stays with doc; what
+    // interrupted saves left beside the file is removed under it.
+    bool OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy* privacy = nullptr,
+                     VQOpenFor why = VQOpenFor::Change) const;
     // Closes a project that a command opened: what its privacy settings encrypt is encrypted.
     void CloseProject(CVQDoc& doc) const;
 

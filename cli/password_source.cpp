@@ -4,6 +4,8 @@
 #include "desktop/export/privacy.h"
 #include "desktop/resources/string_table.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <istream>
@@ -13,12 +15,27 @@
 
 namespace {
 
-bool ReadLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line))
-        return false;
+// No one types a password this long; a longer first line is some other file, read no further.
+constexpr std::size_t kPasswordMax = 1024;
+
+enum class VQLine { Read, Empty, TooLong };
+
+// The first line, up to kPasswordMax bytes, without reading the rest of the input.
+VQLine ReadLine(std::istream& in, std::string& line) {
+    line.clear();
+    char c = 0;
+    while (in.get(c) && c != '\n') {
+        if (line.size() == kPasswordMax)
+            return VQLine::TooLong;
+        line += c;
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return true;
+    return line.empty() && !in ? VQLine::Empty : VQLine::Read;
+}
+
+bool IsBlank(const std::string& password) {
+    return password.find_first_not_of(" \t\r\v\f") == std::string::npos;
 }
 
 // One answer typed on the terminal with the echo off.
@@ -40,7 +57,9 @@ std::optional<std::string> AskTerminal(int tty, const std::string& question) {
             ended = true;
             break;
         }
-        answer += c;
+        // Typing goes on to the end of the line; what is beyond the limit is not kept.
+        if (answer.size() <= kPasswordMax)
+            answer += c;
     }
     if (echoOff)
         ::tcsetattr(tty, TCSAFLUSH, &old);
@@ -56,29 +75,73 @@ CVQPasswordSource::CVQPasswordSource(std::string passwordFile, std::istream& in,
 std::optional<std::string> CVQPasswordSource::Get(bool confirm) {
     if (!m_read) {
         m_read = true;
-        m_password = ReadOnce(confirm);
-        if (m_password && !vq::PasswordIsAscii(*m_password)) {
-            m_err << VQText(IDS_PASSWORD_NOT_ASCII) << '\n';
-            m_password.reset();
-        }
+        m_password = Checked(ReadOnce(confirm));
     }
     return m_password;
 }
 
-std::optional<std::string> CVQPasswordSource::ReadOnce(bool confirm) {
-    std::string line;
-    if (m_file == "-" || (m_file.empty() && !::isatty(STDIN_FILENO))) {
-        if (ReadLine(m_in, line))
-            return line;
-        m_err << VQText(IDS_CLI_NO_PASSWORD) << '\n';
+// Every command refuses alike what cannot be a password: nothing, blanks, a whole file's worth.
+std::optional<std::string> CVQPasswordSource::Checked(std::optional<std::string> password) {
+    if (!password)
+        return password;
+    if (password->size() > kPasswordMax) {
+        TooLong();
         return std::nullopt;
     }
+    if (IsBlank(*password)) {
+        m_err << VQFormat(IDS_CLI_PASSWORD_BLANK, SourceName().c_str()) << '\n';
+        return std::nullopt;
+    }
+    if (!vq::PasswordIsAscii(*password)) {
+        m_err << VQText(IDS_PASSWORD_NOT_ASCII) << '\n';
+        return std::nullopt;
+    }
+    return password;
+}
+
+void CVQPasswordSource::TooLong() {
+    m_err << VQFormat(IDS_CLI_PASSWORD_TOO_LONG, SourceName().c_str(),
+                      static_cast<int>(kPasswordMax))
+          << '\n';
+}
+
+std::string CVQPasswordSource::SourceName() const {
+    if (m_file == "-" || (m_file.empty() && !::isatty(STDIN_FILENO)))
+        return VQText(IDS_CLI_STANDARD_INPUT);
+    if (m_file.empty())
+        return VQText(IDS_CLI_THE_TERMINAL);
+    return "'" + m_file + "'";
+}
+
+std::optional<std::string> CVQPasswordSource::ReadOnce(bool confirm) {
+    if (m_file == "-" || (m_file.empty() && !::isatty(STDIN_FILENO)))
+        return FirstLine(m_in, true);
     if (m_file.empty())
         return Prompt(confirm);
     std::ifstream file(m_file, std::ios::binary);
-    if (file && ReadLine(file, line))
+    if (!file) {
+        m_err << VQFormat(IDS_CLI_PASSWORD_FILE_ERROR, m_file.c_str(), std::strerror(errno))
+              << '\n';
+        return std::nullopt;
+    }
+    return FirstLine(file, false);
+}
+
+// An empty standard input gave no password at all; an empty file gave an empty one.
+std::optional<std::string> CVQPasswordSource::FirstLine(std::istream& in, bool standardInput) {
+    std::string line;
+    switch (ReadLine(in, line)) {
+    case VQLine::Read:
         return line;
-    m_err << VQFormat(IDS_CANNOT_OPEN_FILE, m_file.c_str()) << '\n';
+    case VQLine::TooLong:
+        TooLong();
+        return std::nullopt;
+    case VQLine::Empty:
+        break;
+    }
+    if (!standardInput)
+        return std::string();
+    m_err << VQText(IDS_CLI_NO_PASSWORD) << '\n';
     return std::nullopt;
 }
 

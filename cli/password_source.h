@@ -14,12 +14,18 @@ public:
 
     // The password; the same one on every call. With confirm a prompt asks twice and the two
     // answers must match. std::nullopt (after a message on err) when there is none to read, the
-    // answers differ, or it holds a character above code 127.
+    // answers differ, or it is refused: empty or blank, longer than 1024 bytes (read no further),
+    // or holding a character above code 127.
     std::optional<std::string> Get(bool confirm = false);
 
 private:
     std::optional<std::string> ReadOnce(bool confirm);
     std::optional<std::string> Prompt(bool confirm);
+    std::optional<std::string> FirstLine(std::istream& in, bool standardInput);
+    std::optional<std::string> Checked(std::optional<std::string> password);
+    void TooLong();
+    // Where the password came from, for a message.
+    std::string SourceName() const;
 
     std::string m_file;
     std::istream& m_in;

@@ -7,13 +7,17 @@
 #include "cli/percent_line.h"
 #include "cli/terminal_observer.h"
 #include "desktop/export/privacy.h"
+#include "desktop/export/stored_files.h"
 #include "desktop/export/zip_export.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_table.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <ostream>
 
 namespace {
@@ -89,8 +93,6 @@ int Encrypt(const CVQCliContext& context, const CVQArchiveArgs& args, bool proje
         const std::optional<std::string> given = source.Get(true);
         if (!given)
             return kExitError;
-        if (given->empty())
-            return context.Fail(VQText(IDS_NEED_PASSWORD));
         password = *given;
     }
     p.doc.EditSettings([&](CVQPrjSettings& s) {
@@ -120,6 +122,19 @@ int Encrypt(const CVQCliContext& context, const CVQArchiveArgs& args, bool proje
     return kExitCompleted;
 }
 
+// The files the project says were downloaded: those that must be on disk once it is decrypted.
+std::vector<std::string> DownloadedFiles(CVQDoc& doc) {
+    std::vector<std::string> paths;
+    std::lock_guard lock(doc.TreeLock());
+    doc.Tree().WalkPreOrder(nullptr, [&](CVQDocNode& node) {
+        const bool downloaded = node.status == kStatusDownloaded || node.status == kStatusToCheck;
+        if (downloaded && !node.LocalPath().empty())
+            paths.emplace_back(node.LocalPath());
+        return true;
+    });
+    return paths;
+}
+
 int Decrypt(const CVQCliContext& context, const CVQArchiveArgs& args) {
     CVQPasswordSource source(args.passwordFile, std::cin, context.err);
     CVQPrivacy privacy([&source] { return source.Get(); });
@@ -128,9 +143,15 @@ int Decrypt(const CVQCliContext& context, const CVQArchiveArgs& args) {
     if (!context.OpenProject(p.doc, path, &privacy))
         return kExitError;
     std::error_code ec;
-    if (std::filesystem::exists(CVQPrivacy::DownloadedArchivePath(path), ec) &&
-        p.doc.Settings()->encryptDownloadedFiles)
-        return kExitError; // the message said why; the archive keeps what it holds
+    const std::string archive = CVQPrivacy::DownloadedArchivePath(path);
+    if (std::filesystem::exists(archive, ec) && p.doc.Settings()->encryptDownloadedFiles) {
+        // The message said why. Unopened, the archive is as it was and the project file is
+        // packed again on closing; after a partial unpacking what came back stays on disk.
+        if (!privacy.LastUnpack().ran)
+            return kExitError;
+        p.encryptOnClose = false;
+        return context.Fail(VQFormat(IDS_CLI_DECRYPT_LEFT, path.c_str(), archive.c_str()));
+    }
     p.doc.EditSettings([](CVQPrjSettings& s) {
         s.encryptProjectFiles = 0;
         s.encryptDownloadedFiles = 0;
@@ -138,7 +159,15 @@ int Decrypt(const CVQCliContext& context, const CVQArchiveArgs& args) {
     p.doc.SetModified();
     if (!p.doc.Save())
         return context.Fail(VQFormat(IDS_CLI_NOT_SAVED, path.c_str()));
-    context.out << VQFormat(IDS_CLI_DECRYPTED, path.c_str()) << std::endl;
+    const std::vector<std::string> downloaded = DownloadedFiles(p.doc);
+    const auto missing =
+        std::count_if(downloaded.begin(), downloaded.end(),
+                      [](const std::string& file) { return !vq::IsRegularFile(file); });
+    const int restored = privacy.LastUnpack().restored;
+    if (missing > 0)
+        return context.Fail(VQFormat(IDS_CLI_FILES_MISSING, path.c_str(), static_cast<int>(missing),
+                                     static_cast<int>(downloaded.size()), restored));
+    context.out << VQFormat(IDS_CLI_DECRYPTED, path.c_str(), restored) << std::endl;
     return kExitCompleted;
 }
 

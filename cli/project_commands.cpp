@@ -83,7 +83,7 @@ std::string FlatLine(const CVQDocNode& node, bool withReferrer) {
 
 int PrintTree(const CVQCliContext& context, const std::string& project, const CVQTreeView& view) {
     ReadOnlyProject p(context);
-    if (!context.OpenProject(p.doc, context.Absolute(project)))
+    if (!context.OpenProject(p.doc, context.Absolute(project), nullptr, VQOpenFor::Reading))
         return kExitError;
     const int status = view.failed ? kStatusError : view.status;
     std::lock_guard lock(p.doc.TreeLock());
@@ -138,7 +138,7 @@ int PrintLog(const CVQCliContext& context, const std::string& project) {
 int ExportContents(const CVQCliContext& context, const std::string& project,
                    const std::string& file) {
     ReadOnlyProject p(context);
-    if (!context.OpenProject(p.doc, context.Absolute(project)))
+    if (!context.OpenProject(p.doc, context.Absolute(project), nullptr, VQOpenFor::Reading))
         return kExitError;
     const CVQContentsExport how = vq::ContentsExportOf(p.doc);
     std::string target = context.Absolute(file);

@@ -191,12 +191,28 @@ CZipArchive::~CZipArchive() {
 bool CZipArchive::Fail(VQZipError error, std::string text) {
     m_error = error;
     m_errorText = std::move(text);
+    m_systemError = 0;
     return false;
+}
+
+bool CZipArchive::FailSystem(VQZipError error, const std::string& what) {
+    const int code = errno;
+    Fail(error,
+         what.empty() ? std::string(std::strerror(code)) : what + ": " + std::strerror(code));
+    m_systemError = code;
+    return false;
+}
+
+bool CZipArchive::NoRoomLeft() const {
+    return m_systemError == ENOSPC || m_systemError == EDQUOT || m_systemError == EFBIG;
 }
 
 bool CZipArchive::FailFromLibrary(VQZipError error) {
     zip_error_t* e = zip_get_error(m_zip);
-    return Fail(ErrorKind(zip_error_code_zip(e), error), zip_error_strerror(e));
+    Fail(ErrorKind(zip_error_code_zip(e), error), zip_error_strerror(e));
+    if (zip_error_system_type(e) == ZIP_ET_SYS)
+        m_systemError = zip_error_code_system(e);
+    return false;
 }
 
 bool CZipArchive::Open(const std::string& path, VQOpenMode mode) {
@@ -267,8 +283,7 @@ bool CZipArchive::Close(bool abandon) {
     }
     m_zip = nullptr;
     if (ok && !m_added.empty())
-        ok = (SyncFile(m_path) && SyncDirectoryOf(m_path)) ||
-             Fail(VQZipError::Write, std::strerror(errno));
+        ok = (SyncFile(m_path) && SyncDirectoryOf(m_path)) || FailSystem(VQZipError::Write, {});
     if (ok && !m_added.empty())
         ok = Verify();
     m_added.clear();
@@ -415,7 +430,7 @@ bool CZipArchive::ReadEntry(std::uint64_t index,
             crc32(crc, reinterpret_cast<const Bytef*>(buffer.get()), static_cast<uInt>(n)));
         size += n;
         if (sink && !sink(buffer.get(), n)) {
-            ok = Fail(VQZipError::Write, std::strerror(errno));
+            ok = FailSystem(VQZipError::Write, {});
             break;
         }
     }
@@ -469,18 +484,18 @@ bool CZipArchive::ExtractFile(int index, const std::string& targetDir, bool full
 
     if (header.IsDirectory()) {
         const CVQFd dir(OpenFolders(targetDir, relative + "/"));
-        return dir.Get() >= 0 || Fail(VQZipError::Write, relative + ": " + std::strerror(errno));
+        return dir.Get() >= 0 || FailSystem(VQZipError::Write, relative);
     }
     const CVQFd dir(OpenFolders(targetDir, relative));
     if (dir.Get() < 0)
-        return Fail(VQZipError::Write, relative + ": " + std::strerror(errno));
+        return FailSystem(VQZipError::Write, relative);
     const std::string name = LastName(relative);
     const std::string partName = "." + name + ".vqpart";
     ::unlinkat(dir.Get(), partName.c_str(), 0);
     const CVQFd out(::openat(dir.Get(), partName.c_str(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (out.Get() < 0)
-        return Fail(VQZipError::Write, relative + ": " + std::strerror(errno));
+        return FailSystem(VQZipError::Write, relative);
 
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
@@ -494,7 +509,7 @@ bool CZipArchive::ExtractFile(int index, const std::string& targetDir, bool full
         const struct timespec times[2] = {{0, UTIME_OMIT}, {header.m_modTime, 0}};
         ::futimens(out.Get(), times);
         ok = ::renameat(dir.Get(), partName.c_str(), dir.Get(), name.c_str()) == 0 ||
-             Fail(VQZipError::Write, relative + ": " + std::strerror(errno));
+             FailSystem(VQZipError::Write, relative);
     }
     if (!ok)
         ::unlinkat(dir.Get(), partName.c_str(), 0);

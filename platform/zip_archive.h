@@ -83,12 +83,19 @@ public:
     VQZipError LastError() const { return m_error; }
     // The library's words for the last failure, for a log line.
     const std::string& LastErrorText() const { return m_errorText; }
+    // The system's error number behind the last failure (ENOSPC for a full disk); 0 when the
+    // failure was not the system's.
+    int LastSystemError() const { return m_systemError; }
+    // Whether the last failure was for want of room: a full disk, a quota, a file size limit.
+    bool NoRoomLeft() const;
 
     struct CVQAddedFile; // one file added: its path, entry name, size and CRC-32 as read
 
 private:
     bool Fail(VQZipError error, std::string text);
     bool FailFromLibrary(VQZipError error);
+    // A failure of the system's call just made: errno with what it was done to.
+    bool FailSystem(VQZipError error, const std::string& what);
     bool Verify();
     bool ReadEntry(std::uint64_t index, const std::function<bool(const char*, std::size_t)>& sink,
                    std::uint64_t& size, std::uint32_t& crc);
@@ -103,6 +110,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<CVQAddedFile>> m_added;
     VQZipError m_error = VQZipError::None;
     std::string m_errorText;
+    int m_systemError = 0;
 };
 
 namespace vq {

@@ -3,12 +3,14 @@
 #include "desktop/export/privacy.h"
 
 #include "desktop/export/stored_files.h"
+#include "desktop/export/zip_export.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/project_file.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
 #include "platform/zip_archive.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -19,6 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kPartSuffix = ".vqpart";
+// Entries named in a message; a full disk fails every one after it.
+constexpr std::size_t kEntriesShown = 10;
 
 std::string FileName(const std::string& path) {
     return fs::path(path).filename().string();
@@ -40,6 +44,11 @@ void RemoveLeftovers(const std::string& path) {
         if (name == part || (name.size() == part.size() + 7 && name.starts_with(part + ".")))
             fs::remove(entry.path(), ec);
     }
+}
+
+// The folder entries of the downloaded files are stored below: the project file's, with "/".
+std::string EntryRoot(const std::string& projectPath) {
+    return fs::path(projectPath).parent_path().string() + '/';
 }
 
 bool Rename(const std::string& from, const std::string& to) {
@@ -90,6 +99,38 @@ void Failed(CVQDoc& doc, int textId, bool wrongPassword = false) {
     if (wrongPassword)
         text += '\n' + VQText(IDS_WRONG_PASSWORD);
     doc.Message(text, VQIcon::Stop);
+}
+
+// A failed packing names its cause, not only the log that it packs away.
+void PackingFailed(CVQDoc& doc, int textId, const CZipArchive& archive,
+                   const std::string& archivePath) {
+    std::string text = VQText(textId);
+    if (archive.LastError() != VQZipError::None)
+        text += '\n' + vq::ArchiveFailureText(archive, archivePath);
+    doc.Message(text, VQIcon::Stop);
+}
+
+// An encrypted project file holds the project file, its log and its backup copy, each encrypted
+// and without a folder. An export of a project holds folders, or more files, or is not encrypted.
+bool IsProjectArchive(const CZipArchive& archive) {
+    const int count = archive.GetNoEntries();
+    if (count < 1 || count > 3)
+        return false;
+    CZipFileHeader header;
+    for (int i = 0; i < count; ++i) {
+        if (!archive.GetFileInfo(header, i) || header.IsDirectory() || !header.IsEncrypted())
+            return false;
+        if (header.GetFileName().find_first_of("/\\") != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+void NotProjectArchive(CVQDoc& doc, const CZipArchive& archive, const std::string& path) {
+    CZipFileHeader first;
+    archive.GetFileInfo(first, 0);
+    doc.Message(VQFormat(IDS_NOT_PROJECT_ARCHIVE, path.c_str(), first.GetFileName().c_str()),
+                VQIcon::Stop);
 }
 
 void LogLine(CVQDoc& doc, const std::string& line) {
@@ -187,7 +228,7 @@ bool CVQPrivacy::EncryptProjectFile(CVQDoc& doc) {
         archive.Close(true);
         std::error_code ec;
         fs::remove(part, ec);
-        Failed(doc, IDS_FAILED_ENCRYPT_PROJECT);
+        PackingFailed(doc, IDS_FAILED_ENCRYPT_PROJECT, archive, path);
         return false;
     }
     std::error_code ec;
@@ -224,6 +265,7 @@ bool CVQPrivacy::EncryptDownloadedFiles(CVQDoc& doc, const std::string& archiveP
     const CVQWaitWindow wait(doc, IDS_ENCRYPTING_DOWNLOADED, !progress);
     const std::string part = archivePath + std::string(kPartSuffix);
     RemoveLeftovers(archivePath);
+    const std::string root = EntryRoot(doc.PathName());
 
     // An older archive that was never unpacked holds files that are not on disk: they are kept,
     // and the files on disk replace their entries.
@@ -233,7 +275,7 @@ bool CVQPrivacy::EncryptDownloadedFiles(CVQDoc& doc, const std::string& archiveP
               : archive.Open(part, CZipArchive::kCreate);
     archive.SetPassword(doc.Settings()->privacyPassword);
     for (std::size_t i = 0; ok && i < files.size(); ++i)
-        ok = archive.AddNewFile(files[i], true);
+        ok = archive.AddNewFile(files[i], true, root);
     if (progress)
         archive.SetProgress(progress);
     ok = ok && archive.Close();
@@ -243,7 +285,7 @@ bool CVQPrivacy::EncryptDownloadedFiles(CVQDoc& doc, const std::string& archiveP
                               archive.LastErrorText().c_str()));
         archive.Close(true);
         fs::remove(part, ec);
-        Failed(doc, IDS_FAILED_ENCRYPT_DOWNLOADED);
+        PackingFailed(doc, IDS_FAILED_ENCRYPT_DOWNLOADED, archive, archivePath);
         return false;
     }
     if (deleteFiles) {
@@ -295,6 +337,11 @@ bool CVQPrivacy::DecryptProjectFile(CVQDoc& doc, const std::string& path) {
         Failed(doc, IDS_FAILED_DECRYPT_PROJECT);
         return false;
     }
+    // Another ZIP archive (an export, a server's file) given as the project is left as it is.
+    if (!IsProjectArchive(archive)) {
+        NotProjectArchive(doc, archive, path);
+        return false;
+    }
     if (!Unlock(doc, archive, m_quietCancel ? 0 : IDS_PROJECT_NOT_DECRYPTED,
                 IDS_FAILED_DECRYPT_PROJECT))
         return false;
@@ -321,6 +368,15 @@ bool CVQPrivacy::DecryptProjectFile(CVQDoc& doc, const std::string& path) {
         if (!extracted)
             target.plain.clear();
     }
+    // Whatever else entry 0 holds is not read as the project.
+    if (ok && !CVQProjectFile::IsProjectFile(folder + "/" + targets[0].plain)) {
+        std::error_code ec;
+        for (const Target& target : targets)
+            if (!target.plain.empty())
+                fs::remove(folder + "/" + target.plain, ec);
+        NotProjectArchive(doc, archive, path);
+        return false;
+    }
     // The project file is put in place last: until then the archive is still whole.
     for (auto it = targets.rbegin(); ok && it != targets.rend(); ++it)
         if (!it->plain.empty())
@@ -330,7 +386,13 @@ bool CVQPrivacy::DecryptProjectFile(CVQDoc& doc, const std::string& path) {
         for (const Target& target : targets)
             if (!target.plain.empty())
                 fs::remove(folder + "/" + target.plain, ec);
-        Failed(doc, IDS_FAILED_DECRYPT_PROJECT, archive.LastError() == VQZipError::WrongPassword);
+        if (archive.NoRoomLeft())
+            doc.Message(VQText(IDS_FAILED_DECRYPT_PROJECT) + '\n' +
+                            VQFormat(IDS_DISK_FULL_AT, folder.c_str()),
+                        VQIcon::Stop);
+        else
+            Failed(doc, IDS_FAILED_DECRYPT_PROJECT,
+                   archive.LastError() == VQZipError::WrongPassword);
         return false;
     }
     RemoveLeftovers(path);
@@ -338,6 +400,7 @@ bool CVQPrivacy::DecryptProjectFile(CVQDoc& doc, const std::string& path) {
 }
 
 bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
+    m_unpack = {};
     const std::string archivePath = DownloadedArchivePath(doc.PathName());
     std::error_code ec;
     if (doc.PathName().empty() || !fs::exists(archivePath, ec))
@@ -352,6 +415,7 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
         return false;
     if (!m_openedWith.empty())
         doc.EditSettings([this](CVQPrjSettings& s) { s.privacyPassword = m_openedWith; });
+    m_unpack.ran = true;
 
     // Only the files the project lists come back, and only inside its save directory.
     std::unordered_set<std::string> allowed;
@@ -362,15 +426,20 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
     allowed.insert('/' +
                    vq::SafeEntryPath(
                        (fs::path(report).parent_path() / CVQDownloadReport::kLogoName).string()));
+    const std::string entryRoot = EntryRoot(doc.PathName());
 
-    bool ok = true;
     std::unordered_set<std::string> roots;
     CZipFileHeader header;
     for (int i = 0; i < archive.GetNoEntries(); ++i) {
         if (!archive.GetFileInfo(header, i) || header.IsDirectory())
             continue;
+        ++m_unpack.entries;
         bool changed = false;
-        const std::string full = '/' + vq::SafeEntryPath(header.GetFileName(), &changed);
+        const std::string entry = vq::SafeEntryPath(header.GetFileName(), &changed);
+        // Below the project's folder; archives of earlier versions hold whole paths.
+        std::string full = '/' + vq::SafeEntryPath(entryRoot + entry);
+        if (!allowed.contains(full))
+            full = '/' + entry;
         if (changed)
             LogLine(doc,
                     VQFormat(IDS_LOG_ENTRY_RENAMED, header.GetFileName().c_str(), full.c_str()));
@@ -378,29 +447,53 @@ bool CVQPrivacy::DecryptDownloadedFiles(CVQDoc& doc) {
         // A refused entry keeps the archive: what it holds is not thrown away unseen.
         if (!allowed.contains(full) || root.empty()) {
             LogLine(doc, VQFormat(IDS_LOG_ENTRY_REFUSED, header.GetFileName().c_str()));
-            ok = false;
+            NotRestored(header.GetFileName(), VQText(IDS_ENTRY_NOT_OF_PROJECT));
             continue;
         }
         if (!archive.ExtractFile(i, root, false, std::string_view(full).substr(root.size()))) {
             LogLine(doc, VQFormat(IDS_LOG_ENTRY_FAILED, header.GetFileName().c_str(),
                                   archive.LastErrorText().c_str()));
-            ok = false;
+            NotRestored(header.GetFileName(), archive.LastErrorText());
+            if (archive.NoRoomLeft() && m_unpack.fullDisk.empty())
+                m_unpack.fullDisk = root;
             continue;
         }
+        ++m_unpack.restored;
         roots.insert(root);
     }
-    if (!ok) {
-        Failed(doc, IDS_FAILED_DECRYPT_DOWNLOADED);
-        return false;
-    }
-    // Every file is on disk before the archive goes.
+    // Every file is on disk before the archive goes, and before a failure is told.
     for (const std::string& root : roots)
         SyncFileSystemOf(root);
+    if (!m_unpack.notRestored.empty()) {
+        doc.Message(VQText(IDS_FAILED_DECRYPT_DOWNLOADED) + '\n' + UnpackFailureText(archivePath),
+                    VQIcon::Stop);
+        return false;
+    }
     archive.Close();
     fs::remove(archivePath, ec);
     vq::SyncParentDirectory(archivePath);
     RemoveLeftovers(archivePath);
     return true;
+}
+
+void CVQPrivacy::NotRestored(const std::string& entry, const std::string& why) {
+    m_unpack.notRestored.push_back(VQFormat(IDS_ENTRY_NOT_RESTORED, entry.c_str(), why.c_str()));
+}
+
+// How many came back, the ones that did not with their reasons (the first few; the log has them
+// all), and the full disk.
+std::string CVQPrivacy::UnpackFailureText(const std::string& archivePath) const {
+    std::string text = VQFormat(IDS_ENTRIES_NOT_RESTORED, m_unpack.restored, m_unpack.entries,
+                                archivePath.c_str());
+    const std::size_t shown = std::min(m_unpack.notRestored.size(), kEntriesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += '\n' + m_unpack.notRestored[i];
+    if (shown < m_unpack.notRestored.size())
+        text += '\n' +
+                VQFormat(IDS_ENTRIES_MORE, static_cast<int>(m_unpack.notRestored.size() - shown));
+    if (!m_unpack.fullDisk.empty())
+        text += '\n' + VQFormat(IDS_DISK_FULL_AT, m_unpack.fullDisk.c_str());
+    return text;
 }
 
 // --- The password checks of the window -----------------------------------------------------------

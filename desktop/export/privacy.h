@@ -4,16 +4,28 @@
 //
 // Nothing is lost on the way: the originals are removed only after their archive was written
 // beside its final name, flushed, read back and renamed into place, and an archive is removed
-// only after every entry was written back. A kill at any moment leaves either the files or a
-// complete archive, and the next opening finishes the work.
+// only after every entry was written back. The downloaded files are stored below the project
+// file's folder, so that a moved or renamed folder still unpacks. A kill at any moment leaves
+// either the files or a complete archive, and the next opening finishes the work.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CVQDoc;
 class CZipArchive;
+
+// What the last unpacking of a project's downloaded files did, for a front end to tell.
+struct CVQUnpackResult {
+    bool ran = false; // an archive was there and its password known
+    int entries = 0;  // the files it holds
+    int restored = 0;
+    // One line for each file that did not come back: its entry name and why.
+    std::vector<std::string> notRestored;
+    std::string fullDisk; // the folder whose disk was full, when one was
+};
 
 // Asks the user for the privacy password ("Enter Password"); std::nullopt when cancelled.
 using CVQPasswordHook = std::function<std::optional<std::string>()>;
@@ -41,6 +53,7 @@ public:
     bool DecryptProjectFile(CVQDoc& doc, const std::string& path);
     // Unpacks "<project>.vqz" when the project encrypts its downloaded files; the opened hook.
     bool DecryptDownloadedFiles(CVQDoc& doc);
+    const CVQUnpackResult& LastUnpack() const { return m_unpack; }
 
     // The project file's path with its extension replaced by "vqz".
     static std::string DownloadedArchivePath(const std::string& projectPath);
@@ -50,11 +63,14 @@ public:
 private:
     bool Unlock(CVQDoc& doc, CZipArchive& archive, int cancelledText, int failedText);
     bool PasswordForPacking(CVQDoc& doc);
+    void NotRestored(const std::string& entry, const std::string& why);
+    std::string UnpackFailureText(const std::string& archivePath) const;
 
     CVQPasswordHook m_askPassword;
     // The password that opened the project file, for its downloaded files and its settings.
     std::string m_openedWith;
     bool m_quietCancel = false;
+    CVQUnpackResult m_unpack;
 };
 
 namespace vq {

@@ -5,6 +5,7 @@
 #include <string>
 
 class CVQDoc;
+class CZipArchive;
 
 struct CVQZipExport {
     std::string archivePath;    // VQ_COPYPRDIRNAME; relative to the current folder when relative
@@ -32,5 +33,9 @@ CVQZipExport ZipExportOf(const CVQDoc& doc);
 // download's stop request cancels. On failure, with a progress window that was not cancelled,
 // "Failed to copy project." is shown.
 bool ExportToZip(CVQDoc& doc, const CVQZipExport& how, CVQExportProgress* progress = nullptr);
+
+// Why an archive could not be written: the full disk that holds it, else its path and the
+// library's or the system's words.
+std::string ArchiveFailureText(const CZipArchive& archive, const std::string& archivePath);
 
 } // namespace vq

@@ -333,20 +333,22 @@ void CVQDoc::SetPathName(const std::string& path) {
 
 // --- One download at a time --------------------------------------------------------------------
 
-bool CVQDoc::LockForDownload(std::string* refusal) {
+bool CVQDoc::LockForDownload(std::string* refusal, const std::string& path) {
+    const std::string& target = path.empty() ? m_pathName : path;
     std::unique_lock lock(m_projectLockLock);
-    if (m_projectLockCount > 0 || m_pathName.empty()) {
+    if (m_projectLockCount > 0 || target.empty()) {
         ++m_projectLockCount;
         return true;
     }
     int holder = 0;
     std::string error;
-    switch (m_projectLock.Acquire(m_pathName, holder, error)) {
+    switch (m_projectLock.Acquire(target, holder, error)) {
     case CVQProjectLock::VQResult::Held: {
         lock.unlock();
         const std::string text = holder > 0
-                                     ? VQFormat(IDS_PROJECT_LOCKED, m_pathName.c_str(), holder)
-                                     : VQFormat(IDS_PROJECT_LOCKED_BY_UNKNOWN, m_pathName.c_str());
+                                     ? VQFormat(IDS_PROJECT_LOCKED, target.c_str(), holder,
+                                                CVQProjectLock::HolderCommand(holder).c_str())
+                                     : VQFormat(IDS_PROJECT_LOCKED_BY_UNKNOWN, target.c_str());
         if (refusal)
             *refusal = text;
         else
@@ -354,7 +356,7 @@ bool CVQDoc::LockForDownload(std::string* refusal) {
         return false;
     }
     case CVQProjectLock::VQResult::Failed:
-        m_log.Text(VQFormat(IDS_PROJECT_NOT_LOCKED, m_pathName.c_str(), error.c_str()));
+        m_log.Text(VQFormat(IDS_PROJECT_NOT_LOCKED, target.c_str(), error.c_str()));
         break;
     case CVQProjectLock::VQResult::Acquired:
         break;

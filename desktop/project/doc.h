@@ -139,8 +139,9 @@ public:
     // runs. False, after a message that names the holder, when one holds it; a lock file that
     // cannot be made is told and does not stop the work. Calls nest: the lock goes with the
     // last UnlockDownload. A project without a file name needs no lock. With refusal the text
-    // goes there instead of a message.
-    bool LockForDownload(std::string* refusal = nullptr);
+    // goes there instead of a message. With path the file is locked before it is opened (a
+    // command that decrypts it on opening); the document keeps that lock until it goes.
+    bool LockForDownload(std::string* refusal = nullptr, const std::string& path = {});
     void UnlockDownload();
 
     // --- The user -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -839,6 +840,25 @@ int CreateTempBeside(const std::string& target, std::string& temp) {
     return -1;
 }
 
+// Whether name is ".NAME.PID.N" of a save beside target by a process that no longer runs.
+bool IsInterruptedSave(const std::string& name, const std::string& targetName) {
+    const std::string stem = '.' + targetName + '.';
+    if (!name.starts_with(stem))
+        return false;
+    const std::string_view rest = std::string_view(name).substr(stem.size());
+    const std::size_t dot = rest.find('.');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() < 11 &&
+               text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dot == std::string_view::npos || !digits(rest.substr(0, dot)) ||
+        !digits(rest.substr(dot + 1)))
+        return false;
+    const long pid = std::stol(std::string(rest.substr(0, dot)));
+    return pid > 0 && pid <= std::numeric_limits<pid_t>::max() &&
+           ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
 // The previous version as the backup: a second name for the old file when the file system
 // allows one, else a copy. A backup that cannot be made does not fail the save.
 void KeepBackup(const std::string& target, const std::string& backupPath) {
@@ -925,6 +945,17 @@ VQFileResult CVQProjectFile::Write(std::string_view bytes, const std::string& ba
         return WriteError(error);
     }
     return VQFileResult::Ok;
+}
+
+void CVQProjectFile::RemoveInterruptedSaves(const std::string& path) {
+    const fs::path target(path);
+    const std::string name = target.filename().string();
+    std::error_code ec;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (IsInterruptedSave(entry.path().filename().string(), name) &&
+            entry.is_regular_file(ec) && !entry.is_symlink(ec))
+            fs::remove(entry.path(), ec);
 }
 
 VQFileResult CVQProjectFile::Save(const CVQPrjSettings& settings, const CVQDocTree& tree,

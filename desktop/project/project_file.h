@@ -45,6 +45,9 @@ public:
     static bool IsProjectFile(const std::string& path);
     // Whether the file begins with "PK": an encrypted project.
     static bool IsEncrypted(const std::string& path);
+    // Removes what interrupted saves of path left beside it: ".NAME.PID.N" files whose process
+    // has ended. A save still running in another process keeps its file.
+    static void RemoveInterruptedSaves(const std::string& path);
 
     // The same formats on bytes in memory; projectDir is absolute and ends in "/". WriteBytes
     // takes the tree lock.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr int kAttempts = 5;
+constexpr std::size_t kHolderCommandMax = 200;
 
 int ReadPid(int fd) {
     char text[32] = {};
@@ -87,6 +89,26 @@ CVQProjectLock::VQResult CVQProjectLock::AcquireAt(const std::string& path, int&
     }
     code = EAGAIN;
     return VQResult::Failed;
+}
+
+std::string CVQProjectLock::HolderCommand(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string words;
+    char c = 0;
+    // Its arguments are the user's own; a long one is cut, a control character shown as "?".
+    while (words.size() < kHolderCommandMax && in.get(c)) {
+        if (c == '\0')
+            c = ' ';
+        words += static_cast<unsigned char>(c) < ' ' ? '?' : c;
+    }
+    while (!words.empty() && words.back() == ' ')
+        words.pop_back();
+    // The program's own folder says nothing to the user.
+    const std::size_t end = words.find(' ');
+    const std::size_t slash = words.rfind('/', end);
+    if (slash != std::string::npos)
+        words.erase(0, slash + 1);
+    return words;
 }
 
 void CVQProjectLock::Release() {

@@ -1,6 +1,7 @@
 // The lock that keeps two downloads of one project apart (two terminals, the scheduler and a
-// user): an advisory lock on a lock file beside the project file, which the system releases when
-// the process ends, however it ends.
+// user), and any other change of its files (conversion, encryption, export): an advisory lock on a
+// lock file beside the project file, which the system releases when the process ends, however it
+// ends.
 #pragma once
 
 #include <string>
@@ -30,6 +31,8 @@ public:
     // can be it. File systems that refuse ":" get ".lock" instead.
     static std::string PathFor(const std::string& projectPath);
     static std::string FallbackPathFor(const std::string& projectPath);
+    // What the holder runs, for the refusal: its command line, or "" when it cannot be read.
+    static std::string HolderCommand(int pid);
 
 private:
     VQResult AcquireAt(const std::string& path, int& holderPid, int& code);

@@ -2,6 +2,7 @@
 // Ctrl+C or killing it and running it again, moving a copy, two downloads of one project, and the
 // countdown before the conversion.
 #include "desktop/project/doc.h"
+#include "desktop/project/project_file.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
@@ -168,12 +169,32 @@ TEST_F(UpdateCommands, OneDownloadOfAProjectAtATime) {
     WaitForRequests(2); // robots.txt, then the start page
     const CVQCliResult second = Run({"download", "copy/127.0.0.1.vqp"});
     EXPECT_EQ(second.code, 1);
-    EXPECT_THAT(second.err, HasSubstr("is being downloaded by another program (process "));
+    EXPECT_THAT(second.err, HasSubstr("is in use by another program (process "));
     // The first run, at full speed, goes on meanwhile; a second one would ask for the start
     // page again.
     EXPECT_EQ(m_server.CountRequests("/"), 1u) << "the second run fetched nothing";
     EXPECT_EQ(first->Wait(), 0) << first->Stderr();
     EXPECT_EQ(Run({"download", "copy/127.0.0.1.vqp"}).code, 0) << "the lock went with the run";
+}
+
+// The tester's case: an encryption started while a download runs packed the files away, and the
+// download's last save then put a plain project over the encrypted one.
+TEST_F(UpdateCommands, ChangingAProjectWhileItDownloadsIsRefusedNamingTheDownload) {
+    ASSERT_EQ(Mirror().code, 0);
+    vq::test::WriteFile(Path("pw"), "correct horse\n");
+    m_site.SetDelay(100ms);
+    m_server.ClearRequests();
+    auto download = Cli({"download", "copy/127.0.0.1.vqp"});
+    ASSERT_TRUE(download->Start());
+    WaitForRequests(2);
+    const CVQCliResult encrypt = Run({"encrypt", "copy/127.0.0.1.vqp", "--password-file", "pw"});
+    EXPECT_EQ(encrypt.code, 1);
+    EXPECT_THAT(encrypt.err, HasSubstr("is in use by another program (process " +
+                                       std::to_string(download->Pid()) +
+                                       ": velloquin-cli download copy/127.0.0.1.vqp)"));
+    EXPECT_EQ(download->Wait(), 0) << download->Stderr();
+    EXPECT_FALSE(fs::exists(Path("copy/127.0.0.1.vqz")));
+    EXPECT_TRUE(CVQProjectFile::IsProjectFile(Path("copy/127.0.0.1.vqp")));
 }
 
 // The conversion countdown: none without a user at the terminal, Enter goes ahead, Ctrl+C skips

@@ -9,10 +9,13 @@
 #include "tests/support/test_files.h"
 
 #include <filesystem>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 
 namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using vq::test::ReadFile;
 using vq::test::WriteFile;
 
@@ -152,7 +155,10 @@ TEST_F(Privacy, AFullDiskKeepsTheOriginals) {
         encrypted = privacy.EncryptOnClose(doc);
     }
     EXPECT_FALSE(encrypted);
-    EXPECT_EQ(user.messages, std::vector<std::string>{VQText(IDS_FAILED_ENCRYPT_DOWNLOADED)});
+    const std::string folder = fs::path(site + "News.vqz").parent_path().string();
+    EXPECT_EQ(user.messages,
+              std::vector<std::string>{VQText(IDS_FAILED_ENCRYPT_DOWNLOADED) +
+                                       "\nThe disk that holds '" + folder + "' is full."});
     // The project file was packed (its archive is small); every downloaded file is still there.
     auto now = Snapshot();
     EXPECT_EQ(now["My Downloads/News/News.vqp"].substr(0, 2), "PK");
@@ -178,8 +184,12 @@ TEST_F(Privacy, EntriesThatAreNotFilesOfTheProjectStayInTheArchive) {
 
     Reopened opened(*this, {"open sesame"});
     ASSERT_TRUE(opened.doc.Load(projectPath));
-    EXPECT_EQ(opened.user.messages,
-              std::vector<std::string>{VQText(IDS_FAILED_DECRYPT_DOWNLOADED)});
+    // The message names the entries left in the archive, not only the log inside it.
+    ASSERT_EQ(opened.user.messages.size(), 1u);
+    EXPECT_THAT(opened.user.messages[0],
+                StartsWith(VQText(IDS_FAILED_DECRYPT_DOWNLOADED) + "\n3 of the 5 files in '"));
+    EXPECT_THAT(opened.user.messages[0],
+                HasSubstr("planted.htm (no file of this project is stored under that name)"));
     EXPECT_FALSE(fs::exists(site + "planted.htm"));
     EXPECT_FALSE(fs::exists("/tmp/vq-evil.txt"));
     EXPECT_TRUE(fs::exists(site + "News.vqz"));

@@ -86,8 +86,9 @@ TEST(ProjectLock, TheSecondProjectOnAFileIsRefused) {
         }
         CVQDownloadLockHold other(b);
         EXPECT_FALSE(other.Held());
-        EXPECT_NE(other.Refusal().find("(process " + std::to_string(::getpid()) + ")"),
-                  std::string::npos)
+        EXPECT_NE(
+            other.Refusal().find("(process " + std::to_string(::getpid()) + ": project_tests"),
+            std::string::npos)
             << other.Refusal();
     }
     CVQDownloadLockHold after(b);

@@ -36,6 +36,7 @@ public:
 
     std::string Stdout() const;
     std::string Stderr() const;
+    pid_t Pid() const { return m_pid; }
 
 private:
     std::string m_program;
