@@ -8,8 +8,12 @@
 //                              seconds and peak memory of the copying process
 //   bench_engine crawl pages connections on|off
 //                              only the engine's copy, in this process (for a profiler)
+//   bench_engine update [pages] the same site copied, then changed on the server (every file
+//                              a newer Last-Modified) and copied again over the first copy with
+//                              5 connections: the update's wall and processor time
 #include "desktop/engine/download_engine.h"
 #include "desktop/engine/node_queue.h"
+#include "desktop/net/response_headers.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/doc_tree.h"
 #include "desktop/project/download_state.h"
@@ -188,6 +192,8 @@ constexpr int kStyleSheets = 100;
 // picture) and to two pictures of its own; every answer is generated from its path.
 struct Site {
     int pages = 20000;
+    // Answers carry Last-Modified; a request for /change makes every file newer.
+    bool dated = false;
 
     std::vector<std::string> Paths() const {
         std::vector<std::string> paths;
@@ -218,17 +224,33 @@ struct Site {
 
     void Serve(CVQTestHttpServer& server) const {
         const Site site = *this;
-        server.Get(R"(/p(\d+)\.htm)", [site](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(site.PageBody(std::stoi(req.matches[1])), "text/html");
+        // The server's own process: the version is its own.
+        static std::atomic<int> version{0};
+        const auto dated = [site](httplib::Response& res) {
+            if (site.dated)
+                res.set_header("Last-Modified", vq::HttpDateText(1600000000 + 1000 * version));
+        };
+        server.Get("/change", [](const httplib::Request&, httplib::Response& res) {
+            ++version;
+            res.set_content("changed", "text/plain");
         });
-        server.Get(R"(/css/s(\d+)\.css)", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content("body { background: url(../img/bg" + std::string(req.matches[1]) +
-                                ".png) }\n" + std::string(800, ' '),
-                            "text/css");
-        });
+        server.Get(R"(/p(\d+)\.htm)",
+                   [site, dated](const httplib::Request& req, httplib::Response& res) {
+                       dated(res);
+                       res.set_content(site.PageBody(std::stoi(req.matches[1])), "text/html");
+                   });
+        server.Get(
+            R"(/css/s(\d+)\.css)", [dated](const httplib::Request& req, httplib::Response& res) {
+                dated(res);
+                res.set_content("body { background: url(../img/bg" + std::string(req.matches[1]) +
+                                    ".png) }\n" + std::string(800, ' '),
+                                "text/css");
+            });
         server.Get(R"(/img/(\w+)\.(gif|jpg|png))",
-                   [](const httplib::Request& req, httplib::Response& res) {
-                       res.set_content(std::string(1500, 'i'), "image/" + req.matches[2].str());
+                   [dated](const httplib::Request& req, httplib::Response& res) {
+                       dated(res);
+                       res.set_content(std::string(1500, static_cast<char>('i' + version % 2)),
+                                       "image/" + req.matches[2].str());
                    });
     }
 };
@@ -258,20 +280,12 @@ double PeakResidentMb() {
     return 0;
 }
 
-// The copy of the site by the engine, in this process.
-Figures CopyWithEngine(int port, int connections, bool noPacing, const std::string& folder) {
-    CVQProgramOptions options;
-    options.noPacing = noPacing;
-    options.autoSave = false;
-    CVQDoc doc(options);
-    doc.NewProject();
-    doc.SetUserPresent(false);
-    doc.EditSettings([&](CVQPrjSettings& s) {
-        s.projectDir = folder + "/";
-        s.title = "Site";
-        s.threads = connections;
-        s.startUrl = {"http://127.0.0.1:" + std::to_string(port) + "/p0.htm"};
-    });
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
+}
+
+// One run of the engine over doc's copy, timed.
+Figures RunEngine(CVQDoc& doc) {
     CVQDownloadEngine engine(doc);
     const double cpu = ProcessCpuSeconds();
     const auto start = Clock::now();
@@ -284,8 +298,43 @@ Figures CopyWithEngine(int port, int connections, bool noPacing, const std::stri
     return {doc.Run().filesStored, Seconds(start), ProcessCpuSeconds() - cpu, PeakResidentMb()};
 }
 
-std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
-    return size * count;
+void SetUpCopy(CVQDoc& doc, int port, int connections, const std::string& folder) {
+    doc.NewProject();
+    doc.SetUserPresent(false);
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.projectDir = folder + "/";
+        s.title = "Site";
+        s.threads = connections;
+        s.startUrl = {"http://127.0.0.1:" + std::to_string(port) + "/p0.htm"};
+    });
+}
+
+// The copy of the site by the engine, in this process.
+Figures CopyWithEngine(int port, int connections, bool noPacing, const std::string& folder) {
+    CVQProgramOptions options;
+    options.noPacing = noPacing;
+    options.autoSave = false;
+    CVQDoc doc(options);
+    SetUpCopy(doc, port, connections, folder);
+    return RunEngine(doc);
+}
+
+// The site copied, changed, and copied again: the second run replaces every stored file.
+Figures UpdateWithEngine(int port, int connections, const std::string& folder) {
+    CVQProgramOptions options;
+    options.noPacing = true;
+    options.autoSave = false;
+    CVQDoc doc(options);
+    SetUpCopy(doc, port, connections, folder);
+    if (RunEngine(doc).files == 0)
+        return {};
+    CURL* curl = curl_easy_init();
+    const std::string change = "http://127.0.0.1:" + std::to_string(port) + "/change";
+    curl_easy_setopt(curl, CURLOPT_URL, change.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    const bool changed = curl_easy_perform(curl) == CURLE_OK;
+    curl_easy_cleanup(curl);
+    return changed ? RunEngine(doc) : Figures{};
 }
 
 // The same files fetched by plain libcurl loops, one keep-alive handle per connection.
@@ -343,10 +392,11 @@ void Print(const char* who, int connections, const char* pacing, const Figures& 
 }
 
 // connections 0: every measurement; otherwise only the engine's copy with that many connections,
-// in this process (for a profiler).
-int Crawl(int pages, int onlyConnections, bool onlyNoPacing) {
+// in this process (for a profiler). update: the update of the changed site alone.
+int Crawl(int pages, int onlyConnections, bool onlyNoPacing, bool update = false) {
     Site site;
     site.pages = pages;
+    site.dated = update;
     // The server lives in a process of its own, started before any thread of this one.
     int portPipe[2];
     if (pipe(portPipe) != 0)
@@ -370,6 +420,13 @@ int Crawl(int pages, int onlyConnections, bool onlyNoPacing) {
     std::printf("site: %d pages, %zu files, served on port %d\n", pages, site.Paths().size(), port);
 
     CVQTempDir dir;
+    if (update) {
+        Print("update", 5, "NoPacing on",
+              InChild([&] { return UpdateWithEngine(port, 5, dir.File("copy")); }));
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+        return 0;
+    }
     if (onlyConnections > 0) {
         Print("engine", onlyConnections, onlyNoPacing ? "NoPacing on" : "NoPacing off",
               CopyWithEngine(port, onlyConnections, onlyNoPacing, dir.File("copy")));
@@ -409,6 +466,10 @@ int main(int argc, char** argv) {
     if (std::strcmp(what, "crawl") == 0)
         return Crawl(argc > 2 ? std::atoi(argv[2]) : 20000, argc > 3 ? std::atoi(argv[3]) : 0,
                      argc > 4 && std::strcmp(argv[4], "off") == 0 ? false : true);
-    std::fprintf(stderr, "usage: bench_engine choice | crawl [pages [connections [on|off]]]\n");
+    if (std::strcmp(what, "update") == 0)
+        return Crawl(argc > 2 ? std::atoi(argv[2]) : 20000, 0, true, true);
+    std::fprintf(stderr,
+                 "usage: bench_engine choice | crawl [pages [connections [on|off]]] | update "
+                 "[pages]\n");
     return 2;
 }

@@ -1,7 +1,10 @@
 // Walking from a chosen folder down to a file of the copy with openat, one directory at a time.
 #include "desktop/address/contained_dir.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
@@ -158,8 +161,9 @@ int CVQContainedDir::CreateTemporary(std::string& tempName) const {
     // Seeded once per thread: setting up a random device costs more than writing a small page,
     // and O_EXCL, not the generator, keeps two names apart.
     thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::string stem = ".vq:part-" + std::to_string(::getpid()) + '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempName = ".vq";
+        tempName = stem;
         for (int i = 0; i < 6; ++i)
             tempName += kLetters[random() % (sizeof kLetters - 1)];
         const int fd = ::openat(m_fd, tempName.c_str(),
@@ -179,7 +183,70 @@ bool CVQContainedDir::RenameOver(const std::string& from) const {
     return m_fd >= 0 && ::renameat(m_fd, from.c_str(), m_fd, m_name.c_str()) == 0;
 }
 
+namespace {
+
+// Walks the directory dirFd (which this call closes) and those below it.
+std::size_t RemoveLeftOverIn(int dirFd, int depth) {
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return 0;
+    }
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(status.st_mode) && depth < 256) {
+            const int below = ::openat(::dirfd(dir), entry->d_name,
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (below >= 0)
+                removed += RemoveLeftOverIn(below, depth + 1);
+            continue;
+        }
+        const pid_t owner = vq::TemporaryFileOwner(name);
+        if (S_ISREG(status.st_mode) && owner != 0 && vq::IsProcessGone(owner) &&
+            ::unlinkat(::dirfd(dir), entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+} // namespace
+
 namespace vq {
+
+pid_t TemporaryFileOwner(std::string_view name) {
+    static constexpr std::string_view kPrefixes[] = {".vq:part-", ".vq:spare-"};
+    const auto prefix = std::find_if(std::begin(kPrefixes), std::end(kPrefixes),
+                                     [name](std::string_view p) { return name.starts_with(p); });
+    if (prefix == std::end(kPrefixes))
+        return 0;
+    name.remove_prefix(prefix->size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 10)
+        return 0;
+    long long pid = 0;
+    for (const char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
+}
+
+bool IsProcessGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+std::size_t RemoveLeftOverTemporaries(const std::string& folder) {
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return dir < 0 ? 0 : RemoveLeftOverIn(dir, 0);
+}
 
 bool IsPlainlyBelow(std::string_view path, std::string_view base) {
     std::string_view rel = BelowPart(path, base);

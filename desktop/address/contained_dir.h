@@ -3,6 +3,7 @@
 // "page.htm -> /elsewhere/x") never leads a write, a rename or a deletion out of that folder.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -41,7 +42,9 @@ public:
     bool SetModificationTime(long long seconds) const;
     bool MoveModificationTime(long long deltaSeconds) const;
     // Creates a new empty file for writing beside the file, a hidden name with a random ending
-    // that goes to tempName; -1 with errno set.
+    // that goes to tempName; -1 with errno set. The name (".vq:part-PID-XXXXXX") holds a ":",
+    // which no address maps to, and names the process, so that a temporary file a killed
+    // program left is told from a site's file and from a running program's.
     int CreateTemporary(std::string& tempName) const;
     // Gives another entry of this directory (a temporary file) the file's name, replacing it.
     bool RenameOver(const std::string& from) const;
@@ -61,6 +64,17 @@ private:
 };
 
 namespace vq {
+
+// The process that made a temporary file of the program, by its name ".vq:<kind>-PID-XXXXXX"
+// (kind "part" for CVQContainedDir::CreateTemporary, "spare" for the conversion's spares); 0 when
+// the name is none of these.
+pid_t TemporaryFileOwner(std::string_view name);
+// Whether no process with the id runs any more.
+bool IsProcessGone(pid_t pid);
+
+// Removes every temporary file of a program that is gone (TemporaryFileOwner) from folder and
+// the directories below it, without following a link; the count removed.
+std::size_t RemoveLeftOverTemporaries(const std::string& folder);
 
 // Whether path lies below base with only plain segments in between (no ".", ".." or empty
 // one), compared as text.

@@ -20,23 +20,7 @@ constexpr std::string_view kPrefix = ".vq:spare-";
 
 // The process a spare's name names; 0 when the name is not a spare's.
 pid_t SpareOwner(std::string_view name) {
-    if (!name.starts_with(kPrefix))
-        return 0;
-    name.remove_prefix(kPrefix.size());
-    const std::size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string_view::npos || dash > 10)
-        return 0;
-    long long pid = 0;
-    for (const char c : name.substr(0, dash)) {
-        if (c < '0' || c > '9')
-            return 0;
-        pid = pid * 10 + (c - '0');
-    }
-    return pid > 0 && pid <= 0x7fffffff ? static_cast<pid_t>(pid) : 0;
-}
-
-bool IsGone(pid_t pid) {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
+    return name.starts_with(kPrefix) ? vq::TemporaryFileOwner(name) : 0;
 }
 
 // Errors of an exchange that the file system (or a mount point between the two names) cannot
@@ -76,7 +60,7 @@ void CVQSpareFile::RemoveLeftOver(const std::string& folder) {
         return;
     while (const dirent* entry = ::readdir(dir)) {
         const pid_t owner = SpareOwner(entry->d_name);
-        if (owner == 0 || !IsGone(owner))
+        if (owner == 0 || !vq::IsProcessGone(owner))
             continue;
         struct stat status {};
         if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -2,6 +2,7 @@
 #include "desktop/engine/download_engine.h"
 
 #include "desktop/address/address.h"
+#include "desktop/address/contained_dir.h"
 #include "desktop/engine/download_type.h"
 #include "desktop/engine/run_context.h"
 #include "desktop/engine/run_end.h"
@@ -144,6 +145,8 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
         state.branchNode = nullptr;
         return false;
     }
+    // Spare files of a run that was killed or cut off hold nothing that is kept.
+    vq::RemoveLeftOverTemporaries(m_doc.SaveDirInUse());
     const std::shared_ptr<const CVQPrjSettings> held = m_doc.Settings();
     const CVQPrjSettings& settings = *held;
     // Every backslash of a start address becomes a slash; a branch is its node's address.
@@ -166,20 +169,23 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
     state.paused = false;
     state.closing = false;
     state.stoppedByUser = false;
-    m_doc.SetLinksNeedConversion(false);
     state.keepWaiting = true;
     state.ClearWorkerSlots();
     state.startTime = static_cast<std::int64_t>(std::time(nullptr));
     state.threadLimit = std::clamp(settings.threads, 1, CVQRunContext::kMaxWorkers);
     state.ResetCounters();
-    if (type == kDownloadContinue) {
-        std::uint64_t downloaded = 0;
-        m_doc.Tree().WalkPreOrder(nullptr, [&downloaded](CVQDocNode& n) {
-            downloaded += n.status == kStatusDownloaded;
-            return true;
-        });
+    // Pages an earlier run marked and did not convert (it was stopped before its pass) are
+    // converted by this one, even when it marks none itself.
+    std::uint64_t downloaded = 0;
+    bool marked = false;
+    m_doc.Tree().WalkPreOrder(nullptr, [&downloaded, &marked](CVQDocNode& n) {
+        downloaded += n.status == kStatusDownloaded;
+        marked = marked || (n.selection & kSelNeedsConversion) != 0;
+        return true;
+    });
+    m_doc.SetLinksNeedConversion(marked);
+    if (type == kDownloadContinue)
         state.filesStored = downloaded;
-    }
 
     m_doc.Log().SetPath(m_doc.LogPath());
     m_doc.Log().Start(settings.keepLogFile != 0);

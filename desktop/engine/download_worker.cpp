@@ -609,9 +609,10 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
             node->size = NodeSize(StoredLength(attempt.localPath));
             return;
         }
-        // Fetched again from the start next time: no partial file stays behind.
+        // Fetched again from the start next time: no partial file stays behind (a stored file
+        // that the transfer left alone is whole).
         const std::string folder = m_doc.CopyFolderOf(attempt.localPath);
-        if (!folder.empty())
+        if (!folder.empty() && !m_inet.StoredFileKept())
             CVQContainedDir(folder, attempt.localPath, false).RemoveFile();
         node->status = kStatusToAnalyze;
         m_run.NextNode().Requeue(*node);

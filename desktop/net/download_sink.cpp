@@ -66,7 +66,8 @@ VQBodyAction CVQDownloadSink::OnResponse(const CVQResponseHeaders& headers) {
     facts.contentDisposition = headers.Value("Content-Disposition");
     const std::shared_ptr<const CVQPrjSettings> settings = m_project.Settings();
     m_verdict = vq::CheckResponse(
-        facts, vq::CheckContextOf(m_project, *settings, m_knownSize, m_resumeRequested),
+        facts,
+        vq::CheckContextOf(m_project, *settings, m_knownSize, m_resumeRequested, m_rewritable),
         m_localPath);
     m_size = facts.size.value_or(0);
     m_lastModified = facts.lastModified;
@@ -80,14 +81,18 @@ VQBodyAction CVQDownloadSink::OnResponse(const CVQResponseHeaders& headers) {
 VQBodyAction CVQDownloadSink::OpenFile() {
     ShowRow(VQRowState::kDownloading);
     const std::string& path = m_verdict.localPath;
-    // Only below the copy's folder, and never through a link planted in it.
-    if (const std::optional<int> error =
-            m_file.OpenBelow(m_project.CopyFolderOf(path), path, m_resumeRequested)) {
+    // Only below the copy's folder, and never through a link planted in it. A whole new file
+    // never overwrites a stored one as it arrives: a transfer cut short would leave half of it.
+    const std::string folder = m_project.CopyFolderOf(path);
+    if (const std::optional<int> error = m_resumeRequested
+                                             ? m_file.OpenBelow(folder, path, true)
+                                             : m_file.OpenReplacingBelow(folder, path)) {
         m_openError = *error;
         m_openErrorSubject = m_file.FailedPath();
         return VQBodyAction::kIgnore;
     }
     m_fileOpened = true;
+    m_spare = m_file.WritesTemporary();
     m_keepingBody = m_bodyLimit > 0 && !m_resumeRequested && m_verdict.group == vq::kGroupHtml;
     if (m_keepingBody && m_size <= m_bodyLimit)
         m_body.reserve(static_cast<std::size_t>(m_size));
@@ -149,7 +154,17 @@ bool CVQDownloadSink::CloseFile() {
     if (!m_fileOpened)
         return true;
     m_fileOpened = false;
-    return m_file.Close();
+    if (!m_spare)
+        return m_file.Close();
+    m_file.Discard();
+    return true;
+}
+
+bool CVQDownloadSink::PutFileInPlace() {
+    if (!m_fileOpened || !m_spare)
+        return CloseFile();
+    m_fileOpened = false;
+    return m_file.PutInPlace(true);
 }
 
 void CVQDownloadSink::KeepBody(const char* data, std::size_t length) {
@@ -186,7 +201,7 @@ void CVQDownloadSink::ShowRow(VQRowState state) {
 namespace vq {
 
 CVQCheckContext CheckContextOf(const CVQDoc& project, const CVQPrjSettings& settings,
-                               std::uint64_t knownSize, bool resumed) {
+                               std::uint64_t knownSize, bool resumed, bool rewritable) {
     const CVQDownloadState& run = project.Run();
     CVQCheckContext context{settings};
     context.downloadType = run.downloadType;
@@ -194,6 +209,7 @@ CVQCheckContext CheckContextOf(const CVQDoc& project, const CVQPrjSettings& sett
     context.bytesStored = run.bytesStored;
     context.knownSize = knownSize;
     context.resumed = resumed;
+    context.rewritable = rewritable;
     context.mapper = project.Mapper();
     return context;
 }

@@ -21,6 +21,8 @@ public:
 
     // The request was conditional: a 304 stands for the stored file.
     void ExpectNotModified() { m_conditional = true; }
+    // Whether the conversion may rewrite the stored file (see vq::IsStoredWhole).
+    void SetRewritable(bool rewritable) { m_rewritable = rewritable; }
     // The worker's kept directory (see CVQFileWriter::KeepDirectoriesIn).
     void KeepDirectoriesIn(CVQKeptDirectory* kept) { m_file.KeepDirectoriesIn(kept); }
     // A page written from its start keeps its bytes in memory too, up to limit, so that its
@@ -59,8 +61,15 @@ public:
     std::uint64_t Size() const { return m_size; }
     std::uint64_t Received() const { return m_received; }
     const std::optional<std::int64_t>& LastModified() const { return m_lastModified; }
-    // Closes the local file; false when its last bytes could not be written out.
+    // Closes the local file; false when its last bytes could not be written out. A spare is given
+    // up: the stored file stays as it was.
     bool CloseFile();
+    // Closes the complete file; a spare takes the stored file's name, written out to the disk
+    // first. False when the file could not be written out or named.
+    bool PutFileInPlace();
+    // The transfer went to a spare beside a stored file (a whole new file, not a resumed one):
+    // until PutFileInPlace the stored file is untouched.
+    bool WritesSpare() const { return m_spare; }
     // Gives the stored file the server's time, through the open file or the directory its
     // transfer reached.
     void SetFileTime(std::int64_t seconds);
@@ -86,6 +95,7 @@ private:
     bool m_rangeMismatch = false;
     bool m_compressedRange = false;
     bool m_conditional = false;
+    bool m_rewritable = true;
     bool m_notModified = false;
     bool m_capExceeded = false;
     CVQResponseVerdict m_verdict;
@@ -93,6 +103,7 @@ private:
     std::string m_openErrorSubject;
     CVQFileWriter m_file;
     bool m_fileOpened = false;
+    bool m_spare = false;
     bool m_writeFailed = false;
     bool m_diskFull = false;
     std::uint64_t m_size = 0;
@@ -109,6 +120,6 @@ namespace vq {
 // What the response check needs of the project's running download; settings is a snapshot the
 // caller holds for as long as the context is used.
 CVQCheckContext CheckContextOf(const CVQDoc& project, const CVQPrjSettings& settings,
-                               std::uint64_t knownSize, bool resumed);
+                               std::uint64_t knownSize, bool resumed, bool rewritable = true);
 
 } // namespace vq

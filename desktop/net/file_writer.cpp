@@ -52,12 +52,11 @@ std::optional<int> CVQFileWriter::Open(const std::string& path, bool keepContent
     return Opened(::open(path.c_str(), flags, 0666), keepContents);
 }
 
-std::optional<int> CVQFileWriter::OpenBelow(const std::string& folder, const std::string& path,
-                                            bool keepContents) {
+std::optional<int> CVQFileWriter::ReachAndOpen(const std::string& folder, const std::string& path,
+                                               int flags, int& fd) {
     if (const std::optional<int> error = Reach(folder, path))
         return error;
-    const int flags = O_WRONLY | O_CREAT | (keepContents ? 0 : O_TRUNC);
-    int fd = m_dir->OpenFile(flags);
+    fd = m_dir->OpenFile(flags);
     // Nothing is made in a directory that was removed: the path is walked again.
     if (fd < 0 && errno == ENOENT && m_dirWasKept) {
         if (const std::optional<int> error = Reach(folder, path, true))
@@ -65,6 +64,15 @@ std::optional<int> CVQFileWriter::OpenBelow(const std::string& folder, const std
         fd = m_dir->OpenFile(flags);
     }
     m_openedBelow = true;
+    return std::nullopt;
+}
+
+std::optional<int> CVQFileWriter::OpenBelow(const std::string& folder, const std::string& path,
+                                            bool keepContents) {
+    int fd = -1;
+    if (const std::optional<int> error =
+            ReachAndOpen(folder, path, O_WRONLY | O_CREAT | (keepContents ? 0 : O_TRUNC), fd))
+        return error;
     return Opened(fd, keepContents);
 }
 
@@ -75,8 +83,34 @@ std::optional<int> CVQFileWriter::OpenTemporaryBelow(const std::string& folder,
     return Opened(m_dir->CreateTemporary(m_temporary), false);
 }
 
-bool CVQFileWriter::PutInPlace() {
-    const bool closed = Close();
+std::optional<int> CVQFileWriter::OpenReplacingBelow(const std::string& folder,
+                                                     const std::string& path) {
+    int fd = -1;
+    if (const std::optional<int> error =
+            ReachAndOpen(folder, path, O_WRONLY | O_CREAT | O_EXCL, fd))
+        return error;
+    if (fd >= 0 || errno != EEXIST)
+        return Opened(fd, false);
+    struct stat info {};
+    if (::fstatat(m_dir->Fd(), m_dir->Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode))
+        return Opened(m_dir->OpenFile(O_WRONLY | O_TRUNC), false); // the error it was before
+    const std::optional<int> error = Opened(m_dir->CreateTemporary(m_temporary), false);
+    if (error)
+        m_temporary.clear();
+    return error;
+}
+
+void CVQFileWriter::Discard() {
+    Close();
+    if (m_dir && !m_temporary.empty())
+        m_dir->RemoveEntry(m_temporary);
+    m_temporary.clear();
+}
+
+bool CVQFileWriter::PutInPlace(bool durable) {
+    const bool synced = !durable || (m_fd >= 0 && ::fdatasync(m_fd) == 0);
+    const bool closed = Close() && synced;
     if (!m_dir || m_temporary.empty())
         return false;
     if (!closed || !m_dir->RenameOver(m_temporary)) {
@@ -185,7 +219,14 @@ std::optional<CVQStoredFileFacts> StoredFileFacts(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
     return CVQStoredFileFacts{static_cast<std::uint64_t>(info.st_size),
-                              static_cast<std::int64_t>(info.st_mtim.tv_sec)};
+                              static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                              info.st_mtim.tv_nsec == 0};
+}
+
+bool IsStoredWhole(const CVQStoredFileFacts& stored, std::uint64_t knownSize, bool rewritable) {
+    if (!stored.wholeSecond)
+        return false;
+    return rewritable || knownSize == 0 || stored.length == knownSize;
 }
 
 bool SetFileModificationTime(const std::string& path, std::int64_t seconds) {

@@ -50,7 +50,18 @@ public:
     // A new temporary file beside path, reached as OpenBelow reaches it; PutInPlace closes it
     // and gives it path's name, and a writer that ends without that removes it.
     std::optional<int> OpenTemporaryBelow(const std::string& folder, const std::string& path);
-    bool PutInPlace();
+    // OpenBelow for a whole new file that must not cost a stored one its bytes: a missing file
+    // is made and written in place (a first copy needs nothing more), a regular file that is
+    // there already is left as it is and a temporary file beside it is written instead, for
+    // PutInPlace to give it the name once it is complete.
+    std::optional<int> OpenReplacingBelow(const std::string& folder, const std::string& path);
+    // Whether the last open writes a temporary file rather than the file itself.
+    bool WritesTemporary() const { return !m_temporary.empty(); }
+    // durable writes the temporary file out before it takes the name, so that a power cut
+    // leaves the old file or the new one, never an empty or half one.
+    bool PutInPlace(bool durable = false);
+    // Closes and removes the temporary file; the file under the name stays as it was.
+    void Discard();
     const std::string& FailedPath() const { return m_failedPath; }
     bool IsOpen() const { return m_fd >= 0; }
     // The length of the file when it was opened.
@@ -74,6 +85,9 @@ private:
     // anew: the kept directory is not taken (it was removed since it was kept).
     std::optional<int> Reach(const std::string& folder, const std::string& path, bool anew = false);
     void GiveBackDirectory();
+    // Reach, then the file opened there with flags: fd is -1 with errno set when that fails.
+    std::optional<int> ReachAndOpen(const std::string& folder, const std::string& path, int flags,
+                                    int& fd);
     std::optional<int> Opened(int fd, bool keepContents);
 
     int m_fd = -1;
@@ -91,6 +105,7 @@ private:
 struct CVQStoredFileFacts {
     std::uint64_t length = 0;
     std::int64_t modified = 0;
+    bool wholeSecond = true; // the time has no fraction of a second
 };
 
 namespace vq {
@@ -101,6 +116,13 @@ std::optional<std::int64_t> FileModificationTime(const std::string& path);
 std::optional<std::uint64_t> FileLength(const std::string& path);
 // Both with one look at the disk; none when the file does not exist or is not a regular file.
 std::optional<CVQStoredFileFacts> StoredFileFacts(const std::string& path);
+// Whether a stored file stands for the whole file the contents tree recorded with knownSize
+// (0: none). A complete transfer leaves its mark in the file's time: a whole second (the
+// server's Last-Modified, or the second the transfer ended), which the conversion keeps when it
+// rewrites a page; a file cut short while it was written in place, or written by another
+// program, has the moment of its last write. A file the conversion never rewrites
+// (!rewritable) has the recorded length too.
+bool IsStoredWhole(const CVQStoredFileFacts& stored, std::uint64_t knownSize, bool rewritable);
 // Never through a link at path itself.
 bool SetFileModificationTime(const std::string& path, std::int64_t seconds);
 

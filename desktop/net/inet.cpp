@@ -104,6 +104,17 @@ bool CopiesLocalFiles(const CVQDoc& project) {
     return vq::ProtocolBits(start) == vq::kProtoFile;
 }
 
+// Pages, style sheets, scripts and movies may have been rewritten by the conversion after they
+// were stored, so that their length no longer tells whether they are whole; a file without a
+// node may be any of them.
+bool MayBeRewritten(const CVQDocNode* node) {
+    if (!node)
+        return true;
+    const int group = node->group;
+    return node->contentClass != 0 ||
+           (group & (vq::kGroupHtml | vq::kGroupJava | vq::kGroupOther)) != 0 || group == 0;
+}
+
 bool IsHttpAddress(std::string_view address) {
     const int bits = vq::ProtocolBits(address);
     return bits == vq::kProtoHttp || bits == vq::kProtoHttps;
@@ -408,6 +419,7 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
     m_lastModified.reset();
     m_errorCode = 0;
     m_pageKept = false;
+    m_storedFileKept = false;
     // No answer yet: a status left from the previous address must not speak for this one (the
     // engine deletes a stored file when the server answered 404).
     m_httpStatus = 0;
@@ -483,6 +495,7 @@ bool CVQInet::DownloadHttp(Call& call) {
                          call.knownSize);
     sink.KeepDirectoriesIn(&m_keptDirectory);
     sink.KeepPageBody(m_pageLimit);
+    sink.SetRewritable(MayBeRewritten(call.node));
     if (SendsConditional(call)) {
         // The tag alone when there is one: it decides before a date, and a server that checks
         // both (nginx) finds a file without Last-Modified changed since any date.
@@ -548,7 +561,10 @@ bool CVQInet::SendsConditional(const Call& call) {
         return false; // the file is fetched whatever the server says
     if (settings->dirStr == 2 && (!call.node || call.node->IsHtml()))
         return false; // pages are always fetched again with this setting
-    return vq::StoredFileFacts(call.localPath).has_value();
+    // A stored file that is not known whole is fetched again: the server would call a half
+    // one, written just now, not modified.
+    const std::optional<CVQStoredFileFacts> stored = vq::StoredFileFacts(call.localPath);
+    return stored && vq::IsStoredWhole(*stored, call.knownSize, MayBeRewritten(call.node));
 }
 
 // The tag that speaks for the stored file now: the answer's when it names a usable one. A new
@@ -705,8 +721,11 @@ bool CVQInet::FollowRedirect(Call& call, const CVQResponseHeaders& headers) {
 bool CVQInet::DecodingFailed(Call& call, const CVQTransferResult& result, CVQDownloadSink& sink) {
     CVQDoc& project = call.project;
     sink.CloseFile();
+    // What was stored before stays when the new file went to a spare: it is whole, the answer
+    // is not.
+    m_storedFileKept = sink.WritesSpare();
     const std::string folder = project.CopyFolderOf(sink.Verdict().localPath);
-    if (!folder.empty())
+    if (!folder.empty() && !m_storedFileKept)
         CVQContainedDir(folder, sink.Verdict().localPath, false).RemoveFile();
     call.canRetry = false;
     if (call.resume)
@@ -746,17 +765,27 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
     const bool whole = result.end != CVQTransferResult::kStopped &&
                        result.end != CVQTransferResult::kSkipped && !sink.WriteFailed() &&
                        !cutShort;
-    // Through the file while it is open: no walk along its path.
-    if (whole && m_lastModified)
-        sink.SetFileTime(*m_lastModified);
-    const bool closed = sink.CloseFile();
+    // Through the file while it is open: no walk along its path. A whole second marks the file
+    // whole for the next update (vq::IsStoredWhole), also when the server names no time.
+    if (whole)
+        sink.SetFileTime(m_lastModified ? *m_lastModified
+                                        : static_cast<std::int64_t>(std::time(nullptr)));
+    const bool closed = whole ? sink.PutFileInPlace() : sink.CloseFile();
+    m_storedFileKept = sink.WritesSpare() && !(whole && closed);
     if (call.resume)
         *call.resume = false;
     const bool writeFailed = sink.WriteFailed() || !closed;
     const auto incomplete = [&] {
+        m_size = size != 0 ? received * 100 / size : 0;
+        // A spare given up leaves the stored file, an older whole one: there is nothing to
+        // continue, and its tail would not follow the new file's head.
+        if (m_storedFileKept) {
+            if (m_errorCode == 0)
+                m_errorCode = CURLE_PARTIAL_FILE;
+            return;
+        }
         if (call.resume)
             *call.resume = true;
-        m_size = size != 0 ? received * 100 / size : 0;
     };
 
     if (writeFailed)
@@ -807,9 +836,11 @@ bool CVQInet::DownloadFtp(Call& call) {
         facts.size = known.infoSize;
         facts.lastModified = known.infoFileTime;
     }
-    const CVQResponseVerdict verdict = vq::CheckResponse(
-        facts, vq::CheckContextOf(project, settings, call.knownSize, call.resumeRequested),
-        call.localPath);
+    const CVQResponseVerdict verdict =
+        vq::CheckResponse(facts,
+                          vq::CheckContextOf(project, settings, call.knownSize,
+                                             call.resumeRequested, MayBeRewritten(call.node)),
+                          call.localPath);
     m_size = facts.size.value_or(0);
     m_lastModified = facts.lastModified;
     if (!ApplyCheck(call, verdict))

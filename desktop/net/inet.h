@@ -102,6 +102,9 @@ public:
     // After a Download that transferred a page: its stored bytes, for the caller to move from;
     // nullptr when they were not kept (too large, resumed, not a page, not transferred).
     std::string* ReceivedPage() { return m_pageKept ? &m_page : nullptr; }
+    // The last Download failed, and the file stored before it is as it was: the new one went
+    // to a spare beside it that was given up.
+    bool StoredFileKept() const { return m_storedFileKept; }
     // The directory of the last stored file, kept for the next one (see CVQKeptDirectory).
     CVQKeptDirectory& KeptDirectory() { return m_keptDirectory; }
 
@@ -153,5 +156,6 @@ private:
     CVQKeptDirectory m_keptDirectory;
     std::size_t m_pageLimit = 0;
     bool m_pageKept = false;
+    bool m_storedFileKept = false;
     std::string m_page;
 };

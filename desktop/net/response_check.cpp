@@ -18,7 +18,8 @@ namespace {
 bool IsUnchanged(const CVQResponseFacts& facts, const CVQCheckContext& context,
                  const std::string& localPath) {
     const std::optional<CVQStoredFileFacts> stored = vq::StoredFileFacts(localPath);
-    if (!stored)
+    // A stored file that is not known whole is fetched again, whatever the server tells.
+    if (!stored || !vq::IsStoredWhole(*stored, context.knownSize, context.rewritable))
         return false;
     const std::int64_t time = stored->modified;
     const std::uint64_t reference = context.knownSize != 0 ? context.knownSize : stored->length;

@@ -35,6 +35,7 @@ struct CVQCheckContext {
     std::uint64_t bytesStored = 0; // by the project so far
     std::uint64_t knownSize = 0;   // the size the contents tree recorded; 0 = none
     bool resumed = false;          // the local file is a partial one being continued
+    bool rewritable = true;        // the conversion may rewrite the file (see IsStoredWhole)
     // The project's path mapping: a name the content type calls for stays clear of the
     // program's own files as a mapped name does. None: names are taken as they come.
     std::shared_ptr<const CVQLocalPathMapper> mapper = nullptr;

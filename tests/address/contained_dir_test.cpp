@@ -85,4 +85,25 @@ TEST(ContainedDir, LinksBelowTheFolderAreNeverFollowed) {
     EXPECT_TRUE(fs::is_symlink(copy + "/sub"));
 }
 
+// Only temporary files of programs that are gone go, and only below the folder: a link in the
+// copy leads the walk nowhere.
+TEST(ContainedDir, LeftOverTemporariesGoOnlyBelowTheFolder) {
+    CVQTempDir dir;
+    const std::string copy = dir.File("copy");
+    const std::string gone = ".vq:part-2147483000-abc123";
+    fs::create_directories(copy + "/sub");
+    fs::create_directories(dir.File("outside"));
+    for (const std::string& path :
+         {copy + "/sub/" + gone, copy + "/.vq:spare-2147483000-x1y2z3", dir.File("outside/") + gone,
+          copy + "/.vq:part-" + std::to_string(::getpid()) + "-abc123", copy + "/.vqabcdef"})
+        std::ofstream(path) << "x";
+    fs::create_directory_symlink(dir.File("outside"), copy + "/link");
+
+    EXPECT_EQ(vq::RemoveLeftOverTemporaries(copy), 2u);
+    EXPECT_FALSE(fs::exists(copy + "/sub/" + gone));
+    EXPECT_TRUE(fs::exists(dir.File("outside/") + gone));
+    EXPECT_TRUE(fs::exists(copy + "/.vq:part-" + std::to_string(::getpid()) + "-abc123"));
+    EXPECT_TRUE(fs::exists(copy + "/.vqabcdef"));
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "desktop/net/content_type.h"
+#include "desktop/net/file_writer.h"
 #include "desktop/net/response_check.h"
 #include "desktop/net/response_headers.h"
 #include "desktop/project/doc_node.h"
@@ -233,6 +234,8 @@ TEST_F(ResponseCheckTest, ShortcutsAndLimitsByCase) {
 TEST_F(ResponseCheckTest, APartialFileIsNeverUnchanged) {
     const std::string path = dir.File("half.zip");
     std::ofstream(path) << "12345";
+    // As a complete transfer leaves it: on a whole second.
+    ASSERT_TRUE(vq::SetFileModificationTime(path, 1700000000));
     CVQResponseFacts facts;
     facts.contentType = "application/zip";
     facts.size = 5; // the rest happens to be as long as the part already stored

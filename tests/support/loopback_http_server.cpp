@@ -58,14 +58,15 @@ bool ReadRequest(int connection, CVQLoopbackRequest& request) {
     return true;
 }
 
-void SendAll(int connection, const std::string& answer) {
+bool SendAll(int connection, std::string_view answer) {
     for (std::size_t sent = 0; sent < answer.size();) {
         const ssize_t n =
             ::send(connection, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
         if (n <= 0)
-            return;
+            return false;
         sent += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 } // namespace
@@ -82,6 +83,8 @@ std::string CVQLoopbackRequest::Header(std::string_view name) const {
 }
 
 CVQLoopbackHttpServer::CVQLoopbackHttpServer(Answer answer) : m_answer(std::move(answer)) {}
+
+CVQLoopbackHttpServer::CVQLoopbackHttpServer(StreamAnswer answer) : m_stream(std::move(answer)) {}
 
 CVQLoopbackHttpServer::~CVQLoopbackHttpServer() {
     Stop();
@@ -132,6 +135,11 @@ void CVQLoopbackHttpServer::AnswerOne(int connection) {
     CVQLoopbackRequest request;
     if (!ReadRequest(connection, request))
         return;
+    if (m_stream) {
+        m_stream(request,
+                 [connection](std::string_view bytes) { return SendAll(connection, bytes); });
+        return;
+    }
     if (const std::optional<std::string> answer = m_answer(request))
         SendAll(connection, *answer);
 }

@@ -27,7 +27,14 @@ public:
     // The bytes to send for a request; none closes the connection without a word.
     using Answer = std::function<std::optional<std::string>(const CVQLoopbackRequest& request)>;
 
+    // Sends bytes of an answer as they are given; false once the peer is gone.
+    using Writer = std::function<bool(std::string_view bytes)>;
+    // Writes the answer itself, as slowly or as short as it likes; the connection is closed
+    // when it returns.
+    using StreamAnswer = std::function<void(const CVQLoopbackRequest& request, const Writer& send)>;
+
     explicit CVQLoopbackHttpServer(Answer answer);
+    explicit CVQLoopbackHttpServer(StreamAnswer answer);
     ~CVQLoopbackHttpServer();
     CVQLoopbackHttpServer(const CVQLoopbackHttpServer&) = delete;
     CVQLoopbackHttpServer& operator=(const CVQLoopbackHttpServer&) = delete;
@@ -45,6 +52,7 @@ private:
     void AnswerOne(int connection);
 
     Answer m_answer;
+    StreamAnswer m_stream;
     int m_socket = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
