@@ -118,9 +118,12 @@ bool CVQApp::InitInstance(const QStringList& arguments) {
     ApplyLook();
     vq::ApplyTreeFont(*m_frame, m_options);
 
-    if (m_options.firstRun)
+    // A first start asks for the language and the connection and nothing more: the tips wait for
+    // the next start, so that a new user meets one screen after the language.
+    const bool firstStart = m_options.firstRun;
+    if (firstStart)
         RunFirstRun();
-    if (!m_commandLine.download && m_options.showTips)
+    if (!m_commandLine.download && m_options.showTips && !firstStart)
         QTimer::singleShot(0, this, &CVQApp::ShowTipOfTheDay);
     QTimer::singleShot(0, this, &CVQApp::OpenFirstProject);
     return true;

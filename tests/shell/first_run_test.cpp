@@ -101,6 +101,35 @@ TEST_F(FirstRunTest, CancellingTheWizardKeepsTheSystemsSettingsAndNoProxy) {
     EXPECT_FALSE(app->Options().firstRun);
 }
 
+TEST_F(FirstRunTest, AFirstStartIsTheLanguageThenOneScreenThatFinishesAtOnce) {
+    CVQRegistry registry(registryPath);
+    registry.WriteInt("Options", "ShowTips", 1);
+    registry.Flush();
+    {
+        CVQModalAnswerer answerer;
+        bool finishOnFirstPage = false;
+        AnswerFirstRun(answerer, [&](QWizard& wizard) {
+            QAbstractButton* finish = wizard.button(QWizard::FinishButton);
+            finishOnFirstPage = finish->isVisible() && finish->isEnabled();
+            finish->click();
+        });
+        answerer.Handle([](QWidget* modal) { modal->close(); }); // a third screen, if one came
+        Start();
+        WaitUntil([] { return false; }, 300);
+        EXPECT_EQ(answerer.Titles(), QStringList({"Choose the Language", "Welcome"}));
+        EXPECT_TRUE(finishOnFirstPage);
+        EXPECT_EQ(app->Options().connType, 2); // the system's settings
+        Stop();
+    }
+
+    // The tips come from the next start on.
+    CVQModalAnswerer later;
+    later.Handle([](QWidget* modal) { modal->close(); });
+    Start();
+    WaitUntil([&] { return !later.Titles().isEmpty(); }, 3000);
+    EXPECT_EQ(later.Titles(), QStringList({"Tip of the Day"}));
+}
+
 // The page order: a modem never shows the proxy page, the system's settings go straight to the
 // end, a direct line asks for the proxy; without dial-up networking the modem cannot be chosen.
 TEST_F(FirstRunTest, ThePagesFollowTheConnectionKind) {

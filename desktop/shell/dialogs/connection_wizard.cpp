@@ -47,6 +47,7 @@ CVQConnectionWizard::CVQConnectionWizard(const CVQProgramOptions& options, CVQRa
     : QWizard(parent), m_options(options) {
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::HaveHelpButton);
+    setOption(QWizard::HaveFinishButtonOnEarlyPages);
     setButtonText(QWizard::BackButton, vq::UiText(IDS_BUTTON_BACK));
     setButtonText(QWizard::NextButton, vq::UiText(IDS_BUTTON_NEXT));
     setButtonText(QWizard::FinishButton, vq::UiText(IDS_BUTTON_FINISH));
@@ -75,6 +76,9 @@ QWizardPage* CVQConnectionWizard::WelcomePage() {
     }
     if (ConnType() < 0)
         m_kinds[2]->setChecked(true);
+    // The system's settings need nothing more: Finish takes them from this first page.
+    page->setFinalPage(m_kinds[2]->isChecked());
+    connect(m_kinds[2], &QRadioButton::toggled, page, &QWizardPage::setFinalPage);
     layout->addStretch();
     return page;
 }
