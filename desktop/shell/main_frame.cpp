@@ -132,6 +132,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     connect(&m_host, &CVQProjectHost::ProjectChanged, this, [this] {
         UpdateCommands();
         UpdateTitle();
+        ShowProjectLog();
         RestartAutoSave();
         emit ProjectChanged();
     });
@@ -764,6 +765,22 @@ void CVQMainFrame::ApplyChanges(const CVQChanges& changes) {
             vq::UiFormat(IDS_CONTENTS_PLACEHOLDER, Number(m_host.Doc()->Tree().NodeCount())));
     if (m_tray)
         m_tray->Animate();
+}
+
+// The Log File pane shows the log of the project that is open now, read from its file: lines
+// of the closed project, and the opened one's lines that are in the file already, are dropped.
+void CVQMainFrame::ShowProjectLog() {
+    if (!m_logPanel)
+        return;
+    m_host.Observer().Changes().DropLog();
+    CVQDoc* doc = m_host.Doc();
+    QString text = doc ? QString::fromStdString(doc->Log().LoadForPanel()) : QString();
+    // The file's lines end in CR LF; the pane holds one line a block, and the next line a run
+    // appends goes right below the last.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    m_logPanel->Edit()->SetLogText(text);
 }
 
 void CVQMainFrame::ShowTotals(const CVQDownloadTotals& totals) {

@@ -115,6 +115,7 @@ private:
     void UpdateCommands();
     void UpdateTitle();
     void ApplyChanges(const CVQChanges& changes);
+    void ShowProjectLog();
     void ShowTotals(const CVQDownloadTotals& totals);
 
     void NewProject();
