@@ -326,6 +326,12 @@ void CVQMainFrame::UseRibbon(bool ribbon) {
     m_mainToolBar->setVisible(!m_browserMaximized);
 }
 
+int CVQMainFrame::CommandsWidth() const {
+    if (m_ribbon)
+        return m_ribbon->NeededWidth();
+    return m_mainToolBar ? m_mainToolBar->sizeHint().width() : 0;
+}
+
 void CVQMainFrame::SetTrayIcon(bool on) {
     if (on == (m_tray != nullptr))
         return;

@@ -69,6 +69,8 @@ public:
     // The command surface: the ribbon, or the classic menus and toolbar.
     void UseRibbon(bool ribbon);
     bool UsesRibbon() const { return m_ribbon != nullptr; }
+    // The least width at which the ribbon or the toolbar shows every caption in full.
+    int CommandsWidth() const;
     void SetTrayIcon(bool on);
     void SetBrowserMaximized(bool maximized);
     // The auto-save timer after a project was opened or the options changed.
