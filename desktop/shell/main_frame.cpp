@@ -163,6 +163,7 @@ void CVQMainFrame::CreateMainView() {
         return ErrorPage(url, static_cast<int>(error));
     });
     connect(m_browser, &CVQBrowserView::PageLoaded, this, &CVQMainFrame::RecordPage);
+    connect(m_browser, &CVQBrowserView::LinkHovered, this, &CVQMainFrame::ShowLinkAddress);
     m_tabs->addTab(m_browser, vq::UiText(IDS_TAB_BROWSER));
     m_downloadInfoStandIn =
         new CVQPlaceholderPane(vq::UiText(IDS_DOWNLOAD_INFO_PLACEHOLDER), m_tabs);
@@ -646,6 +647,21 @@ void CVQMainFrame::PrintPage() {
         if (!ok)
             statusBar()->showMessage(vq::UiText(IDS_PRINT_FAILED), 5000);
     });
+}
+
+// A hovered link's address shows in the status bar; leaving the link brings the status back.
+void CVQMainFrame::ShowLinkAddress(const QUrl& url) {
+    if (url.isEmpty()) {
+        // A status that came meanwhile (the download's) stays.
+        if (!m_linkShown.isEmpty() && statusBar()->currentMessage() == m_linkShown)
+            statusBar()->showMessage(m_statusBeforeLink);
+        m_linkShown.clear();
+        return;
+    }
+    if (m_linkShown.isEmpty())
+        m_statusBeforeLink = statusBar()->currentMessage();
+    m_linkShown = url.toDisplayString();
+    statusBar()->showMessage(m_linkShown);
 }
 
 // --- Recording the pages browsed ------------------------------------------------------------

@@ -118,6 +118,7 @@ private:
     void UpdateTitle();
     void ApplyChanges(const CVQChanges& changes);
     void ShowProjectLog();
+    void ShowLinkAddress(const QUrl& url);
     void ShowTotals(const CVQDownloadTotals& totals);
 
     void NewProject();
@@ -157,5 +158,7 @@ private:
     bool m_browserMaximized = false;
     std::vector<QDockWidget*> m_hiddenByMaximize;
     CVQDownloadTotals m_lastTotals;
+    QString m_statusBeforeLink; // the status text a hovered link's address covers
+    QString m_linkShown;
     std::unique_ptr<QPrinter> m_printer; // "Page Setup" applies to the prints that follow
 };
