@@ -59,7 +59,7 @@ bool CVQFolderCopy::CopyDownloaded(const std::string& folder) {
     std::vector<std::string> files;
     for (const std::string& path : vq::StoredFilePaths(m_doc))
         files.push_back(vq::NormalPath(path));
-    const std::string base = vq::SiteBaseFolder(m_doc, files);
+    const std::string base = vq::SiteBaseFolder(m_doc, files, m_request.copyProject);
     CVQFileCopier copier(folder);
     const std::string prefix = folder.back() == '/' ? folder : folder + '/';
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -27,9 +27,10 @@ std::vector<std::string> StoredFilePaths(CVQDoc& doc) {
     return paths;
 }
 
-std::string SiteBaseFolder(const CVQDoc& doc, const std::vector<std::string>& files) {
+std::string SiteBaseFolder(const CVQDoc& doc, const std::vector<std::string>& files,
+                           bool withProjectFile) {
     // A project file above its files names them by relative paths, which the copy keeps.
-    if (!doc.PathName().empty()) {
+    if (withProjectFile && !doc.PathName().empty()) {
         const std::string projectFolder =
             fs::path(NormalPath(doc.PathName())).parent_path().string() + "/";
         const auto below = [&](const std::string& file) { return file.starts_with(projectFolder); };

@@ -54,9 +54,11 @@ bool ExportToZip(CVQDoc& doc, const CVQZipExport& how, CVQExportProgress* progre
             ok = steps.Show(static_cast<int>(kCollectShare * (i + 1) / stored.size()));
         }
     }
-    const std::string base = SiteBaseFolder(
-        doc, std::vector<std::string>(files.begin() + static_cast<std::ptrdiff_t>(projectFiles),
-                                      files.end()));
+    const std::string base =
+        SiteBaseFolder(doc,
+                       std::vector<std::string>(
+                           files.begin() + static_cast<std::ptrdiff_t>(projectFiles), files.end()),
+                       how.copyProject);
 
     std::error_code ec;
     const fs::path target = fs::absolute(how.archivePath, ec);
