@@ -54,16 +54,12 @@ bool CVQFolderCopy::CopyProjectFiles(const std::string& folder) {
     return true;
 }
 
-// The files keep their places below the deepest folder that holds the project file and every
-// stored file, as in a ZIP export, so that no stored name can lead out of the destination.
+// The files keep their places below the base folder, as in a ZIP export.
 bool CVQFolderCopy::CopyDownloaded(const std::string& folder) {
     std::vector<std::string> files;
     for (const std::string& path : vq::StoredFilePaths(m_doc))
         files.push_back(vq::NormalPath(path));
-    std::vector<std::string> all = files;
-    if (!m_doc.PathName().empty())
-        all.push_back(vq::NormalPath(m_doc.PathName()));
-    const std::string base = vq::CommonFolder(all);
+    const std::string base = vq::SiteBaseFolder(m_doc, files, m_request.copyProject);
     CVQFileCopier copier(folder);
     const std::string prefix = folder.back() == '/' ? folder : folder + '/';
     for (std::size_t i = 0; i < files.size(); ++i) {

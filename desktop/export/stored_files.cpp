@@ -1,6 +1,7 @@
 // The stored files of a project, read from its tree.
 #include "desktop/export/stored_files.h"
 
+#include "desktop/export/file_copier.h"
 #include "desktop/project/doc.h"
 
 #include <algorithm>
@@ -24,6 +25,27 @@ std::vector<std::string> StoredFilePaths(CVQDoc& doc) {
         return true;
     });
     return paths;
+}
+
+std::string SiteBaseFolder(const CVQDoc& doc, const std::vector<std::string>& files,
+                           bool withProjectFile) {
+    // A project file above its files names them by relative paths, which the copy keeps.
+    if (withProjectFile && !doc.PathName().empty()) {
+        const std::string projectFolder =
+            fs::path(NormalPath(doc.PathName())).parent_path().string() + "/";
+        const auto below = [&](const std::string& file) { return file.starts_with(projectFolder); };
+        if (std::all_of(files.begin(), files.end(), below))
+            return projectFolder;
+    }
+    // A project file apart from its files: the site starts at the top, not under the folders
+    // that lead from the file system's root to it.
+    std::vector<std::string> all;
+    all.reserve(files.size() + 1);
+    const std::string saveDir = doc.SaveDirInUse();
+    if (!saveDir.empty())
+        all.push_back(NormalPath(saveDir) + "/.");
+    all.insert(all.end(), files.begin(), files.end());
+    return CommonFolder(all);
 }
 
 std::vector<std::string> ReportFiles(const CVQDoc& doc) {

@@ -13,6 +13,14 @@ namespace vq {
 // lock, which is released before the caller touches a file).
 std::vector<std::string> StoredFilePaths(CVQDoc& doc);
 
+// The folder below which a folder or ZIP export keeps the stored files' places: the project
+// file's folder when it holds every file and the project file is copied too (the copied
+// project finds its files beside it), else the save directory in use, so that the copied site
+// starts at the target's top, or, for a file stored outside it, the deepest folder that holds both
+// (no stored name leads out of the target). files: absolute paths as StoredFilePaths gives them.
+std::string SiteBaseFolder(const CVQDoc& doc, const std::vector<std::string>& files,
+                           bool withProjectFile);
+
 // The download report and the logo beside it, when the report file exists.
 std::vector<std::string> ReportFiles(const CVQDoc& doc);
 

@@ -2,6 +2,7 @@
 #include "desktop/export/zip_export.h"
 
 #include "desktop/export/export_steps.h"
+#include "desktop/export/file_copier.h"
 #include "desktop/export/stored_files.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/project_lock.h"
@@ -68,23 +69,32 @@ bool ExportToZip(CVQDoc& doc, const CVQZipExport& how, CVQExportProgress* progre
     if (how.archivePath.empty())
         return false;
     CVQExportSteps steps(doc, progress, VQText(IDS_EXPORTING));
+    // The project file and its log at the archive's top; the stored files keep their places
+    // below the base folder, as in a folder copy.
     std::vector<std::string> files;
+    std::size_t projectFiles = 0;
     bool ok = true;
     if (how.copyProject) {
         ok = IsRegularFile(doc.PathName());
         files.push_back(doc.PathName());
         if (IsRegularFile(doc.Log().Path()))
             files.push_back(doc.Log().Path());
+        projectFiles = files.size();
     }
     if (ok && how.copyDownloaded) {
         const std::vector<std::string> stored = StoredFilePaths(doc);
         for (std::size_t i = 0; ok && i < stored.size(); ++i) {
             // A file deleted since the download is left out.
             if (IsRegularFile(stored[i]))
-                files.push_back(stored[i]);
+                files.push_back(NormalPath(stored[i]));
             ok = steps.Show(static_cast<int>(kCollectShare * (i + 1) / stored.size()));
         }
     }
+    const std::string base =
+        SiteBaseFolder(doc,
+                       std::vector<std::string>(
+                           files.begin() + static_cast<std::ptrdiff_t>(projectFiles), files.end()),
+                       how.copyProject);
 
     std::error_code ec;
     const fs::path target = fs::absolute(how.archivePath, ec);
@@ -106,9 +116,10 @@ bool ExportToZip(CVQDoc& doc, const CVQZipExport& how, CVQExportProgress* progre
     CZipArchive archive;
     ok = ok && archive.Open(target.string(), CZipArchive::kCreate);
     archive.SetPassword(how.password);
-    const std::string root = CommonFolder(files);
-    for (std::size_t i = 0; ok && i < files.size(); ++i)
-        ok = archive.AddNewFile(files[i], true, root);
+    for (std::size_t i = 0; ok && i < files.size(); ++i) {
+        const bool projectFile = i < projectFiles;
+        ok = archive.AddNewFile(files[i], !projectFile, base);
+    }
     archive.SetProgress([&steps](double done) {
         return steps.Show(kCollectShare + static_cast<int>((100 - kCollectShare) * done));
     });

@@ -85,6 +85,13 @@ void CVQChangeSet::LogCleared() {
     m_logBytes = 0;
 }
 
+void CVQChangeSet::DropLog() {
+    std::lock_guard lock(m_lock);
+    m_pending.logCleared = false;
+    m_log.clear();
+    m_logBytes = 0;
+}
+
 void CVQChangeSet::RunEnded() {
     std::lock_guard lock(m_lock);
     m_pending.runEnded = true;

@@ -58,6 +58,8 @@ public:
     void LogLine(const std::string& line);
     void LogCleared();
     void RunEnded();
+    // The log lines gathered so far go unseen: the view has just read the whole log file.
+    void DropLog();
 
     // The view's thread: everything since the last call, merged; the set is empty afterwards.
     CVQChanges Take();

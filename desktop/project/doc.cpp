@@ -236,11 +236,8 @@ bool CVQDoc::LoadBackup(const std::string& path) {
 bool CVQDoc::Save(const std::string& path) {
     std::string target = path.empty() ? m_pathName : path;
     if (target.empty()) {
-        // Save As: the title as a file name in the expanded save directory, for the user to change.
-        ExpandSaveDirectory(true);
-        const std::string title = Settings()->title;
-        const std::string name = title.empty() ? VQText(IDS_NEW_PROJECT) : title;
-        target = SaveDirInUse() + vq::LegalFileName(name) + ".vqp";
+        // Save As: the proposed path, for the user to change.
+        target = ProposedPath();
         if (!ChooseSavePath(target) || target.empty())
             return false;
     }
@@ -315,6 +312,13 @@ bool CVQDoc::SaveModified(bool withCancel) {
         return false;
     }
     return false;
+}
+
+std::string CVQDoc::ProposedPath() {
+    ExpandSaveDirectory(true);
+    const std::string title = Settings()->title;
+    const std::string name = title.empty() ? VQText(IDS_NEW_PROJECT) : title;
+    return SaveDirInUse() + vq::LegalFileName(name) + ".vqp";
 }
 
 bool CVQDoc::IsProjectFile(const std::string& path) {

@@ -105,6 +105,9 @@ public:
     // An empty path saves to the current file name. The tree and queue locks are held only
     // while the file's bytes are built, not while they are written: workers and views go on.
     bool Save(const std::string& path = {});
+    // Where a project without a file goes: its title as a file name in its expanded save
+    // directory (which is created).
+    std::string ProposedPath();
     // Opens the backup copy as the project and, when that works, copies it over the project file.
     bool LoadBackup(const std::string& path);
     // The question on closing a changed project (saved without asking when unattended, when the

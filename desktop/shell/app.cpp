@@ -85,6 +85,31 @@ CVQApp::~CVQApp() {
     m_frame.reset();
 }
 
+// The normal rectangle of the options, kept on the screen: one saved at another scale or on a
+// larger screen would reach past it. The first start makes the window wide enough for the
+// commands' captions, which two thirds of a small screen are not.
+void CVQApp::PlaceWindow() {
+    const CVQWindowState& state = m_options.window;
+    if (state.right <= state.left || state.bottom <= state.top)
+        return;
+    QRect placed(state.left, state.top, state.right - state.left, state.bottom - state.top);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : placed;
+    if (!m_registry->HasValue(vq::kSectionDesktop, "Right") &&
+        placed.width() < m_frame->CommandsWidth()) {
+        placed.setWidth(m_frame->CommandsWidth());
+        placed.moveLeft(available.left() + (available.width() - placed.width()) / 2);
+    }
+    placed.setSize(placed.size().boundedTo(available.size()));
+    if (placed.right() > available.right())
+        placed.moveRight(available.right());
+    if (placed.bottom() > available.bottom())
+        placed.moveBottom(available.bottom());
+    placed.moveTo(std::max(placed.left(), available.left()),
+                  std::max(placed.top(), available.top()));
+    m_frame->setGeometry(placed);
+}
+
 bool CVQApp::InitInstance(const QStringList& arguments) {
     const CVQScreenMetrics screen = ScreenMetrics();
     m_options.Load(*m_registry, screen);
@@ -102,16 +127,13 @@ bool CVQApp::InitInstance(const QStringList& arguments) {
     CVQScheduleRunner::Install(*m_frame, *this);
     vq::InstallThemeCommands(*m_frame, *this);
     CVQWelcomePage::Install(*m_frame, CVQWelcomePage::DefaultFolder());
-    const CVQWindowState& state = m_options.window;
-    if (state.right > state.left && state.bottom > state.top)
-        m_frame->setGeometry(state.left, state.top, state.right - state.left,
-                             state.bottom - state.top);
+    PlaceWindow();
     m_frame->RestoreLayout(QByteArray::fromBase64(
         QByteArray::fromStdString(m_registry->ReadString(kSectionWorkspace, kLayoutValue, ""))));
     if (m_options.maximizedBrowser)
         m_frame->SetBrowserMaximized(true);
     m_frameCreated = true;
-    if (state.showState == CVQWindowState::kShowMaximized)
+    if (m_options.window.showState == CVQWindowState::kShowMaximized)
         m_frame->showMaximized();
     else
         m_frame->show();

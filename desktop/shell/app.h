@@ -72,6 +72,7 @@ private:
     void RunFirstRun();
     void EndScheduledRun();
     void ApplyLook();
+    void PlaceWindow();
 
     std::unique_ptr<CVQRegistry> m_registry;
     CVQBrowserFactory m_browserFactory;

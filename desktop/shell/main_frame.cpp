@@ -132,6 +132,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     connect(&m_host, &CVQProjectHost::ProjectChanged, this, [this] {
         UpdateCommands();
         UpdateTitle();
+        ShowProjectLog();
         RestartAutoSave();
         emit ProjectChanged();
     });
@@ -162,6 +163,7 @@ void CVQMainFrame::CreateMainView() {
         return ErrorPage(url, static_cast<int>(error));
     });
     connect(m_browser, &CVQBrowserView::PageLoaded, this, &CVQMainFrame::RecordPage);
+    connect(m_browser, &CVQBrowserView::LinkHovered, this, &CVQMainFrame::ShowLinkAddress);
     m_tabs->addTab(m_browser, vq::UiText(IDS_TAB_BROWSER));
     m_downloadInfoStandIn =
         new CVQPlaceholderPane(vq::UiText(IDS_DOWNLOAD_INFO_PLACEHOLDER), m_tabs);
@@ -323,6 +325,12 @@ void CVQMainFrame::UseRibbon(bool ribbon) {
     setMenuWidget(BuildMenuBar()); // the ribbon goes
     BuildMainToolBar();
     m_mainToolBar->setVisible(!m_browserMaximized);
+}
+
+int CVQMainFrame::CommandsWidth() const {
+    if (m_ribbon)
+        return m_ribbon->NeededWidth();
+    return m_mainToolBar ? m_mainToolBar->sizeHint().width() : 0;
 }
 
 void CVQMainFrame::SetTrayIcon(bool on) {
@@ -641,6 +649,21 @@ void CVQMainFrame::PrintPage() {
     });
 }
 
+// A hovered link's address shows in the status bar; leaving the link brings the status back.
+void CVQMainFrame::ShowLinkAddress(const QUrl& url) {
+    if (url.isEmpty()) {
+        // A status that came meanwhile (the download's) stays.
+        if (!m_linkShown.isEmpty() && statusBar()->currentMessage() == m_linkShown)
+            statusBar()->showMessage(m_statusBeforeLink);
+        m_linkShown.clear();
+        return;
+    }
+    if (m_linkShown.isEmpty())
+        m_statusBeforeLink = statusBar()->currentMessage();
+    m_linkShown = url.toDisplayString();
+    statusBar()->showMessage(m_linkShown);
+}
+
 // --- Recording the pages browsed ------------------------------------------------------------
 
 void CVQMainFrame::ToggleRecording(bool on) {
@@ -764,6 +787,22 @@ void CVQMainFrame::ApplyChanges(const CVQChanges& changes) {
             vq::UiFormat(IDS_CONTENTS_PLACEHOLDER, Number(m_host.Doc()->Tree().NodeCount())));
     if (m_tray)
         m_tray->Animate();
+}
+
+// The Log File pane shows the log of the project that is open now, read from its file: lines
+// of the closed project, and the opened one's lines that are in the file already, are dropped.
+void CVQMainFrame::ShowProjectLog() {
+    if (!m_logPanel)
+        return;
+    m_host.Observer().Changes().DropLog();
+    CVQDoc* doc = m_host.Doc();
+    QString text = doc ? QString::fromStdString(doc->Log().LoadForPanel()) : QString();
+    // The file's lines end in CR LF; the pane holds one line a block, and the next line a run
+    // appends goes right below the last.
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    m_logPanel->Edit()->SetLogText(text);
 }
 
 void CVQMainFrame::ShowTotals(const CVQDownloadTotals& totals) {

@@ -69,6 +69,8 @@ public:
     // The command surface: the ribbon, or the classic menus and toolbar.
     void UseRibbon(bool ribbon);
     bool UsesRibbon() const { return m_ribbon != nullptr; }
+    // The least width at which the ribbon or the toolbar shows every caption in full.
+    int CommandsWidth() const;
     void SetTrayIcon(bool on);
     void SetBrowserMaximized(bool maximized);
     // The auto-save timer after a project was opened or the options changed.
@@ -115,6 +117,8 @@ private:
     void UpdateCommands();
     void UpdateTitle();
     void ApplyChanges(const CVQChanges& changes);
+    void ShowProjectLog();
+    void ShowLinkAddress(const QUrl& url);
     void ShowTotals(const CVQDownloadTotals& totals);
 
     void NewProject();
@@ -154,5 +158,7 @@ private:
     bool m_browserMaximized = false;
     std::vector<QDockWidget*> m_hiddenByMaximize;
     CVQDownloadTotals m_lastTotals;
+    QString m_statusBeforeLink; // the status text a hovered link's address covers
+    QString m_linkShown;
     std::unique_ptr<QPrinter> m_printer; // "Page Setup" applies to the prints that follow
 };

@@ -53,6 +53,18 @@ bool CVQProjectHost::New() {
     return true;
 }
 
+bool CVQProjectHost::New(const std::function<bool(CVQDoc&)>& fill) {
+    auto doc = std::make_unique<CVQDoc>(m_options);
+    // A template that cannot be read is said at once; the views rebuild once it is installed.
+    doc->SetObserver(&m_observer);
+    m_privacy->Install(*doc);
+    doc->NewProject();
+    if (!fill(*doc) || !Close())
+        return false;
+    Install(std::move(doc));
+    return true;
+}
+
 bool CVQProjectHost::Open(const std::string& path, VQOpenMode mode) {
     if (!Close())
         return false;

@@ -41,6 +41,9 @@ public:
     // defaults, or the project file at path.
     enum class VQOpenMode { kAsk, kQuiet };
     bool New();
+    // A new project filled by fill before anything is closed: the open project stays when
+    // fill returns false (the user cancelled) or its close is cancelled.
+    bool New(const std::function<bool(CVQDoc&)>& fill);
     // kQuiet: a file that cannot be opened says nothing (the last project, opened at start).
     bool Open(const std::string& path, VQOpenMode mode = VQOpenMode::kAsk);
     // Stops the download (the project is saved with it), then asks about unsaved changes;

@@ -1,4 +1,5 @@
 // The ZIP export: what goes into the archive, under which names, and what a failure leaves.
+#include "desktop/export/export_job.h"
 #include "desktop/export/zip_export.h"
 #include "desktop/resources/string_table.h"
 #include "platform/zip_archive.h"
@@ -89,6 +90,26 @@ TEST_F(ZipExport, TheTwoGroupsOfFilesAndThePasswordAreChosen) {
     EXPECT_EQ(Entries(filesOnly.archivePath),
               (std::vector<std::string>{"index.htm", "img/logo.gif"}));
     EXPECT_FALSE(vq::ExportToZip(doc, {"", "", true, true}));
+}
+
+// A project file kept apart from its copy (the terminal program's "new" makes one so): the
+// copied site starts at the target's top in both kinds, the project file and its log beside it.
+TEST_F(ZipExport, TheSiteStartsAtTheTargetsTopWhereverTheProjectFileLies) {
+    fs::create_directories(dir.File("Projects"));
+    ASSERT_TRUE(doc.Save(dir.File("Projects/News.vqp")));
+    doc.Log().Text("Download is Completed");
+    const CVQZipExport how{dir.File("out/News.zip"), "", true, true};
+    ASSERT_TRUE(vq::ExportToZip(doc, how));
+    EXPECT_EQ(Entries(how.archivePath),
+              (std::vector<std::string>{"News.vqp", "News.log", "index.htm", "img/logo.gif"}));
+
+    CVQExportRequest request;
+    request.kind = kExportToFolder;
+    request.destination = dir.File("export-folder");
+    ASSERT_TRUE(CVQExportJob::Run(doc, request));
+    for (const char* name : {"News.vqp", "News.log", "index.htm", "img/logo.gif"})
+        EXPECT_TRUE(fs::exists(dir.File("export-folder/") + name)) << name;
+    EXPECT_FALSE(fs::exists(dir.File("export-folder/My Downloads")));
 }
 
 TEST_F(ZipExport, ARelativeArchivePathIsTakenFromTheCurrentFolder) {

@@ -169,6 +169,17 @@ TEST_F(ContentsModelTest, NodeNoticesFollowTheUpdateModeAndTheLimit) {
     }
 }
 
+TEST_F(ContentsModelTest, ABranchOpenedAfterItGrewShowsItsNewNodes) {
+    // The view's limit is on, as in a new project; the branch is read only after it grew.
+    CVQContentsModel model;
+    model.Rebuild(&doc, CVQTreeView{true, vq::kGroupAll, false, true, 100, 2});
+    CVQDocNode* added = Add(home, kNodeFile, "new.gif", "http://site.test/new.gif", vq::kGroupImage,
+                            kStatusToAnalyze, "new.gif", zip);
+    doc.TreeNotice(added, VQTreeChange::Added);
+    model.Apply(sink.changes.Take());
+    EXPECT_EQ(Dump(model), "site\n Home\n  A page\n   pic.png\n  b.zip\n  new.gif\n  Other\n");
+}
+
 TEST_F(ContentsModelTest, ChangedNodesShowTheirNewTitleAndRemovedOnesGo) {
     for (bool structure : {true, false}) {
         CVQContentsModel model;

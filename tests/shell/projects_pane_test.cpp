@@ -180,8 +180,12 @@ TEST_F(ProjectsPaneTest, DeletingAProjectDeletesItsFilesOnlyWhenAskedAndOnlyInsi
         Panel().Tree()->Select(List().FindProject(path));
         Panel().DeleteProject();
         ASSERT_TRUE(answerer.AllAnswered());
-        EXPECT_EQ(answerer.Texts(), (QStringList{"Do you want to delete this project?",
-                                                 "Do you want to delete downloaded files also?"}));
+        // The question names the project file.
+        EXPECT_EQ(answerer.Texts(),
+                  (QStringList{QString::fromStdString("Do you want to delete this project?\n\n"
+                                                      "Project file: " +
+                                                      path),
+                               "Do you want to delete downloaded files also?"}));
         EXPECT_FALSE(std::filesystem::exists(path));
         EXPECT_FALSE(std::filesystem::exists(CVQDoc::BackupPath(path)));
         EXPECT_FALSE(Frame().Host().IsOpen());

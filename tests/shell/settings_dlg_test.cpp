@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -557,10 +558,12 @@ TEST_F(SettingsWindowTest, WizardFinishSavesAndStartsTheDownloadWhenAsked) {
     Start();
     app->Options().wizards = 1;
     app->Options().projectWizardStartDownload = 1;
-    const std::string path = dir.File("demo.vqp");
-    SettingsCommands().SetSavePathAsker([&](const QString& title) {
-        EXPECT_EQ(title, "Demo site");
-        return QString::fromStdString(path);
+    // Saved where the wizard put the copy, named after the title, without a question.
+    app->Options().lastFilesDir = dir.File("downloads");
+    const std::string path = dir.File("downloads/Demo site.vqp");
+    SettingsCommands().SetSavePathAsker([&](const QString& proposed) {
+        ADD_FAILURE() << "asked for a path: " << proposed.toStdString();
+        return QString();
     });
     const std::string url = server.Url("/");
     answerer.Handle([&](QWidget* modal) {
@@ -584,9 +587,19 @@ TEST_F(SettingsWindowTest, WizardFinishSavesAndStartsTheDownloadWhenAsked) {
 TEST_F(SettingsWindowTest, WizardWithoutTheDownloadAndNotShownAgain) {
     Start();
     app->Options().wizards = 1;
+    // Another project has the name already: the Save As dialog asks, proposing it.
+    app->Options().lastFilesDir = dir.File("downloads");
+    const std::string taken = dir.File("downloads/Demo site.vqp");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.File("downloads"))));
+    QFile other(QString::fromStdString(taken));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("another project");
+    other.close();
     const std::string path = dir.File("demo.vqp");
-    SettingsCommands().SetSavePathAsker(
-        [&](const QString&) { return QString::fromStdString(path); });
+    SettingsCommands().SetSavePathAsker([&](const QString& proposed) {
+        EXPECT_EQ(proposed.toStdString(), taken);
+        return QString::fromStdString(path);
+    });
     const std::string url = server.Url("/");
     answerer.Handle([&](QWidget* modal) {
         auto* wizard = qobject_cast<CVQPrjWiz*>(modal);
@@ -599,6 +612,8 @@ TEST_F(SettingsWindowTest, WizardWithoutTheDownloadAndNotShownAgain) {
     Commands().Trigger(VQCommand::kNew);
     ASSERT_TRUE(answerer.AllAnswered());
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(path)));
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), "another project");
     EXPECT_EQ(Settings()->fileTypes, vq::kGroupAll) << "the default options";
     QApplication::processEvents();
     EXPECT_FALSE(Frame().Host().DownloadRuns());

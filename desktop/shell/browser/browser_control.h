@@ -43,6 +43,8 @@ public:
 signals:
     void UrlChanged(const QUrl& url);
     void TitleChanged(const QString& title);
+    // The pointer went onto a link (its address), or off it (an empty address).
+    void LinkHovered(const QUrl& url);
     // A page finished loading; error says why it failed (kNone when it did not).
     void LoadFinished(const QUrl& url, CVQBrowserControl::VQLoadError error);
 

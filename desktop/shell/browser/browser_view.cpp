@@ -36,8 +36,8 @@ CVQBrowserView::CVQBrowserView(CVQCommandSet& commands, const CVQBrowserFactory&
     }
     layout->addWidget(m_control, 1);
     m_control->SetTextSize(m_textSize);
-    connect(m_control, &CVQBrowserControl::UrlChanged, this,
-            [this](const QUrl& url) { m_address->setEditText(url.toDisplayString()); });
+    connect(m_control, &CVQBrowserControl::UrlChanged, this, &CVQBrowserView::ShowAddress);
+    connect(m_control, &CVQBrowserControl::LinkHovered, this, &CVQBrowserView::LinkHovered);
     connect(m_control, &CVQBrowserControl::LoadFinished, this, &CVQBrowserView::OnLoadFinished);
 }
 
@@ -94,6 +94,13 @@ void CVQBrowserView::LoadTypedAddress() {
     Navigate(QUrl::fromUserInput(text));
 }
 
+// The offline error page is the program's own file: the address bar keeps the page's address,
+// which the user may correct or load again.
+void CVQBrowserView::ShowAddress(const QUrl& url) {
+    const bool errorPage = url == m_errorPageShown && m_errorPageFor.isValid();
+    m_address->setEditText((errorPage ? m_errorPageFor : url).toDisplayString());
+}
+
 QUrl CVQBrowserView::Url() const {
     return m_control ? m_control->Url() : QUrl();
 }
@@ -143,6 +150,7 @@ void CVQBrowserView::OnLoadFinished(const QUrl& url, CVQBrowserControl::VQLoadEr
         return;
     if (const std::optional<QUrl> page = m_errorPage(url, error)) {
         m_errorPageShown = *page;
+        m_errorPageFor = url;
         m_control->Navigate(*page);
     }
 }

@@ -56,17 +56,21 @@ public:
 signals:
     // A page finished loading without an error (the recording of browsed pages follows it).
     void PageLoaded(const QUrl& url);
+    // The pointer went onto a link of the page, or off it (an empty address).
+    void LinkHovered(const QUrl& url);
 
 private:
     void BuildToolBar(CVQCommandSet& commands);
     void OnLoadFinished(const QUrl& url, CVQBrowserControl::VQLoadError error);
     void Remember(const QString& address);
+    void ShowAddress(const QUrl& url);
 
     CVQBrowserControl* m_control = nullptr;
     QToolBar* m_toolBar;
     QComboBox* m_address;
     ErrorPageHook m_errorPage;
     QUrl m_errorPageShown; // the error page last shown, never replaced by another one
+    QUrl m_errorPageFor;   // the address that error page stands for
     int m_textSize = kTextSizeStart;
     bool m_offline = false;
     bool m_rememberHistory = true;

@@ -93,6 +93,8 @@ CVQWebBrowserControl::CVQWebBrowserControl(QWidget* parent)
     m_view->setZoomFactor(kZoomFactors[3]);
     connect(m_view, &QWebEngineView::urlChanged, this, &CVQBrowserControl::UrlChanged);
     connect(m_view, &QWebEngineView::titleChanged, this, &CVQBrowserControl::TitleChanged);
+    connect(m_view->page(), &QWebEnginePage::linkHovered, this,
+            [this](const QString& link) { emit LinkHovered(QUrl(link)); });
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { ReportLoading(info); });
     connect(m_view, &QWebEngineView::printFinished, this, [this](bool ok) {

@@ -215,7 +215,7 @@ bool CVQContentsModel::NoticeMayInsert() const {
 }
 
 std::vector<CVQContentsModel::CVQEntry> CVQContentsModel::ReadChildren(std::uint32_t id,
-                                                                       bool admitNew) {
+                                                                       bool firstRead) {
     std::vector<CVQEntry> entries;
     std::lock_guard lock(m_doc->TreeLock());
     const CVQDocNode* node = m_doc->Tree().NodeById(id);
@@ -225,14 +225,15 @@ std::vector<CVQContentsModel::CVQEntry> CVQContentsModel::ReadChildren(std::uint
     for (const CVQDocNode* c = node->firstChild; c; c = c->next) {
         if (!Shows(*c))
             continue;
-        const bool taken = m_items.contains(c->id) || (m_useAdmitted && Admitted(c->id));
+        // A branch read for the first time shows what the fill took (without a limit: all);
+        // a node the fill did not see came later and is taken as a notice takes one, so that
+        // a branch that grew before it was first opened (a new project's first download) shows
+        // its new nodes.
+        const bool taken = m_items.contains(c->id) || (m_useAdmitted ? Admitted(c->id) : firstRead);
         if (!taken) {
-            // A branch read for the first time shows what the view took; a branch already
-            // shown takes a new node as a notice does.
-            if (admitNew ? !NoticeMayInsert() : !Admitted(c->id))
+            if (!NoticeMayInsert())
                 continue;
-            if (admitNew)
-                Admit(c->id);
+            Admit(c->id);
         }
         entries.push_back(EntryOf(*c, depth));
     }
@@ -243,7 +244,7 @@ void CVQContentsModel::FetchChildren(CVQItem* item) {
     if (item->fetched)
         return;
     item->fetched = true;
-    std::vector<CVQEntry> entries = ReadChildren(item->id, false);
+    std::vector<CVQEntry> entries = ReadChildren(item->id, true);
     if (entries.empty())
         return;
     beginInsertRows(IndexOfItem(item), 0, static_cast<int>(entries.size()) - 1);
@@ -258,7 +259,7 @@ void CVQContentsModel::FetchChildren(CVQItem* item) {
 // The children of a read branch after nodes were added or moved: new nodes take their place
 // after their previous sibling, items whose node left go.
 void CVQContentsModel::Resync(CVQItem* item) {
-    const std::vector<CVQEntry> entries = ReadChildren(item->id, true);
+    const std::vector<CVQEntry> entries = ReadChildren(item->id, false);
     const QModelIndex parentIndex = IndexOfItem(item);
     std::size_t at = 0;
     for (const CVQEntry& entry : entries) {

@@ -103,7 +103,7 @@ private:
     const CVQDocNode* TakeRoot();
     // Structure view.
     void BuildStructure();
-    std::vector<CVQEntry> ReadChildren(std::uint32_t id, bool admitNew);
+    std::vector<CVQEntry> ReadChildren(std::uint32_t id, bool firstRead);
     void FetchChildren(CVQItem* item);
     void Resync(CVQItem* item);
     bool Admitted(std::uint32_t id) const;

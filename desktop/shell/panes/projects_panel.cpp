@@ -260,7 +260,13 @@ void CVQProjectsPanel::DeleteProject(std::string file) {
     CVQProjectHost& host = m_frame.Host();
     if (file.empty())
         file = SelectedFile();
-    if (file.empty() || host.DownloadRuns() || !AskYes(this, IDS_PROJECTS_ASK_DELETE))
+    if (file.empty() || host.DownloadRuns())
+        return;
+    // The question names what goes, and Enter keeps it.
+    const QString question = vq::UiText(IDS_PROJECTS_ASK_DELETE) + QStringLiteral("\n\n") +
+                             vq::UiFormat(IDS_PROJECTS_DELETE_WHICH, Qs(file));
+    if (vq::MessageBox(this, question, QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::No) != QMessageBox::Yes)
         return;
     const bool isOpen = host.Doc() && host.Doc()->PathName() == file;
     if (!isOpen && !host.Open(file)) {

@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -307,6 +308,17 @@ void CVQRibbonBar::SetMinimized(bool minimized) {
 
 bool CVQRibbonBar::IsMinimized() const {
     return m_pages->isHidden();
+}
+
+int CVQRibbonBar::NeededWidth() const {
+    int widest = 0;
+    for (int i = 0; i < m_pages->count(); ++i)
+        if (auto* page = qobject_cast<CVQRibbonPage*>(m_pages->widget(i)))
+            widest = std::max(widest, page->CompactWidth());
+    // The frame of the pages and the ribbon's own margins.
+    const int frame = 2 * m_pages->frameWidth() + layout()->contentsMargins().left() +
+                      layout()->contentsMargins().right();
+    return widest + frame;
 }
 
 int CVQRibbonBar::SpeedLevel() const {

@@ -31,6 +31,8 @@ public:
     void SetMinimized(bool minimized);
     bool IsMinimized() const;
     int SpeedLevel() const;
+    // The least width at which every category shows its captions in full.
+    int NeededWidth() const;
     QTabBar* Categories() const { return m_tabs; }
     QToolButton* MainButton() const { return m_mainButton; }
     const std::vector<CVQRibbonField*>& Fields() const { return m_fields; }

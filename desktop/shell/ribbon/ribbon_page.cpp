@@ -37,6 +37,14 @@ int CVQRibbonPage::NeededWidth() const {
     return layout()->sizeHint().width();
 }
 
+int CVQRibbonPage::CompactWidth() {
+    for (CVQRibbonPanel* panel : m_panels)
+        panel->SetCompact(true);
+    const int needed = NeededWidth();
+    Fit(width());
+    return needed;
+}
+
 QSize CVQRibbonPage::minimumSizeHint() const {
     // The forms change with the width; the height stays that of the large buttons.
     return {0, QWidget::minimumSizeHint().height()};

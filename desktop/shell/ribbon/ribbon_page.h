@@ -18,6 +18,8 @@ public:
     const std::vector<CVQRibbonPanel*>& Panels() const { return m_panels; }
     // The width the row needs in the panels' present forms.
     int NeededWidth() const;
+    // The least width that shows every caption in full: all panels in their compact forms.
+    int CompactWidth();
     // The page needs no more than its panels in their compact forms.
     QSize minimumSizeHint() const override;
 

@@ -314,6 +314,25 @@ void CVQPrjWiz::Enter(VQWizPage page) {
     m_caption->setText(vq::UiText(kCaptions[static_cast<int>(page)]));
     setWindowTitle(m_caption->text());
     UpdateButtons();
+    FocusFirstField();
+}
+
+// Typing goes into the page's first field (the chosen one of a group of choices); a page
+// without fields leaves the focus on Next or Finish, as Enter presses them anyway.
+void CVQPrjWiz::FocusFirstField() {
+    QWidget* page = m_pages->currentWidget();
+    QWidget* first = nullptr;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->isEnabled() || !(widget->focusPolicy() & Qt::TabFocus) ||
+            qobject_cast<QPushButton*>(widget))
+            continue;
+        if (auto* radio = qobject_cast<QRadioButton*>(widget); radio && !radio->isChecked())
+            continue;
+        first = widget;
+        break;
+    }
+    QPushButton* button = m_page == VQWizPage::kFinish ? m_finish : m_next;
+    (first ? first : static_cast<QWidget*>(button))->setFocus(Qt::OtherFocusReason);
 }
 
 void CVQPrjWiz::LoadCustomOptions() {

@@ -57,6 +57,7 @@ private:
     void Enter(VQWizPage page);
     void Leave();
     void UpdateButtons();
+    void FocusFirstField();
     void Import();
     void Advanced();
     void LoadCustomOptions();

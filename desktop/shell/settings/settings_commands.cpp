@@ -13,7 +13,6 @@
 #include "desktop/shell/settings/url_filter_dlg.h"
 #include "desktop/shell/ui_text.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -34,10 +33,8 @@ bool TreeViewDiffers(const CVQPrjSettings& a, const CVQPrjSettings& b) {
 CVQSettingsCommands::CVQSettingsCommands(CVQMainFrame& frame, CVQApp& app)
     : QObject(&frame), m_frame(frame), m_app(app) {
     setObjectName(QStringLiteral("settingsCommands"));
-    m_askSavePath = [this](const QString& title) {
-        const QString start = QDir(QString::fromStdString(m_app.Options().lastDir))
-                                  .filePath(title.isEmpty() ? QString() : title + ".vqp");
-        return QFileDialog::getSaveFileName(&m_frame, vq::UiText(IDS_SAVE_PROJECT_TITLE), start,
+    m_askSavePath = [this](const QString& proposed) {
+        return QFileDialog::getSaveFileName(&m_frame, vq::UiText(IDS_SAVE_PROJECT_TITLE), proposed,
                                             vq::UiText(IDS_FILTER_PROJECT));
     };
     using P = CVQPrjSettingsDlg::VQPage;
@@ -92,46 +89,60 @@ void CVQSettingsCommands::RememberUrl(const CVQPrjSettings& settings) {
 }
 
 void CVQSettingsCommands::NewProject() {
-    if (!m_frame.Host().New() || !m_frame.Host().IsOpen())
-        return;
-    if (m_app.Options().wizards & 1)
+    if (m_app.Options().wizards & 1) {
         RunWizard();
-    else
+        return;
+    }
+    if (m_frame.Host().New() && m_frame.Host().IsOpen())
         ShowSettings(CVQPrjSettingsDlg::VQPage::kGeneral);
 }
 
+// The open project stays until Finish: Cancel (or Escape) leaves the window as it was.
 void CVQSettingsCommands::RunWizard() {
-    CVQDoc* doc = m_frame.Host().Doc();
-    if (!doc)
-        return;
     // Only a page from the network: the browser also shows the help and the copy's own files.
     const QUrl shown = m_frame.Browser() ? m_frame.Browser()->Url() : QUrl();
     const bool network = shown.scheme() == QLatin1String("http") ||
                          shown.scheme() == QLatin1String("https") ||
                          shown.scheme() == QLatin1String("ftp");
     const QString browserAddress = network ? shown.toString() : QString();
-    CVQPrjWiz wizard(*doc->Settings(), m_app.Options(), browserAddress, &m_frame);
-    if (wizard.exec() != QDialog::Accepted)
+    bool startDownload = false;
+    CVQPrjSettings chosen;
+    const bool made = m_frame.Host().New([&](CVQDoc& doc) {
+        CVQPrjWiz wizard(*doc.Settings(), m_app.Options(), browserAddress, &m_frame);
+        if (wizard.exec() != QDialog::Accepted)
+            return false;
+        if (*doc.Settings() != wizard.Settings())
+            Apply(doc, wizard.Settings());
+        chosen = wizard.Settings();
+        startDownload = wizard.StartDownload();
+        CVQProgramOptions& options = m_app.Options();
+        options.wizards = wizard.DontShowAgain() ? options.wizards & ~1 : options.wizards | 1;
+        return true;
+    });
+    if (!made)
         return;
-    if (*doc->Settings() != wizard.Settings())
-        Apply(*doc, wizard.Settings());
-    RememberUrl(wizard.Settings());
-    CVQProgramOptions& options = m_app.Options();
-    options.wizards = wizard.DontShowAgain() ? options.wizards & ~1 : options.wizards | 1;
-    if (doc->PathName().empty()) {
-        const QString path = m_askSavePath(QString::fromStdString(wizard.Settings().title));
-        if (!path.isEmpty() && m_frame.Host().SaveAs(path.toStdString())) {
-            options.lastDir = QFileInfo(path).absolutePath().toStdString();
-            m_app.AddToRecentProjects(path);
-        }
-    } else {
-        m_frame.Host().Save();
-    }
+    RememberUrl(chosen);
+    SaveNewProject();
     // The title bar and the Projects list learn of the saved project.
     emit m_frame.Host().ProjectChanged();
-    // Started once the wizard has gone, also when the Save As question was cancelled.
-    if (wizard.StartDownload())
+    // Started once the wizard has gone, also when the project could not be saved.
+    if (startDownload)
         QTimer::singleShot(0, &m_frame, [this] { m_frame.Commands().Trigger(VQCommand::kStart); });
+}
+
+// The wizard asked where the copy goes: the project file goes there too, named after its title.
+// Only a file of that name already there (another project's) makes the Save As dialog ask.
+void CVQSettingsCommands::SaveNewProject() {
+    CVQDoc* doc = m_frame.Host().Doc();
+    if (!doc)
+        return;
+    QString path = QString::fromStdString(doc->ProposedPath());
+    if (QFileInfo::exists(path))
+        path = m_askSavePath(path);
+    if (path.isEmpty() || !m_frame.Host().SaveAs(path.toStdString()))
+        return;
+    m_app.Options().lastDir = QFileInfo(path).absolutePath().toStdString();
+    m_app.AddToRecentProjects(path);
 }
 
 void CVQSettingsCommands::AddUrlFilter() {

@@ -20,8 +20,8 @@ class CVQSettingsCommands : public QObject {
 public:
     // The addresses of the nodes selected in the contents tree.
     using SelectionSource = std::function<std::vector<std::string>()>;
-    // The path a new project is saved under, asked with the title proposed; empty: cancelled.
-    using SavePathAsker = std::function<QString(const QString& title)>;
+    // The path a new project is saved under, asked with a path proposed; empty: cancelled.
+    using SavePathAsker = std::function<QString(const QString& proposed)>;
 
     CVQSettingsCommands(CVQMainFrame& frame, CVQApp& app);
 
@@ -30,7 +30,8 @@ public:
     // "New Project": a new project (from the default template when the options say so), then
     // the wizard or the settings dialog.
     void NewProject();
-    // The wizard on the open project; Finish applies, saves and, when asked, starts the download.
+    // The wizard on a new project; Finish closes the open project, then opens the new one,
+    // saves it in the directory the wizard chose and, when asked, starts the download.
     void RunWizard();
     // "Add URL Filter": the "URL Filter" dialog filled from the first selected node's address.
     void AddUrlFilter();
@@ -43,6 +44,7 @@ private:
     // title and view brought along, the ribbon's quick settings shown again.
     void Apply(CVQDoc& doc, const CVQPrjSettings& settings);
     void RememberUrl(const CVQPrjSettings& settings);
+    void SaveNewProject();
 
     CVQMainFrame& m_frame;
     CVQApp& m_app;
