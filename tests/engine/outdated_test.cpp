@@ -117,6 +117,26 @@ TEST_F(OutdatedUpdate, NothingGoesWhenTheStartPageFailsOrMostAnswersAreErrors) {
               std::string::npos);
 }
 
+// A project file an earlier version wrote, cut inside its later sections, opens with defaults
+// there: its tree is then no guide to what the site lost, and the update deletes nothing.
+TEST_F(OutdatedUpdate, ARunOnARepairedTreeDeletesNothing) {
+    const std::string path = m_dir.File("site.vqp");
+    ASSERT_TRUE(m_doc.Save(path));
+    std::string bytes = vq::test::ReadFile(path);
+    bytes.resize(bytes.size() - 8); // no seal, as before it was written
+    bytes.replace(bytes.find("SEAL"), 4, std::string(4, '\0'));
+    bytes.resize(bytes.size() * 9 / 10);
+    vq::test::WriteFile(path, bytes);
+    ASSERT_TRUE(m_doc.Load(path, false));
+    ASSERT_TRUE(m_doc.ReadRepaired());
+
+    Answer([](const std::string& path) { return Picture(path, 1); });
+    Run();
+    EXPECT_EQ(Stored(), m_before);
+    EXPECT_NE(LogText().find("because the project file had to be repaired when it was opened."),
+              std::string::npos);
+}
+
 struct ShareCase {
     const char* name;
     int lost;      // pictures 0 .. lost-1 answer 404
