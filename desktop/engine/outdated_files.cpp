@@ -45,13 +45,18 @@ void CVQOutdatedFiles::Add(CVQDocNode& node) {
 }
 
 void CVQOutdatedFiles::Settle(CVQRunContext& run, bool completed) {
-    std::lock_guard lock(m_lock);
-    if (m_nodes.empty())
+    // Taken out first: the question below waits for the user, and no lock is held meanwhile.
+    std::vector<CVQDocNode*> nodes;
+    {
+        std::lock_guard lock(m_lock);
+        nodes.swap(m_nodes);
+    }
+    if (nodes.empty())
         return;
     CVQDoc& doc = run.Doc();
     const CVQDownloadState& state = doc.Run();
     CVQOutdatedFacts facts;
-    facts.count = m_nodes.size();
+    facts.count = nodes.size();
     facts.stored = state.filesStoredBefore;
     facts.answered = state.filesStored;
     facts.failed = state.filesFailed;
@@ -60,7 +65,7 @@ void CVQOutdatedFiles::Settle(CVQRunContext& run, bool completed) {
     facts.treeRepaired = doc.ReadRepaired();
     const CVQOutdatedJudgement judgement = Judge(facts);
     if (judgement.verdict == VQOutdatedVerdict::Keep)
-        return Keep(run, judgement.why);
+        return Keep(run, nodes, judgement.why);
     if (judgement.verdict == VQOutdatedVerdict::Ask) {
         CVQOutdatedQuestion question;
         question.count = facts.count;
@@ -73,28 +78,28 @@ void CVQOutdatedFiles::Settle(CVQRunContext& run, bool completed) {
         const auto& confirm = run.Hooks().confirmOutdated;
         const CVQStopSignal& stop = state.stopRequest;
         if (!confirm || stop.IsSet() || !confirm(question, stop))
-            return Keep(run, judgement.why);
+            return Keep(run, nodes, judgement.why);
     }
-    Delete(run);
+    Delete(run, nodes);
 }
 
 // The files stay, and so do their nodes as downloaded: the copy still holds them, and the next
 // update judges them again.
-void CVQOutdatedFiles::Keep(CVQRunContext& run, const std::string& why) {
+void CVQOutdatedFiles::Keep(CVQRunContext& run, const std::vector<CVQDocNode*>& nodes,
+                            const std::string& why) {
     CVQDoc& doc = run.Doc();
     doc.Log().Text(
-        VQFormat(IDS_LOG_OUTDATED_KEPT, std::to_string(m_nodes.size()).c_str(), why.c_str()));
-    for (CVQDocNode* node : m_nodes) {
+        VQFormat(IDS_LOG_OUTDATED_KEPT, std::to_string(nodes.size()).c_str(), why.c_str()));
+    for (CVQDocNode* node : nodes) {
         node->status = kStatusDownloaded;
         node->reason = 0;
         doc.TreeNotice(node, VQTreeChange::Changed);
     }
-    m_nodes.clear();
 }
 
 // Only a regular file of the copy goes, reached without following a link; the program's own
 // files are never among the outdated ones.
-void CVQOutdatedFiles::Delete(CVQRunContext& run) {
+void CVQOutdatedFiles::Delete(CVQRunContext& run, const std::vector<CVQDocNode*>& nodes) {
     CVQDoc& doc = run.Doc();
     const bool outright = run.Request().deleteOutright;
     const CVQTrash trash;
@@ -115,7 +120,7 @@ void CVQOutdatedFiles::Delete(CVQRunContext& run) {
             return false;
         }
     };
-    for (CVQDocNode* node : m_nodes) {
+    for (CVQDocNode* node : nodes) {
         const std::string path(node->LocalPath());
         if (path.empty() || doc.Tree().FindByLocalPath(path, node))
             continue; // nothing stored, or another address is stored in the same file
@@ -128,5 +133,4 @@ void CVQOutdatedFiles::Delete(CVQRunContext& run) {
         doc.Tree().SetLocalPath(node, {});
         doc.TreeNotice(node, VQTreeChange::Changed);
     }
-    m_nodes.clear();
 }

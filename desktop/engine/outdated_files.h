@@ -41,8 +41,9 @@ public:
     void Settle(CVQRunContext& run, bool completed);
 
 private:
-    void Keep(CVQRunContext& run, const std::string& why);
-    void Delete(CVQRunContext& run);
+    static void Keep(CVQRunContext& run, const std::vector<CVQDocNode*>& nodes,
+                     const std::string& why);
+    static void Delete(CVQRunContext& run, const std::vector<CVQDocNode*>& nodes);
 
     std::mutex m_lock;
     std::vector<CVQDocNode*> m_nodes;
