@@ -54,6 +54,7 @@ struct CVQOutdatedQuestion {
     std::uint64_t stored = 0; // the files the copy held when the download started
     std::string why;          // the reason for asking, in words
     bool toTrash = true;      // false: they would be deleted, not moved to the trash
+    bool unattended = false;  // the command line or the scheduler started the download
     std::string text;         // the whole question, as a window shows it
 };
 

@@ -72,6 +72,7 @@ void CVQOutdatedFiles::Settle(CVQRunContext& run, bool completed) {
         question.stored = facts.stored;
         question.why = judgement.why;
         question.toTrash = !run.Request().deleteOutright;
+        question.unattended = run.Request().unattended;
         question.text =
             VQFormat(question.toTrash ? IDS_OUTDATED_ASK_TRASH : IDS_OUTDATED_ASK_DELETE,
                      std::to_string(facts.count).c_str(), judgement.why.c_str());

@@ -706,6 +706,10 @@ void CVQMainFrame::InstallEngineHooks(CVQEngineHooks& hooks) {
         return prompt->Wait(stop);
     };
     hooks.confirmOutdated = [this](const CVQOutdatedQuestion& question, const CVQStopSignal& stop) {
+        // A run nobody watches (the command line's, the scheduler's) must not wait for an
+        // answer: the files stay, and the log says why.
+        if (question.unattended)
+            return false;
         auto prompt = std::make_shared<CVQPrompt>();
         const QString text = QString::fromStdString(question.text);
         QMetaObject::invokeMethod(

@@ -251,6 +251,19 @@ TEST_F(MainFrameTest, TheWindowAsksBeforeOutdatedFilesGoToTheTrash) {
     ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
     EXPECT_FALSE(fs::exists(stored));
     EXPECT_TRUE(fs::exists(dir.File("data/Trash/files/a.html")));
+
+    // A run nobody watches is not held up by the question: the file stays.
+    server.Raw().set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/a.html" && req.path != "/slow.html")
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 404;
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    request.unattended = true;
+    ASSERT_TRUE(frame.Host().StartDownload(request));
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+    EXPECT_EQ(frame.findChild<QMessageBox*>(), nullptr);
+    EXPECT_TRUE(fs::exists(dir.File("save/slow.html")));
 }
 
 // The command line's follow-ups at the end of a download, and none after the user's stop.
