@@ -151,6 +151,7 @@ int Download(CVQCliContext& context, const CVQDownloadArgs& args) {
     CVQStartRequest request;
     request.type = args.type;
     request.preview = args.preview;
+    request.deleteOutright = args.flags.noTrash;
     if (!args.branch.empty()) {
         request.branch = p.doc.Tree().FindByAddress(vq::StartAddress(args.branch));
         if (!request.branch)
@@ -158,6 +159,7 @@ int Download(CVQCliContext& context, const CVQDownloadArgs& args) {
     }
     CVQDownloadRun run(context, p.doc, p.observer);
     run.SetSpeedLevel(args.speed);
+    run.SetForceOutdated(args.flags.deleteOutdated == "force");
     return Ended(context, p.doc, run.Run(request));
 }
 
@@ -224,7 +226,10 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
     }
     CVQDownloadRun run(context, p.doc, p.observer);
     run.SetSpeedLevel(args.speed);
-    const CVQDownloadRunResult result = run.Run({});
+    run.SetForceOutdated(args.flags.deleteOutdated == "force");
+    CVQStartRequest start;
+    start.deleteOutright = args.flags.noTrash;
+    const CVQDownloadRunResult result = run.Run(start);
     if (result.started)
         PrintWhereTheCopyIs(context, p.doc);
     return Ended(context, p.doc, result);

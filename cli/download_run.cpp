@@ -14,6 +14,7 @@
 #include "desktop/shell/download_dial_up.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
@@ -91,6 +92,14 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     hooks.countdown = [this](int seconds, const std::string& text, const CVQStopSignal& stop) {
         return Countdown(seconds, text, stop);
     };
+    // Nobody answers at a terminal in the middle of a run: the flag is the answer. The log line
+    // that follows says what stayed and why.
+    std::atomic<bool> outdatedKept{false};
+    hooks.confirmOutdated = [this, &outdatedKept](const CVQOutdatedQuestion&,
+                                                  const CVQStopSignal&) {
+        outdatedKept = !m_forceOutdated;
+        return m_forceOutdated;
+    };
     CVQDownloadEnd end;
     end.commandLine = m_commandLine;
     end.optionAutoDisconnect = m_context.options.autoDisconn;
@@ -146,6 +155,8 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     }
     engine.WaitUntilEnded();
     m_observer.EndProgress(Summary());
+    if (outdatedKept)
+        m_observer.Line(VQText(IDS_CLI_OUTDATED_KEPT));
 
     // The run state is 1 after a stop, so that the next run continues where this one ended.
     if (!m_doc.Save()) {

@@ -34,6 +34,9 @@ public:
     // The desktop program's command line the download was started with: its "-DISC" decides
     // whether a line the program dialed is hung up at the end.
     void SetCommandLine(const CVQCommandLine& line) { m_commandLine = line; }
+    // Outdated files past the share a user expects go all the same ("--delete-outdated=force");
+    // otherwise they stay and the terminal says how they can go.
+    void SetForceOutdated(bool force) { m_forceOutdated = force; }
 
     // Runs the download to its end and saves the project.
     CVQDownloadRunResult Run(CVQStartRequest request);
@@ -53,5 +56,6 @@ private:
     CVQTerminalObserver& m_observer;
     CVQInterruptGuard m_guard;
     int m_speedLevel = 0;
+    bool m_forceOutdated = false;
     CVQCommandLine m_commandLine;
 };

@@ -17,6 +17,11 @@ void AddSettingFlags(CLI::App* command, CVQSettingFlags& flags) {
     command->add_option("--max-size", flags.maxSize, VQText(IDS_CLI_FLAG_MAX_SIZE));
     command->add_option("--threads", flags.threads, VQText(IDS_CLI_FLAG_THREADS));
     command->add_flag("--no-delete", flags.noDelete, VQText(IDS_CLI_FLAG_NO_DELETE));
+    command
+        ->add_option("--delete-outdated", flags.deleteOutdated,
+                     VQText(IDS_CLI_FLAG_DELETE_OUTDATED))
+        ->check(CLI::IsMember({"guarded", "force"}));
+    command->add_flag("--no-trash", flags.noTrash, VQText(IDS_CLI_FLAG_NO_TRASH));
     command->add_option("--set", flags.sets, VQText(IDS_CLI_SET))->allow_extra_args(false);
 }
 

@@ -17,6 +17,10 @@ struct CVQSettingFlags {
     std::string maxSize;
     std::optional<int> threads;
     bool noDelete = false;
+    // How an update lets outdated files go: "guarded" (the default) keeps them past a share of
+    // the copy, "force" lets them go all the same; --no-trash deletes them outright.
+    std::string deleteOutdated = "guarded";
+    bool noTrash = false;
     std::vector<std::string> sets; // --set KEY=VALUE, after the flags
 };
 

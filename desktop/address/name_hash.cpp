@@ -26,8 +26,8 @@ std::uint32_t Hash16(std::string_view bytes) {
     return reg;
 }
 
-std::uint32_t Crc32(std::string_view bytes) {
-    uLong crc = crc32(0L, Z_NULL, 0);
+std::uint32_t Crc32(std::string_view bytes, std::uint32_t start) {
+    uLong crc = start;
     // zlib takes lengths as uInt; feed long texts in pieces.
     while (!bytes.empty()) {
         const std::size_t piece = std::min<std::size_t>(bytes.size(), 1u << 30);

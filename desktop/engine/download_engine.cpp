@@ -135,6 +135,12 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
     state.branchMode = request.branch != nullptr;
     state.branchNode = request.branch;
     m_targets.Take(m_doc.Tree());
+    std::uint64_t storedBefore = 0;
+    m_doc.Tree().WalkPreOrder(nullptr, [&storedBefore](CVQDocNode& n) {
+        storedBefore += n.status == kStatusDownloaded || n.status == kStatusToCheck;
+        return true;
+    });
+    state.filesStoredBefore = storedBefore;
     PrepareTree(request, type);
 
     if (!m_doc.ExpandSaveDirectory(true)) {

@@ -173,6 +173,7 @@ void CVQDownloadWorker::Run() {
 void CVQDownloadWorker::Begin() {
     CVQDownloadState& state = m_doc.Run();
     CVQNextNode& next = m_run.NextNode();
+    bool startNoted = false;
     if (state.downloadType == kDownloadNew) {
         m_address = vq::WithProtocol(m_startAddress);
         CVQDocNode* start = state.branchMode ? state.branchNode.load()
@@ -181,6 +182,10 @@ void CVQDownloadWorker::Begin() {
         if (start && !state.branchMode && !vq::SameAddress(start->Address(), m_address))
             start = m_doc.Tree().FindByAddress(m_address);
         if (start) {
+            // Whoever fetches it (another worker may take it first), the run's end looks at
+            // how it ended.
+            m_run.NoteStart(start);
+            startNoted = true;
             if (next.TakeStartNode(*start, &m_takenStatus)) {
                 m_node = start;
                 m_address = std::string(start->Address());
@@ -221,6 +226,8 @@ void CVQDownloadWorker::Begin() {
         }
     }
     m_haveAddress = !m_address.empty();
+    // A first download has no start node yet: the fetch makes it.
+    m_fetchingStart = m_haveAddress && !startNoted && state.downloadType == kDownloadNew;
 }
 
 // Takes the next node, or waits while others may still bring work; false when the worker ends.
@@ -392,6 +399,7 @@ void CVQDownloadWorker::Handle() {
     const std::shared_ptr<const CVQPrjSettings> settings = m_doc.Settings();
     CVQDocNode* node = m_node;
     ++state.filesHandled;
+    const bool start = std::exchange(m_fetchingStart, false);
 
     const int retries = settings->retries;
     const bool isHtml = !node || node->IsHtml();
@@ -431,6 +439,8 @@ void CVQDownloadWorker::Handle() {
         Succeeded(attempt);
     else
         Failed(attempt);
+    if (start)
+        m_run.NoteStart(m_node);
     if (m_node)
         m_run.NextNode().Release(*m_node);
 }
@@ -622,7 +632,7 @@ void CVQDownloadWorker::Failed(Attempt& attempt) {
     // Only a file this node stored in an earlier run is outdated: a node found now (whose
     // mapped name may be another page's file) has none of its own.
     if (node && m_inet.HttpStatus() == 404 && m_doc.Settings()->delOutdated && StoredEarlier())
-        DeleteOutdated(*node);
+        m_run.Outdated().Add(*node);
     if (node)
         m_doc.TreeNotice(node, VQTreeChange::Changed);
 }
@@ -653,19 +663,6 @@ void CVQDownloadWorker::RecordFailure(const Attempt& attempt) {
     // A retried incomplete file stays incomplete; any other failure keeps the client's code.
     node->reason =
         attempt.canRetry && (attempt.wasIncomplete || attempt.resume) ? kReasonIncomplete : code;
-}
-
-// Only a regular file of the copy goes, reached without following a link; the program's own
-// files are never among the outdated ones.
-void CVQDownloadWorker::DeleteOutdated(CVQDocNode& node) {
-    const std::string path(node.LocalPath());
-    if (path.empty() || m_doc.Tree().FindByLocalPath(path, &node))
-        return; // nothing stored, or another address is stored in the same file
-    if (vq::DeleteStoredFiles({{path, node.group}}, true,
-                              [this](std::string_view p) { return m_doc.CopyFolderOf(p); }) == 0)
-        return;
-    m_doc.Log().Text(VQFormat(IDS_LOG_FILE_DELETED, path.c_str()));
-    m_doc.Tree().SetLocalPath(&node, {});
 }
 
 void CVQDownloadWorker::ReportRow(const Attempt& attempt, int errorCode) {

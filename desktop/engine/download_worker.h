@@ -59,7 +59,6 @@ private:
     void RecordFailure(const Attempt& attempt);
     CVQDocNode* MakeStartNode(const Attempt& attempt);
     void DiscardPage(CVQDocNode& node);
-    void DeleteOutdated(CVQDocNode& node);
     void ReportRow(const Attempt& attempt, int errorCode);
     void ShowRow(const std::string& address, VQRowState state, std::uint64_t size);
     void ClearRow();
@@ -87,7 +86,8 @@ private:
     int m_takenStatus = kStatusToAnalyze; // m_node's status before this worker took it
     bool m_haveAddress = false;
     bool m_firstFile = true;
-    bool m_inTurn = false; // holds one of the run's turns at reading pages
+    bool m_fetchingStart = false; // worker 0's first address: a start address without its node
+    bool m_inTurn = false;        // holds one of the run's turns at reading pages
     std::optional<std::chrono::steady_clock::time_point> m_lastSuccess;
 };
 

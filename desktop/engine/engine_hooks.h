@@ -2,6 +2,8 @@
 // the AutoSync export, the dial-up connection and the front end that follows up the end.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -45,6 +47,17 @@ public:
                                const CVQCountdown& /*countdown*/) {}
 };
 
+// The question before stored files that the web site no longer has go, when more would go than a
+// user expects.
+struct CVQOutdatedQuestion {
+    std::size_t count = 0;    // the files that would go
+    std::uint64_t stored = 0; // the files the copy held when the download started
+    std::string why;          // the reason for asking, in words
+    bool toTrash = true;      // false: they would be deleted, not moved to the trash
+    bool unattended = false;  // the command line or the scheduler started the download
+    std::string text;         // the whole question, as a window shows it
+};
+
 // The hooks run on the control thread of the download, never on the window's.
 struct CVQEngineHooks {
     // None goes ahead at once; a stopped run is asked nothing.
@@ -57,4 +70,8 @@ struct CVQEngineHooks {
     // (exit, shut down, hang up). It returns at once; a window runs the follow-up, with its
     // countdowns, on its own thread.
     std::function<void(const CVQDownloadOutcome& outcome)> downloadEnded;
+    // True lets the outdated files go. It must return false at once when stop is set, as the
+    // countdown does. None keeps them: nobody said yes.
+    std::function<bool(const CVQOutdatedQuestion& question, const CVQStopSignal& stop)>
+        confirmOutdated;
 };

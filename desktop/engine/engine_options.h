@@ -10,6 +10,7 @@ struct CVQStartRequest {
     bool preview = false;         // "Preview website": never in branch mode
     CVQDocNode* branch = nullptr; // "Download Branch": only this node's subtree
     bool convert = false;         // the command line asked for the conversion pass
+    bool deleteOutright = false;  // outdated files are deleted, not moved to the trash
 };
 
 // The engine's pauses in milliseconds, and its turns at reading pages. The defaults are the

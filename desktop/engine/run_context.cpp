@@ -4,6 +4,7 @@
 #include "desktop/engine/download_worker.h"
 #include "desktop/project/doc.h"
 
+#include <algorithm>
 #include <chrono>
 
 CVQRunContext::CVQRunContext(CVQDoc& doc, const CVQEngineOptions& options,
@@ -20,6 +21,26 @@ CVQRunContext::~CVQRunContext() {
 
 bool CVQRunContext::SpecialType() const {
     return IsSpecialDownload(m_doc.Run().downloadType);
+}
+
+void CVQRunContext::NoteStart(CVQDocNode* node) {
+    std::lock_guard lock(m_startLock);
+    m_starts.push_back(node);
+}
+
+bool CVQRunContext::StartsReached() const {
+    std::lock_guard lock(m_startLock);
+    if (m_doc.Run().downloadType != kDownloadNew) {
+        std::lock_guard treeLock(m_doc.Tree().Lock());
+        const CVQDocNode* root = m_doc.Tree().Root();
+        const CVQDocNode* first = root ? root->firstChild.load() : nullptr;
+        return first && first->status == kStatusDownloaded;
+    }
+    if (m_starts.empty())
+        return false;
+    return std::all_of(m_starts.begin(), m_starts.end(), [](const CVQDocNode* node) {
+        return node && node->status == kStatusDownloaded;
+    });
 }
 
 void CVQRunContext::SendTotals() {

@@ -8,6 +8,7 @@
 #include "desktop/engine/engine_options.h"
 #include "desktop/engine/host_courtesy.h"
 #include "desktop/engine/next_node.h"
+#include "desktop/engine/outdated_files.h"
 #include "desktop/engine/parse_turns.h"
 #include "desktop/net/cookie_store.h"
 #include "desktop/net/host_failures.h"
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CVQDoc;
 
@@ -46,6 +48,14 @@ public:
     // Each server's robots.txt, pauses and running transfers, for this run.
     CVQHostCourtesy& Courtesy() { return m_courtesy; }
     CVQParseTurns& ParseTurns() { return m_parseTurns; }
+    // The stored files the web site no longer has, dealt with at the end of the run.
+    CVQOutdatedFiles& Outdated() { return m_outdated; }
+    // The start page of a start address (none when its first fetch failed before a node was
+    // made).
+    void NoteStart(CVQDocNode* node);
+    // Whether the run reached its start pages: each one fetched is downloaded now; a download
+    // of another type than "new" fetches none and counts its first start page as it stands.
+    bool StartsReached() const;
     bool SpecialType() const;
     // The files total of the panel for the special types: the nodes chosen at the start.
     void SetChosenCount(std::uint64_t count) { m_chosen = count; }
@@ -96,7 +106,10 @@ private:
     CVQHostFailures m_hostFailures;
     CVQHostCourtesy m_courtesy;
     CVQParseTurns m_parseTurns;
+    CVQOutdatedFiles m_outdated;
     std::uint64_t m_chosen = 0;
+    mutable std::mutex m_startLock;
+    std::vector<CVQDocNode*> m_starts;
 
     // Sleeps wait for the stop alone (the stop signal's own wait), idle workers for work too: a
     // finished node does not wake every sleeping worker, and none when no worker is idle.

@@ -32,6 +32,13 @@ bool CVQRunEnd::ShouldConvert() const {
     return m_run.Request().convert || flagged;
 }
 
+// Neither stopped nor ended by a limit, not a preview, and something stored.
+bool CVQRunEnd::Completed() const {
+    const CVQDownloadState& state = m_run.Doc().Run();
+    return !state.stopRequest && state.stopReason == kStopNone && !state.preview &&
+           state.filesStored > 0;
+}
+
 // A stopped run asks nothing: the question would only be withdrawn.
 bool CVQRunEnd::Countdown(int textId) const {
     const CVQStopSignal& stop = m_run.Doc().Run().stopRequest;
@@ -48,6 +55,8 @@ void CVQRunEnd::Finish() {
     const bool closing = state.closing;
     const bool preview = state.preview;
 
+    // Before the conversion pass, which then makes error pages for the files that went.
+    m_run.Outdated().Settle(m_run, Completed());
     if (!closing) {
         if (ShouldConvert() && Countdown(IDS_ENGINE_CONVERT_COUNTDOWN)) {
             doc.Status(VQText(IDS_ENGINE_CONVERTING));

@@ -12,6 +12,7 @@ public:
 
 private:
     bool ShouldConvert() const;
+    bool Completed() const;
     bool Countdown(int textId) const;
 
     CVQRunContext& m_run;

@@ -131,6 +131,7 @@ void CVQDoc::NewProject() {
     m_tree.CreateRoot(settings.title);
     m_pathName.clear();
     m_valid = true;
+    m_readRepaired = false;
     m_saveWithoutQuestion = false;
     m_linksNeedConversion = false;
     SetSaveDirInUse(vq::DirectoryWithSlash(settings.projectDir));
@@ -173,13 +174,15 @@ bool CVQDoc::LoadFile(const std::string& path, VQLoadMode mode) {
     std::error_code ec;
     const fs::path absolute = fs::absolute(path, ec);
     const CVQProjectFile file(readPath, (ec ? fs::path(path) : absolute).parent_path().string());
-    const VQFileResult result = file.Read(settings, tree);
+    bool repaired = false;
+    const VQFileResult result = file.Read(settings, tree, &repaired);
     if (wait && m_observer)
         m_observer->EndWait();
 
     switch (result) {
     case VQFileResult::Ok:
         Install(settings, tree, path);
+        m_readRepaired = repaired;
         if (m_opened)
             m_opened(*this);
         return true;

@@ -209,6 +209,10 @@ public:
     CVQLocalPath MapToLocalPath(std::string_view address, bool treatAsDirectory, bool isHtml,
                                 bool* outFlag = nullptr) const;
 
+    // Whether the project file had to be repaired or defaulted in part when it was read: its tree
+    // is then no safe guide to what a site lost, and no download deletes outdated files.
+    bool ReadRepaired() const { return m_readRepaired; }
+
     bool LinksNeedConversion() const { return m_linksNeedConversion; }
     void SetLinksNeedConversion(bool value = true) const { m_linksNeedConversion = value; }
 
@@ -273,6 +277,7 @@ private:
     CVQDecryptHook m_decrypt;
     CVQOpenedHook m_opened;
     mutable std::atomic<bool> m_linksNeedConversion{false};
+    bool m_readRepaired = false;
 
     CVQRankedMutex m_saveLock{VQLockRank::kSave};
     CVQRankedMutex m_linkLock{VQLockRank::kLink};

@@ -777,7 +777,8 @@ std::string ParentDirectory(std::string_view path) {
 } // namespace
 
 std::size_t DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool deleteFiles,
-                              const std::function<std::string(std::string_view path)>& folderOf) {
+                              const std::function<std::string(std::string_view path)>& folderOf,
+                              const CVQRemoveStoredFile& remove) {
     std::size_t done = 0;
     if (!deleteFiles) {
         for (const CVQStoredFile& file : files) {
@@ -795,7 +796,10 @@ std::size_t DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool dele
     std::vector<std::pair<std::string, std::string>> dirs;
     for (const CVQStoredFile& file : files) {
         const std::string folder = folderOf(file.path);
-        if (folder.empty() || !CVQContainedDir(folder, file.path, false).RemoveFile())
+        if (folder.empty())
+            continue;
+        const CVQContainedDir dir(folder, file.path, false);
+        if (!(remove ? remove(dir, file.path) : dir.RemoveFile()))
             continue;
         ++done;
         dirs.emplace_back(ParentDirectory(file.path), folder);

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CVQAddressIndex;
+class CVQContainedDir;
 class CVQLocalPathIndex;
 
 // What a new node starts with; it is filled in before the node is linked, so that a walker never
@@ -241,8 +242,12 @@ namespace vq {
 // left empty removed; otherwise every stored HTML or Java file is set one minute back, so that the
 // next update fetches it again. folderOf gives the folder a path may be touched below (empty:
 // not at all); nothing is reached through a symbolic link below it. Returns how many files were
-// deleted or set back.
+// deleted or set back. remove, when given, takes a file away in place of deleting it (to the
+// trash); it is handed the file's directory as walked to, and true says the file is gone.
+using CVQRemoveStoredFile =
+    std::function<bool(const CVQContainedDir& dir, const std::string& path)>;
 std::size_t DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool deleteFiles,
-                              const std::function<std::string(std::string_view path)>& folderOf);
+                              const std::function<std::string(std::string_view path)>& folderOf,
+                              const CVQRemoveStoredFile& remove = nullptr);
 
 } // namespace vq

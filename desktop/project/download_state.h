@@ -71,6 +71,8 @@ struct CVQDownloadState {
     std::atomic<bool> convertCommand{false};
 
     std::atomic<std::uint64_t> filesStored{0};
+    // Files the copy held when the download started (nodes downloaded before it).
+    std::atomic<std::uint64_t> filesStoredBefore{0};
     std::atomic<std::uint64_t> filesTransferred{0}; // stored files whose body came in this run
     std::atomic<std::uint64_t> filesHandled{0};
     std::atomic<std::uint64_t> filesFailed{0};

@@ -2,6 +2,7 @@
 #include "desktop/project/project_file.h"
 
 #include "desktop/address/address.h"
+#include "desktop/address/name_hash.h"
 #include "desktop/address/text_util.h"
 #include "desktop/project/archive_reader.h"
 #include "desktop/project/archive_writer.h"
@@ -44,6 +45,12 @@ constexpr int kMaxTreeFiles = 100000;
 // Begins the optional section of entity tags after the server's rules ("ETAG" read as a
 // little-endian DWORD), so that a reader tells it from whatever a later version may put there.
 constexpr std::uint32_t kEntityTagsMark = 0x47415445;
+// "SEAL": the first reserved DWORD of the second settings block says that the file ends in a seal,
+// the mark and the CRC-32 of every byte before the seal. Readers that skip the reserved DWORDs
+// and stop before the end never see either, so earlier versions still open a sealed file; this
+// one refuses a sealed file that was cut or changed.
+constexpr std::uint32_t kSealMark = 0x4C414553;
+constexpr std::size_t kSealSize = 8;
 
 // --- Helpers ---------------------------------------------------------------------------------
 
@@ -275,7 +282,8 @@ void WriteSettingsSecond(CVQArchiveWriter& out, const CVQPrjSettings& s) {
     out.Double(s.maxDs);
     out.Int(s.limMinFs);
     out.Double(s.maxMinFs);
-    for (std::size_t i = 0; i < kReservedDwords; ++i)
+    out.Dword(kSealMark);
+    for (std::size_t i = 1; i < kReservedDwords; ++i)
         out.Dword(0);
     for (std::size_t g = 0; g < vq::kFileGroupCount; ++g)
         WriteExtensionDelta(out, vq::kFileGroupOrder[g], s.fileExt[g]);
@@ -398,6 +406,12 @@ void WriteArchive(CVQArchiveWriter& out, const CVQPrjSettings& s, const CVQDocTr
 
 // --- Reading ---------------------------------------------------------------------------------
 
+// What a reading learnt beside the settings and the tree.
+struct CVQReadNotes {
+    bool sealed = false;   // the second settings block says that the file ends in a seal
+    bool repaired = false; // something was cut, out of range or over a limit and defaulted
+};
+
 struct MainBlock {
     std::string firstUrl, userId, password, projectDir, title;
     std::uint32_t threads = 0, fileTypes = 0, offsite = 0, limDs = 0, maxDsMb = 0, limFq = 0,
@@ -429,14 +443,20 @@ int AsInt(std::uint32_t v) {
     return static_cast<int>(v);
 }
 
-void ApplyMainBlock(const MainBlock& m, CVQPrjSettings& s) {
+// False when a value that is checked had to be left at its default.
+bool ApplyMainBlock(const MainBlock& m, CVQPrjSettings& s) {
+    bool taken = true;
+    const auto take = [&taken](bool valid) {
+        taken = taken && valid;
+        return valid;
+    };
     s.startUrl = {m.firstUrl};
     s.userId = m.userId;
     s.password = m.password;
     s.projectDir = m.projectDir;
     s.title = m.title;
     // More workers than the engine has slots would exhaust the machine; keep the default.
-    if (m.threads >= 1 && m.threads <= 100)
+    if (take(m.threads >= 1 && m.threads <= 100))
         s.threads = AsInt(m.threads);
     s.fileTypes = AsInt(m.fileTypes);
     s.offsite = AsInt(m.offsite);
@@ -458,9 +478,9 @@ void ApplyMainBlock(const MainBlock& m, CVQPrjSettings& s) {
     s.dirStr = AsInt(m.dirStr);
     s.uMethod = AsInt(m.uMethod);
     s.updLinks = AsInt(m.updLinks);
-    if (vq::IsValidTimeout(AsInt(m.timeout)))
+    if (take(vq::IsValidTimeout(AsInt(m.timeout))))
         s.timeout = AsInt(m.timeout);
-    if (vq::IsValidRetries(AsInt(m.retries)))
+    if (take(vq::IsValidRetries(AsInt(m.retries))))
         s.retries = AsInt(m.retries);
     if (vq::IsValidFlag(AsInt(m.trExtBr)))
         s.trExtBr = AsInt(m.trExtBr);
@@ -475,7 +495,7 @@ void ApplyMainBlock(const MainBlock& m, CVQPrjSettings& s) {
     if (vq::IsValidFlag(m.downProtocol & 0xFFFF))
         s.down = AsInt(m.downProtocol & 0xFFFF);
     s.protocol = vq::ProtocolFromStored(m.downProtocol >> 16);
-    if (vq::IsValidRunState(m.runState & 0xFFFF))
+    if (take(vq::IsValidRunState(m.runState & 0xFFFF)))
         s.runState = AsInt(m.runState & 0xFFFF);
     if (vq::IsValidFlag(m.preview & 0xFFFF))
         s.detPrev = AsInt(m.preview & 0xFFFF);
@@ -493,6 +513,7 @@ void ApplyMainBlock(const MainBlock& m, CVQPrjSettings& s) {
         s.trMaxF = AsInt(m.treeFiles >> 16);
     }
     s.downloadDirInUse = s.projectDir;
+    return taken;
 }
 
 int NodeKind(std::uint32_t stored, bool isRoot) {
@@ -505,7 +526,7 @@ int NodeKind(std::uint32_t stored, bool isRoot) {
 
 // Reads the node records; false when the section is damaged or cut.
 bool ReadTree(CVQArchiveReader& in, std::string_view projectDir, std::string_view prefix,
-              CVQDocTree& tree, std::vector<CVQDocNode*>& positions) {
+              CVQDocTree& tree, std::vector<CVQDocNode*>& positions, CVQReadNotes& notes) {
     std::uint32_t count = 0;
     if (!in.Dword(count))
         return false;
@@ -530,17 +551,21 @@ bool ReadTree(CVQArchiveReader& in, std::string_view projectDir, std::string_vie
         for (std::uint32_t& link : links)
             if (!in.Dword(link))
                 return false;
-        if (nodes.size() >= CVQDocTree::kMaxNodes)
+        if (nodes.size() >= CVQDocTree::kMaxNodes) {
+            notes.repaired = true;
             continue;
+        }
         auto node = std::make_unique<CVQDocNode>(NodeKind(kind, nodes.empty()), title,
                                                  vq::ResolveAddress(address, prefix),
                                                  vq::ResolveLocalPath(path, projectDir));
         node->group = static_cast<std::uint16_t>(groupWord & 0xFFFF);
         node->contentClass =
             static_cast<std::uint8_t>(std::min<std::uint32_t>(groupWord >> 16, 255));
-        node->status = status <= static_cast<std::uint32_t>(kStatusFiltered)
-                           ? static_cast<int>(status)
-                           : kStatusToAnalyze;
+        if (status > static_cast<std::uint32_t>(kStatusFiltered)) {
+            status = kStatusToAnalyze;
+            notes.repaired = true;
+        }
+        node->status = static_cast<int>(status);
         nodes.push_back(std::move(node));
         own.push_back(links[0]);
         parents.push_back(links[3]);
@@ -602,42 +627,48 @@ void ReadEntityTags(CVQArchiveReader& in, CVQDocTree& tree,
     }
 }
 
-void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree,
-                       const std::vector<CVQDocNode*>& positions) {
+// False when the file ends or is damaged before the end of the settings tail (what follows it is
+// optional).
+bool ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree,
+                       const std::vector<CVQDocNode*>& positions, CVQReadNotes& notes) {
     double value = 0;
     std::uint32_t n = 0;
     int v = 0;
 
     // 4. Settings, second block.
     if (!in.Double(value))
-        return;
+        return false;
     if (IsValidSize(value))
         s.maxDs = value;
     if (!in.Int(s.limMinFs) || !in.Double(value))
-        return;
+        return false;
     if (IsValidSize(value))
         s.maxMinFs = value;
-    if (!in.Skip(kReservedDwords * 4))
-        return;
+    std::uint32_t seal = 0;
+    if (!in.Dword(seal))
+        return false;
+    notes.sealed = seal == kSealMark;
+    if (!in.Skip((kReservedDwords - 1) * 4))
+        return false;
     {
         ExtensionDeltaReader deltas(s);
         for (int groupBit : vq::kFileGroupOrder) {
             if (!in.Dword(n))
-                return;
+                return false;
             deltas.StartGroup(groupBit);
             std::string ext;
             for (std::uint32_t i = 0; i < n; ++i) {
                 std::uint32_t bit = 0;
                 std::uint8_t state = 0;
                 if (!in.Dword(bit) || !in.Byte(state) || !in.String(ext))
-                    return;
+                    return false;
                 if (vq::FileGroupIndex(static_cast<int>(bit)) >= 0)
                     deltas.Apply(static_cast<int>(bit), state, ext);
             }
         }
     }
     if (!in.Dword(n))
-        return;
+        return false;
     {
         std::unordered_set<std::string> present;
         for (const CVQUrl& filter : s.urlFilter)
@@ -646,7 +677,7 @@ void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree
             CVQUrl filter;
             if (!in.Int(filter.include) || !in.Int(filter.protocol) || !in.String(filter.server) ||
                 !in.String(filter.directory) || !in.String(filter.file))
-                return;
+                return false;
             if (present.insert(FilterKey(filter)).second)
                 s.urlFilter.push_back(std::move(filter));
         }
@@ -659,11 +690,11 @@ void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree
             node.size = size;
         });
     if (!pass2)
-        return;
+        return false;
 
     // 6. Agent text and the download directory in use.
     if (!in.String(s.agentText) || !in.String(s.downloadDirInUse))
-        return;
+        return false;
 
     // 7. Tree pass 3: directory position, selection and reason.
     const bool pass3 = ReadNodePass(
@@ -674,14 +705,14 @@ void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree
             node.reason = reason >= 65521 ? reason - 65536 : reason;
         });
     if (!pass3)
-        return;
+        return false;
 
     // 8. Settings tail.
     if (!in.String(s.defFName))
-        return;
+        return false;
     for (CVQCustomArray& list : s.fileExt) {
         if (!in.Dword(n))
-            return;
+            return false;
         for (std::uint32_t i = 0; i < n; ++i) {
             std::uint8_t limitMin = 0;
             std::uint8_t limitMax = 0;
@@ -689,7 +720,7 @@ void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree
             double maxSize = 0;
             if (!in.Byte(limitMin) || !in.Double(minSize) || !in.Byte(limitMax) ||
                 !in.Double(maxSize))
-                return;
+                return false;
             if (i >= list.size())
                 continue;
             list[i].limitMin = limitMin;
@@ -701,13 +732,13 @@ void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree
         }
     }
     if (!in.Int(s.singleUrl) || !in.Dword(n))
-        return;
+        return false;
     {
         std::vector<std::string> urls;
         std::string url;
         for (std::uint32_t i = 0; i < n; ++i) {
             if (!in.String(url))
-                return;
+                return false;
             if (urls.size() < CVQPrjSettings::kMaxStartUrls)
                 urls.push_back(url);
         }
@@ -718,69 +749,72 @@ void ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree
                        &s.encryptProjectFiles, &s.encryptDownloadedFiles, &s.fastParse,
                        &s.keepLogFile, &s.keepQuery, &s.downldPause, &s.imageAlways})
         if (!in.Int(*field))
-            return;
+            return false;
     if (!in.String(s.refererUrl))
-        return;
+        return false;
     for (int* field : {&s.delOutdated, &s.autoSynchPr, &s.copyPrTo})
         if (!in.Int(*field))
-            return;
+            return false;
     if (!in.String(s.copyPrDirName))
-        return;
+        return false;
     for (int* field : {&s.copyProject, &s.copyDownload, &s.exportSpare})
         if (!in.Int(*field))
-            return;
+            return false;
     if (!in.String(s.copyPrZipPassword) || !in.Int(s.fileTypeMask) || !in.String(s.storageName))
-        return;
+        return false;
     std::uint8_t byte = 0;
     if (!in.Byte(byte))
-        return;
+        return false;
     s.readerDrive = static_cast<char>(byte);
     for (int* field : {&s.scaleLevel, &s.prevScaleLevel, &s.scaleImages, &s.checkCache,
                        &s.renamedFiles, &s.nonHtmlAlways, &v, &s.htmlParser, &s.analyzeJavaScript,
                        &s.processDhtmlEvents, &s.replaceScriptedLinks, &s.convertWhenDwnld,
                        &s.trStruct, &s.trOnlyD, &s.customErrorPage, &s.retainFileNames})
         if (!in.Int(*field))
-            return;
+            return false;
     if (!in.Byte(byte))
-        return;
+        return false;
     s.delimiter = static_cast<char>(byte);
     for (int* field :
          {&s.nodeExportInfo, &s.exportAfterDownload, &s.convertFlashLinks, &s.trPrExtBr})
         if (!in.Int(*field))
-            return;
+            return false;
     if (!in.String(s.appAddress) || !in.String(s.appSyncId))
-        return;
+        return false;
 
     // The trailing section with the exact VQ_TR_MAX_F and VQ_TR_LIMIT_F.
     if (!in.Int(v))
-        return;
+        return true;
     if (v >= 0 && v <= kMaxTreeFiles)
         s.trMaxF = v;
     if (in.Int(v) && vq::IsValidFlag(v))
         s.trLimitF = v;
     ReadServerRules(in, s);
     ReadEntityTags(in, tree, positions);
+    return true;
 }
 
 VQFileResult ReadArchive(CVQArchiveReader& in, std::string_view projectDir, CVQPrjSettings& s,
-                         CVQDocTree& tree) {
+                         CVQDocTree& tree, CVQReadNotes& notes) {
     std::string header;
     if (!in.String(header) || header != CVQProjectFile::kHeader)
         return VQFileResult::NotProject;
     MainBlock main;
     if (!ReadMainBlock(in, main))
         return VQFileResult::ReadError;
-    ApplyMainBlock(main, s);
+    if (!ApplyMainBlock(main, s))
+        notes.repaired = true;
     std::vector<CVQDocNode*> positions;
     try {
-        if (!ReadTree(in, projectDir, vq::AddressPrefix(main.firstUrl), tree, positions))
+        if (!ReadTree(in, projectDir, vq::AddressPrefix(main.firstUrl), tree, positions, notes))
             return VQFileResult::ReadError;
         if (!tree.Root())
             tree.CreateRoot(std::string_view(s.title).substr(0, kMaxTitle));
         // A file written before the server's rules were settings copied without them: robots.txt
         // stays unread for it, as it was.
         s.robots = 0;
-        ReadLaterSections(in, s, tree, positions);
+        if (!ReadLaterSections(in, s, tree, positions, notes))
+            notes.repaired = true;
     } catch (const std::bad_alloc&) {
         return VQFileResult::ReadError;
     }
@@ -871,6 +905,70 @@ void KeepBackup(const std::string& target, const std::string& backupPath) {
         fs::copy_file(target, backupPath, fs::copy_options::overwrite_existing, ec);
 }
 
+// --- The seal --------------------------------------------------------------------------------
+
+std::uint32_t LittleDword(const char* p) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(p[i]);
+    return v;
+}
+
+void AppendDword(std::string& bytes, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        bytes += static_cast<char>(v >> (8 * i) & 0xFF);
+}
+
+void AppendSeal(std::string& bytes) {
+    const std::uint32_t crc = vq::Crc32(bytes);
+    AppendDword(bytes, kSealMark);
+    AppendDword(bytes, crc);
+}
+
+bool ReadAt(int fd, char* out, std::size_t size, std::uint64_t offset) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t r = ::pread(fd, out + got, size - got, static_cast<off_t>(offset + got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+// The seal of a file, its bytes read in pieces.
+vq::VQSeal SealOfFile(int fd, std::uint64_t size) {
+    char seal[kSealSize];
+    if (size < kSealSize || !ReadAt(fd, seal, kSealSize, size - kSealSize) ||
+        LittleDword(seal) != kSealMark)
+        return vq::VQSeal::None;
+    std::vector<char> piece(1 << 16);
+    std::uint32_t crc = 0;
+    for (std::uint64_t at = 0; at < size - kSealSize;) {
+        const std::size_t n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - kSealSize - at));
+        if (!ReadAt(fd, piece.data(), n, at))
+            return vq::VQSeal::Broken;
+        crc = vq::Crc32(std::string_view(piece.data(), n), crc);
+        at += n;
+    }
+    return crc == LittleDword(seal + 4) ? vq::VQSeal::Good : vq::VQSeal::Broken;
+}
+
+// A file that ends in a seal must match it, and one whose settings say it was sealed must end in
+// one: either fault is a file cut or changed since it was written, and it is damaged.
+VQFileResult Checked(VQFileResult result, vq::VQSeal seal, const CVQReadNotes& notes,
+                     bool* repaired) {
+    const bool damaged = seal == vq::VQSeal::Broken || (notes.sealed && seal != vq::VQSeal::Good);
+    if (result == VQFileResult::Ok && damaged)
+        return VQFileResult::ReadError;
+    if (repaired)
+        *repaired = notes.repaired;
+    return result;
+}
+
 } // namespace
 
 // --- CVQProjectFile --------------------------------------------------------------------------
@@ -879,7 +977,8 @@ CVQProjectFile::CVQProjectFile(std::string path, std::string baseDir)
     : m_path(std::move(path)),
       m_baseDir(baseDir.empty() ? DirectoryOf(m_path) : vq::DirectoryWithSlash(baseDir)) {}
 
-VQFileResult CVQProjectFile::Read(CVQPrjSettings& settings, CVQDocTree& tree) const {
+VQFileResult CVQProjectFile::Read(CVQPrjSettings& settings, CVQDocTree& tree,
+                                  bool* repaired) const {
     const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return VQFileResult::ReadError;
@@ -889,14 +988,17 @@ VQFileResult CVQProjectFile::Read(CVQPrjSettings& settings, CVQDocTree& tree) co
         return VQFileResult::ReadError;
     }
     VQFileResult result = VQFileResult::ReadError;
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const vq::VQSeal seal = SealOfFile(fd, size);
+    CVQReadNotes notes;
     try {
-        CVQArchiveReader in(fd, static_cast<std::uint64_t>(info.st_size));
-        result = ReadArchive(in, m_baseDir, settings, tree);
+        CVQArchiveReader in(fd, size);
+        result = ReadArchive(in, m_baseDir, settings, tree, notes);
     } catch (const std::bad_alloc&) {
         result = VQFileResult::ReadError;
     }
     ::close(fd);
-    return result;
+    return Checked(result, seal, notes, repaired);
 }
 
 std::string CVQProjectFile::Bytes(const CVQPrjSettings& settings, const CVQDocTree& tree) const {
@@ -906,6 +1008,7 @@ std::string CVQProjectFile::Bytes(const CVQPrjSettings& settings, const CVQDocTr
     bytes.reserve(4096 + tree.NodeCount() * 256);
     CVQArchiveWriter out(&bytes);
     WriteArchive(out, settings, tree, m_baseDir);
+    AppendSeal(bytes);
     return bytes;
 }
 
@@ -982,9 +1085,11 @@ bool CVQProjectFile::IsEncrypted(const std::string& path) {
 }
 
 VQFileResult CVQProjectFile::ReadBytes(std::string_view bytes, std::string_view projectDir,
-                                       CVQPrjSettings& settings, CVQDocTree& tree) {
+                                       CVQPrjSettings& settings, CVQDocTree& tree, bool* repaired) {
+    const vq::VQSeal seal = vq::SealOf(bytes);
+    CVQReadNotes notes;
     CVQArchiveReader in(bytes);
-    return ReadArchive(in, projectDir, settings, tree);
+    return Checked(ReadArchive(in, projectDir, settings, tree, notes), seal, notes, repaired);
 }
 
 std::string CVQProjectFile::WriteBytes(const CVQPrjSettings& settings, const CVQDocTree& tree,
@@ -993,8 +1098,22 @@ std::string CVQProjectFile::WriteBytes(const CVQPrjSettings& settings, const CVQ
     CVQArchiveWriter out(&bytes);
     std::lock_guard lock(tree.Lock());
     WriteArchive(out, settings, tree, projectDir);
+    AppendSeal(bytes);
     return bytes;
 }
+
+namespace vq {
+
+VQSeal SealOf(std::string_view bytes) {
+    if (bytes.size() < kSealSize ||
+        LittleDword(bytes.data() + bytes.size() - kSealSize) != kSealMark)
+        return VQSeal::None;
+    const std::string_view sealed = bytes.substr(0, bytes.size() - kSealSize);
+    return Crc32(sealed) == LittleDword(bytes.data() + bytes.size() - 4) ? VQSeal::Good
+                                                                         : VQSeal::Broken;
+}
+
+} // namespace vq
 
 // --- Relative forms --------------------------------------------------------------------------
 

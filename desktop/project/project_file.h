@@ -26,8 +26,10 @@ public:
     explicit CVQProjectFile(std::string path, std::string baseDir = {});
 
     // Reads over settings, which hold the defaults, and replaces the tree. Sections after the
-    // tree that the file does not hold, or that are cut, leave their defaults.
-    VQFileResult Read(CVQPrjSettings& settings, CVQDocTree& tree) const;
+    // tree that the file does not hold, or that are cut, leave their defaults: repaired then says
+    // so, as it does for values out of range that were defaulted. A file this version wrote ends
+    // in a seal over its bytes; one cut or changed since is a ReadError, as a damaged file is.
+    VQFileResult Read(CVQPrjSettings& settings, CVQDocTree& tree, bool* repaired = nullptr) const;
 
     // Saving in two steps, so that the locks guarding the tree are held only while the bytes
     // are built and not while they go to the disk:
@@ -52,7 +54,8 @@ public:
     // The same formats on bytes in memory; projectDir is absolute and ends in "/". WriteBytes
     // takes the tree lock.
     static VQFileResult ReadBytes(std::string_view bytes, std::string_view projectDir,
-                                  CVQPrjSettings& settings, CVQDocTree& tree);
+                                  CVQPrjSettings& settings, CVQDocTree& tree,
+                                  bool* repaired = nullptr);
     static std::string WriteBytes(const CVQPrjSettings& settings, const CVQDocTree& tree,
                                   std::string_view projectDir);
 
@@ -62,6 +65,11 @@ private:
 };
 
 namespace vq {
+
+// The seal that ends a project file: None for a file without one (written by an earlier
+// version), Good when it matches the bytes before it, Broken when it does not.
+enum class VQSeal { None, Good, Broken };
+VQSeal SealOf(std::string_view bytes);
 
 // A local path as the node record stores it: relative to the project's directory (absolute,
 // ending in "/") with "\" separators when it contains no "..", else unchanged.

@@ -57,10 +57,13 @@
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
 
+// How often an open question looks whether the download that asked it has stopped.
+constexpr int kWithdrawnPollMs = 200;
 constexpr int kPaneTitles[] = {IDS_PANE_PROJECTS, IDS_PANE_CONTENTS, IDS_PANE_LOG};
 constexpr const char* kPaneNames[] = {"ProjectsPane", "ContentsPane", "LogPane"};
 constexpr VQCommand kPaneCommands[] = {VQCommand::kPaneProjects, VQCommand::kPaneContents,
@@ -725,6 +728,17 @@ void CVQMainFrame::InstallEngineHooks(CVQEngineHooks& hooks) {
             Qt::QueuedConnection);
         return prompt->Wait(stop);
     };
+    hooks.confirmOutdated = [this](const CVQOutdatedQuestion& question, const CVQStopSignal& stop) {
+        // A run nobody watches (the command line's, the scheduler's) must not wait for an
+        // answer: the files stay, and the log says why.
+        if (question.unattended)
+            return false;
+        auto prompt = std::make_shared<CVQPrompt>();
+        const QString text = QString::fromStdString(question.text);
+        QMetaObject::invokeMethod(
+            this, [this, prompt, text] { AskOutdated(prompt, text); }, Qt::QueuedConnection);
+        return prompt->Wait(stop);
+    };
     // The line is dialled before the first address and hung up as the command line, the
     // schedule or the options say, after its own countdown.
     CVQDownloadEnd end;
@@ -753,6 +767,25 @@ void CVQMainFrame::ShowCountdown(const std::shared_ptr<CVQPrompt>& prompt, int s
             prompt->Answer(result == QDialog::Accepted);
     });
     dialog->show();
+}
+
+void CVQMainFrame::AskOutdated(const std::shared_ptr<CVQPrompt>& prompt, const QString& text) {
+    if (prompt->Withdrawn())
+        return;
+    QMessageBox* box = vq::MakeMessageBox(this, text, QMessageBox::Question,
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setAccessibleName(vq::UiText(IDS_PROGRAM_NAME));
+    connect(box, &QDialog::finished, box, [prompt, box](int) {
+        prompt->Answer(box->clickedButton() == box->button(QMessageBox::Yes));
+    });
+    auto* withdrawn = new QTimer(box);
+    connect(withdrawn, &QTimer::timeout, box, [prompt, box] {
+        if (prompt->Withdrawn())
+            box->reject();
+    });
+    withdrawn->start(kWithdrawnPollMs);
+    box->show();
 }
 
 void CVQMainFrame::OnDownloadEnded(const CVQDownloadOutcome& outcome) {

@@ -133,6 +133,9 @@ private:
     void GoTo();
     void PrintPage();
     void ShowCountdown(const std::shared_ptr<CVQPrompt>& prompt, int seconds, const QString& text);
+    // The question before outdated files go: No unless the user says Yes; it closes by itself
+    // when the download stops.
+    void AskOutdated(const std::shared_ptr<CVQPrompt>& prompt, const QString& text);
     void OnDownloadEnded(const CVQDownloadOutcome& outcome);
     std::optional<QUrl> ErrorPage(const QUrl& url, int error);
 

@@ -6,6 +6,11 @@
 
 namespace vq {
 
+// The box, made but not shown: for a question the window shows without waiting for it.
+QMessageBox* MakeMessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
+                            QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                            QMessageBox::StandardButton preset = QMessageBox::NoButton);
+
 QMessageBox::StandardButton MessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                        QMessageBox::StandardButton preset = QMessageBox::NoButton);

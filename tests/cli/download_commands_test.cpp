@@ -104,6 +104,89 @@ TEST_F(DownloadCommands, ExitCodesSayHowTheRunEnded) {
     EXPECT_EQ(Run({"download", "missing.vqp"}).code, 1);
 }
 
+// An update keeps the copy when the server lost everything, and past a tenth of the copy until
+// the user forces it; what goes, goes to the trash unless --no-trash says otherwise.
+TEST_F(DownloadCommands, OutdatedFilesGoOnlyWhenTheUpdateCanTell) {
+    ServeSite(15);
+    const std::string url = m_server.Url("/p0.htm");
+    ASSERT_EQ(Run({"mirror", url, "-o", "site"}).code, 0);
+    const auto lose = [this](std::function<bool(const std::string&)> lost) {
+        m_server.Raw().set_pre_routing_handler(
+            [lost](const httplib::Request& req, httplib::Response& res) {
+                if (!lost(req.path))
+                    return httplib::Server::HandlerResponse::Unhandled;
+                res.status = 404;
+                return httplib::Server::HandlerResponse::Handled;
+            });
+    };
+    const auto stored = [this](int k) {
+        return fs::exists(Path("site/p" + std::to_string(k) + ".htm"));
+    };
+    const std::string trash = m_dir.File("data/Trash/files/");
+
+    lose([](const std::string&) { return true; });
+    const CVQCliResult gone = Run({"mirror", url, "-o", "site"});
+    EXPECT_EQ(gone.code, 1);
+    EXPECT_THAT(gone.out, HasSubstr("Nothing was deleted: 15 stored files that the web site no "
+                                    "longer has were kept, because the download did not "
+                                    "complete."));
+    for (int k = 0; k < 15; ++k)
+        EXPECT_TRUE(stored(k)) << k;
+
+    lose([](const std::string& path) { return path == "/p13.htm" || path == "/p14.htm"; });
+    const CVQCliResult share = Run({"mirror", url, "-o", "site"});
+    EXPECT_EQ(share.code, 0) << share.err;
+    EXPECT_THAT(share.out, HasSubstr("Nothing was deleted: 2 stored files that the web site no "
+                                     "longer has were kept, because they are more than a tenth "
+                                     "of the 15 stored files."));
+    EXPECT_THAT(share.out, HasSubstr("run the update again with --delete-outdated=force."));
+    EXPECT_TRUE(stored(13) && stored(14));
+
+    const CVQCliResult forced = Run({"download", "site/127.0.0.1.vqp", "--delete-outdated=force"});
+    EXPECT_EQ(forced.code, 0) << forced.err;
+    EXPECT_FALSE(stored(13) || stored(14));
+    EXPECT_TRUE(fs::exists(trash + "p13.htm") && fs::exists(trash + "p14.htm"));
+
+    // One page of thirteen goes without asking; --no-trash deletes it outright.
+    lose([](const std::string& path) {
+        return path == "/p12.htm" || path == "/p13.htm" || path == "/p14.htm";
+    });
+    EXPECT_EQ(Run({"mirror", url, "-o", "site", "--no-trash"}).code, 0);
+    EXPECT_FALSE(stored(12));
+    EXPECT_FALSE(fs::exists(trash + "p12.htm"));
+    const CVQCliResult bad = Run({"download", "site/127.0.0.1.vqp", "--delete-outdated=sometimes"});
+    EXPECT_EQ(bad.code, 1);
+    EXPECT_THAT(bad.err, HasSubstr("sometimes"));
+}
+
+// A project file cut short or with one bit changed is damaged: nothing runs on it, and the
+// message names its backup.
+TEST_F(DownloadCommands, ADamagedProjectFileIsRefusedWithItsBackupNamed) {
+    ServeSite(15);
+    const std::string url = m_server.Url("/p0.htm");
+    ASSERT_EQ(Run({"mirror", url, "-o", "site"}).code, 0);
+    ASSERT_EQ(Run({"mirror", url, "-o", "site"}).code, 0); // the first copy is now the backup
+    const std::string project = Path("site/127.0.0.1.vqp");
+    const std::string good = vq::test::ReadFile(project);
+    std::string flipped = good;
+    const std::size_t address = good.find("p7.htm", good.find("p7.htm") + 1); // after its path
+    ASSERT_NE(address, std::string::npos);
+    flipped[address + 1] = static_cast<char>(flipped[address + 1] ^ 1); // "p6.htm"
+
+    for (const std::string& damaged : {good.substr(0, good.size() * 85 / 100), flipped}) {
+        vq::test::WriteFile(project, damaged);
+        const std::size_t requests = m_server.Requests().size();
+        const CVQCliResult r = Run({"download", "site/127.0.0.1.vqp"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_THAT(r.err, HasSubstr("The backup copy '" + Path("site/127.0.0.1.vqb") +
+                                     "' holds the project as it was saved the time before; run "
+                                     "the command again with --use-backup to load it."));
+        EXPECT_EQ(m_server.Requests().size(), requests);
+        EXPECT_EQ(vq::test::ReadFile(project), damaged) << "left for the user to look at";
+        EXPECT_TRUE(fs::exists(Path("site/p7.htm")));
+    }
+}
+
 // The first Ctrl+C is the Stop command: the project is saved stopped and the next run continues
 // it; what was stored is not fetched again.
 TEST_F(DownloadCommands, CtrlCStopsAndTheNextRunContinues) {

@@ -3,6 +3,7 @@
 
 #include "desktop/resources/string_table.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -82,6 +83,8 @@ int CVQRunWatcher::Done() const {
 }
 
 EngineTest::EngineTest() : m_doc(m_options) {
+    // Outdated files go to the trash: this test's own, never the user's.
+    ::setenv("XDG_DATA_HOME", m_dir.File("data").c_str(), 1);
     m_options.lastFilesDir = m_dir.File("downloads");
     m_options.autoSave = false;
     m_options.noPacing = true;

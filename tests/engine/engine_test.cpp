@@ -213,7 +213,15 @@ TEST_F(EngineSmallSite, AnOutdatedFileIsDeletedWhenTheServerLostIt) {
         res.status = 404;
         return httplib::Server::HandlerResponse::Handled;
     });
-    Run();
+    // One of the nine files is more than a user expects to lose: it goes on the user's yes, and
+    // for good when that was asked for.
+    m_engine->Hooks().confirmOutdated = [](const CVQOutdatedQuestion&, const CVQStopSignal&) {
+        return true;
+    };
+    CVQStartRequest outright = Unattended();
+    outright.deleteOutright = true;
+    Start(outright);
+    m_engine->WaitUntilEnded();
     EXPECT_FALSE(fs::exists(stored));
     EXPECT_NE(LogText().find(" Local file '" + stored +
                              "' doesn't exist on the web site anymore and is deleted.\r\n"),

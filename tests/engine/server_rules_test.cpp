@@ -242,7 +242,9 @@ TEST(ServerRulesSettings, OlderProjectFilesReadWithRobotsOff) {
 
     CVQPrjSettings older;
     CVQDocTree olderTree;
-    const std::string olderBytes = bytes.substr(0, bytes.size() - 3 * 4);
+    // Written before the server's rules, and so before the seal that follows them.
+    std::string olderBytes = bytes.substr(0, bytes.size() - 8 - 3 * 4);
+    olderBytes.replace(olderBytes.find("SEAL"), 4, std::string(4, '\0'));
     ASSERT_EQ(CVQProjectFile::ReadBytes(olderBytes, dir, older, olderTree), VQFileResult::Ok);
     EXPECT_EQ(older.robots, 0);
     EXPECT_EQ(older.hostCap, 0);

@@ -96,9 +96,9 @@ TEST(EntityTagsFile, TagsFollowTheEarlierFormatAndComeBack) {
     p.tree.SetEntityTag(nodes[3], "W/\"3c-5f\"");
     const std::string bytes = Write(p);
     // The tags follow everything an earlier reader reads, which stops where the file without
-    // them ends.
+    // them ends (before its seal).
     ASSERT_GT(bytes.size(), plain.size());
-    EXPECT_EQ(bytes.substr(0, plain.size()), plain);
+    EXPECT_EQ(bytes.substr(0, plain.size() - 8), plain.substr(0, plain.size() - 8));
 
     Project again;
     ASSERT_EQ(Read(bytes, again), VQFileResult::Ok);

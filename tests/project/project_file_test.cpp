@@ -197,8 +197,17 @@ std::string Write(const CVQPrjSettings& s, Tree& t) {
     return CVQProjectFile::WriteBytes(s, t.tree, kDir);
 }
 
-VQFileResult Read(std::string_view bytes, CVQPrjSettings& s, CVQDocTree& tree) {
-    return CVQProjectFile::ReadBytes(bytes, kDir, s, tree);
+VQFileResult Read(std::string_view bytes, CVQPrjSettings& s, CVQDocTree& tree,
+                  bool* repaired = nullptr) {
+    return CVQProjectFile::ReadBytes(bytes, kDir, s, tree, repaired);
+}
+
+// The file as a version before the seal wrote it: no seal at the end, and a 0 where the second
+// settings block says that there is one.
+std::string Unsealed(std::string bytes) {
+    bytes.resize(bytes.size() - 8);
+    bytes.replace(bytes.find("SEAL"), 4, std::string(4, '\0'));
+    return bytes;
 }
 
 // Offset just after the tree section of a file written by this format.
@@ -267,7 +276,8 @@ TEST(ProjectFile, ValuesThatAreStoredDifferently) {
     // trailing section is two ints, the server's rules after it three).
     CVQPrjSettings old;
     CVQDocTree oldTree;
-    ASSERT_EQ(Read(std::string_view(bytes).substr(0, bytes.size() - 8 - 12), old, oldTree),
+    const std::string earlier = Unsealed(bytes);
+    ASSERT_EQ(Read(std::string_view(earlier).substr(0, earlier.size() - 8 - 12), old, oldTree),
               VQFileResult::Ok);
     EXPECT_EQ(old.trMaxF, 65535);
 
@@ -486,22 +496,28 @@ TEST(ProjectFile, DamagedFilesLoadAsInvalidOrShortened) {
     const std::string good = Write(written, t);
     const std::size_t endOfTree = EndOfTree(written, t);
 
-    // Every cut: before the end of the tree the file is not valid, after it it opens.
-    for (std::size_t cut = 0; cut < good.size(); ++cut) {
+    // Every cut of a file an earlier version wrote: before the end of the tree the file is not
+    // valid, after it it opens, with what is cut off repaired to its defaults.
+    const std::string earlier = Unsealed(good);
+    for (std::size_t cut = 0; cut < earlier.size(); ++cut) {
         CVQPrjSettings s;
         CVQDocTree tree;
-        const VQFileResult r = Read(std::string_view(good).substr(0, cut), s, tree);
-        if (cut < 28)
+        bool repaired = false;
+        const VQFileResult r = Read(std::string_view(earlier).substr(0, cut), s, tree, &repaired);
+        if (cut < 28) {
             EXPECT_EQ(r, VQFileResult::NotProject) << cut;
-        else if (cut < endOfTree)
+        } else if (cut < endOfTree) {
             EXPECT_EQ(r, VQFileResult::ReadError) << cut;
-        else
+        } else {
             EXPECT_EQ(r, VQFileResult::Ok) << cut;
+            // The settings tail ends before the trailing section's five ints, which are optional.
+            EXPECT_EQ(repaired, cut < earlier.size() - 20) << cut;
+        }
     }
 
     // Flipping each byte of the file in turn never crashes; whatever opens has a root.
-    for (std::size_t i = 0; i < good.size(); ++i) {
-        std::string bad = good;
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        std::string bad = earlier;
         bad[i] = static_cast<char>(bad[i] ^ 0xA5);
         CVQPrjSettings s;
         CVQDocTree tree;
@@ -558,6 +574,45 @@ TEST(ProjectFile, DamagedFilesLoadAsInvalidOrShortened) {
             EXPECT_EQ(tree.Recount(), c.nodes) << c.name;
         }
     }
+}
+
+// A file this version wrote is sealed: cut anywhere past the start of its second settings block,
+// or with any one bit flipped, it is refused as damaged instead of opening with defaults or a
+// changed address. Without the seal it opens as an earlier version's file does.
+TEST(ProjectFile, ASealedFileCutOrChangedIsRefused) {
+    const CVQPrjSettings written = ChangedSettings();
+    Tree t;
+    FillTree(t);
+    const std::string good = Write(written, t);
+    CVQPrjSettings s;
+    CVQDocTree tree;
+    bool repaired = true;
+    ASSERT_EQ(Read(good, s, tree, &repaired), VQFileResult::Ok);
+    EXPECT_FALSE(repaired);
+    EXPECT_EQ(vq::SealOf(good), vq::VQSeal::Good);
+
+    // The first reserved DWORD of the second settings block says "sealed".
+    const std::size_t sealSaid = good.find("SEAL") + 4;
+    for (std::size_t cut = sealSaid; cut < good.size(); ++cut) {
+        CVQPrjSettings cs;
+        CVQDocTree ct;
+        EXPECT_EQ(Read(std::string_view(good).substr(0, cut), cs, ct), VQFileResult::ReadError)
+            << cut;
+    }
+    for (std::size_t bit = 0; bit < good.size() * 8; ++bit) {
+        std::string bad = good;
+        bad[bit / 8] = static_cast<char>(bad[bit / 8] ^ (1 << (bit % 8)));
+        CVQPrjSettings bs;
+        CVQDocTree bt;
+        EXPECT_NE(Read(bad, bs, bt), VQFileResult::Ok) << bit;
+    }
+
+    CVQPrjSettings es;
+    CVQDocTree et;
+    repaired = true;
+    ASSERT_EQ(Read(Unsealed(good), es, et, &repaired), VQFileResult::Ok);
+    EXPECT_FALSE(repaired);
+    EXPECT_EQ(Fields(et), Fields(t.tree));
 }
 
 TEST(ProjectFile, ReadingKeepsWhatItReadsInTheFormItIsWritten) {

@@ -37,6 +37,7 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -44,9 +45,12 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -213,6 +217,53 @@ TEST_F(MainFrameTest, ClosingTheWindowDuringTheCountdownEndsItAtOnce) {
     CVQDoc saved(options);
     ASSERT_TRUE(saved.Load(path));
     EXPECT_GE(saved.Tree().NodeCount(), 3u);
+}
+
+// A page the site lost is one of three stored files: more than a user expects to lose, so the
+// window asks first, No preset, and Yes moves the file to the trash.
+TEST_F(MainFrameTest, TheWindowAsksBeforeOutdatedFilesGoToTheTrash) {
+    slowMs = 0;
+    CVQMainFrame& frame = Start();
+    const std::string path = MakeProject();
+    ASSERT_TRUE(frame.OpenProject(QString::fromStdString(path)));
+    CVQStartRequest request;
+    request.type = kDownloadNew;
+    ASSERT_TRUE(frame.Host().StartDownload(request));
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+    const std::string stored = dir.File("save/a.html");
+    ASSERT_TRUE(fs::exists(stored));
+
+    server.Raw().set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/a.html")
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 404;
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    ASSERT_TRUE(frame.Host().StartDownload(request));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = frame.findChild<QMessageBox*>()) != nullptr; }));
+    EXPECT_TRUE(box->text().startsWith("1 stored files no longer exist on the web site"))
+        << box->text().toStdString();
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+    EXPECT_TRUE(Runs()) << "the download waits for the answer";
+    EXPECT_TRUE(fs::exists(stored));
+    box->button(QMessageBox::Yes)->click();
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+    EXPECT_FALSE(fs::exists(stored));
+    EXPECT_TRUE(fs::exists(dir.File("data/Trash/files/a.html")));
+
+    // A run nobody watches is not held up by the question: the file stays.
+    server.Raw().set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.path != "/a.html" && req.path != "/slow.html")
+            return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 404;
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    request.unattended = true;
+    ASSERT_TRUE(frame.Host().StartDownload(request));
+    ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
+    EXPECT_EQ(frame.findChild<QMessageBox*>(), nullptr);
+    EXPECT_TRUE(fs::exists(dir.File("save/slow.html")));
 }
 
 // The command line's follow-ups at the end of a download, and none after the user's stop.
