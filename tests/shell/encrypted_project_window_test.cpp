@@ -40,6 +40,18 @@ protected:
         return files;
     }
 
+    // The open project packs its files when it closes, with the password "open sesame".
+    CVQDoc* KeepPrivate() {
+        CVQDoc* doc = Frame().Host().Doc();
+        doc->EditSettings([](CVQPrjSettings& s) {
+            s.encryptProjectFiles = 1;
+            s.encryptDownloadedFiles = 1;
+            s.privacyPassword = "open sesame";
+        });
+        doc->SetModified();
+        return doc;
+    }
+
     // The next "Enter Password" gets text typed, or Cancel.
     static void TypePassword(CVQModalAnswerer& answerer, std::optional<QString> text) {
         answerer.Handle([text](QWidget* modal) {
@@ -63,13 +75,7 @@ TEST_F(EncryptedProjectWindowTest, OpenedWithItsPasswordItsFilesComeBackAndClosi
     const std::string page = dir.File("save/a.html");
     ASSERT_TRUE(fs::exists(page));
     const std::string pageBytes = vq::test::ReadFile(page);
-    CVQDoc* doc = Frame().Host().Doc();
-    doc->EditSettings([](CVQPrjSettings& s) {
-        s.encryptProjectFiles = 1;
-        s.encryptDownloadedFiles = 1;
-        s.privacyPassword = "open sesame";
-    });
-    doc->SetModified();
+    CVQDoc* doc = KeepPrivate();
     const std::size_t nodes = doc->Tree().NodeCount();
 
     Commands().Trigger(VQCommand::kClose); // "AutoSave": saved without a question, then packed
@@ -121,13 +127,7 @@ TEST_F(EncryptedProjectWindowTest, AProjectInUseElsewhereIsNeitherPackedNorUnpac
     DownloadProject(server.Url("/"));
     const std::string project = dir.File("site.vqp");
     const std::string page = dir.File("save/a.html");
-    CVQDoc* doc = Frame().Host().Doc();
-    doc->EditSettings([](CVQPrjSettings& s) {
-        s.encryptProjectFiles = 1;
-        s.encryptDownloadedFiles = 1;
-        s.privacyPassword = "open sesame";
-    });
-    doc->SetModified();
+    KeepPrivate();
     const QString holder = QString("process %1: ").arg(::getpid());
 
     CVQProjectLock other;
