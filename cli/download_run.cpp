@@ -160,7 +160,7 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
 
     // The run state is 1 after a stop, so that the next run continues where this one ended.
     if (!m_doc.Save()) {
-        m_context.Fail(VQFormat(IDS_CLI_NOT_SAVED, m_doc.PathName().c_str()));
+        m_context.Fail(VQFormat(IDS_CLI_NOT_SAVED, m_doc.PathName().c_str()) + FullDisk());
         result.exitCode = kExitError;
         return result;
     }
@@ -170,12 +170,19 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     else if (result.outcome.stopReason != kStopNone)
         result.exitCode = kExitLimit;
     else if (result.outcome.runState == kRunStopped)
-        result.exitCode = m_context.Fail(VQText(IDS_CLI_STOPPED_BY_FAILURE));
+        result.exitCode = m_context.Fail(VQText(IDS_CLI_STOPPED_BY_FAILURE) + FullDisk());
     else if (m_doc.Run().filesStored == 0 && m_doc.Run().filesFailed > 0)
         result.exitCode = m_context.Fail(VQText(IDS_CLI_NOTHING_STORED));
     else
         result.exitCode = kExitCompleted;
     return result;
+}
+
+// The disk a write failed on for want of room, so that the user knows what to free.
+std::string CVQDownloadRun::FullDisk() const {
+    if (!m_doc.Run().diskFull)
+        return {};
+    return '\n' + VQFormat(IDS_DISK_FULL_AT, m_doc.SaveDirInUse().c_str());
 }
 
 std::string CVQDownloadRun::Summary() {

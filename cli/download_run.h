@@ -50,6 +50,7 @@ private:
     enum class VQKey { None, Enter, Skip };
     VQKey WaitForKey(std::chrono::milliseconds wait, int skips, const CVQStopSignal& stop);
     std::string Summary();
+    std::string FullDisk() const;
 
     CVQCliContext& m_context;
     CVQDoc& m_doc;

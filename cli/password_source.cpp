@@ -15,8 +15,7 @@
 
 namespace {
 
-// No one types a password this long; a longer first line is some other file, read no further.
-constexpr std::size_t kPasswordMax = 1024;
+using vq::kPasswordMax;
 
 enum class VQLine { Read, Empty, TooLong };
 
@@ -32,10 +31,6 @@ VQLine ReadLine(std::istream& in, std::string& line) {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line.empty() && !in ? VQLine::Empty : VQLine::Read;
-}
-
-bool IsBlank(const std::string& password) {
-    return password.find_first_not_of(" \t\r\v\f") == std::string::npos;
 }
 
 // One answer typed on the terminal with the echo off.
@@ -88,7 +83,7 @@ std::optional<std::string> CVQPasswordSource::Checked(std::optional<std::string>
         TooLong();
         return std::nullopt;
     }
-    if (IsBlank(*password)) {
+    if (vq::PasswordIsBlank(*password)) {
         m_err << VQFormat(IDS_CLI_PASSWORD_BLANK, SourceName().c_str()) << '\n';
         return std::nullopt;
     }

@@ -175,6 +175,7 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
     state.paused = false;
     state.closing = false;
     state.stoppedByUser = false;
+    state.diskFull = false;
     state.keepWaiting = true;
     state.ClearWorkerSlots();
     state.startTime = static_cast<std::int64_t>(std::time(nullptr));

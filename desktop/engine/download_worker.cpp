@@ -174,7 +174,11 @@ void CVQDownloadWorker::Begin() {
     CVQDownloadState& state = m_doc.Run();
     CVQNextNode& next = m_run.NextNode();
     bool startNoted = false;
-    if (state.downloadType == kDownloadNew) {
+    // A first copy stopped before its start page was kept (a full disk failed the project's
+    // save, a kill) left nothing to continue from: the continue begins where the copy does.
+    const bool fresh = state.downloadType == kDownloadContinue && !state.branchMode &&
+                       !RootChildAt(m_doc.Tree(), state.startIndex);
+    if (state.downloadType == kDownloadNew || fresh) {
         m_address = vq::WithProtocol(m_startAddress);
         CVQDocNode* start = state.branchMode ? state.branchNode.load()
                                              : RootChildAt(m_doc.Tree(), state.startIndex);

@@ -522,4 +522,8 @@ bool PasswordIsAscii(const std::string& password) {
     return true;
 }
 
+bool PasswordIsBlank(const std::string& password) {
+    return password.find_first_not_of(" \t\r\v\f") == std::string::npos;
+}
+
 } // namespace vq

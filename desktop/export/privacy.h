@@ -9,6 +9,7 @@
 // either the files or a complete archive, and the next opening finishes the work.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -82,5 +83,9 @@ int CheckPrivacyPassword(const std::string& password, const std::string& confirm
 int CheckZipPassword(const std::string& password, const std::string& confirmation);
 // The "Enter Password" dialog refuses characters above code 127.
 bool PasswordIsAscii(const std::string& password);
+// No one types a password this long: a longer one is some file pasted or read by mistake.
+inline constexpr std::size_t kPasswordMax = 1024;
+// Nothing or only blanks: no password at all, though a box or a file gave one.
+bool PasswordIsBlank(const std::string& password);
 
 } // namespace vq

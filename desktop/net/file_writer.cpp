@@ -168,7 +168,7 @@ bool CVQFileWriter::Write(const char* data, std::size_t length) {
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
-            m_diskFull = written < 0 && (errno == ENOSPC || errno == EDQUOT);
+            m_diskFull = written < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG);
             return false;
         }
         data += written;

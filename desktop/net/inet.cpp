@@ -632,6 +632,8 @@ bool CVQInet::EndedByRequest(Call& call, bool stopped) {
 bool CVQInet::WriteFailed(Call& call, bool diskFull) {
     CVQDoc& project = call.project;
     project.Run().stopRequest.Set();
+    if (diskFull)
+        project.Run().diskFull = true;
     project.Log().Text(diskFull ? VQText(IDS_LOG_DISK_FULL)
                                 : VQFormat(IDS_LOG_WRITE_ERROR, call.localPath.c_str()));
     call.interrupted = true;

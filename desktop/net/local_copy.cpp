@@ -101,7 +101,7 @@ CVQCopyResult CopyLocalFile(const std::string& source, const std::string& folder
         result.length += static_cast<std::uint64_t>(got);
     }
     if (!out.PutInPlace()) {
-        result.diskFull = errno == ENOSPC;
+        result.diskFull = errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
         return fail(CVQCopyResult::kWriteFailed);
     }
     if (sourceTime)

@@ -53,6 +53,8 @@ struct CVQDownloadState {
     std::atomic<bool> closing{false};       // the stop came from closing the project
     std::atomic<bool> stoppedByUser{false}; // kept after the run for the after-download actions
     std::atomic<int> stopReason{kStopNone};
+    // A file could not be written for want of room: the copy's disk is full.
+    std::atomic<bool> diskFull{false};
     std::atomic<int> speedLevel{10};
     // Full speed chosen in the window (the speed slider's last step): at level 10 no pacing, as
     // the "NoPacing" option gives. Kept from run to run; a start sets only the level.

@@ -6,9 +6,12 @@
 #include "desktop/export/privacy.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/download_lock_hold.h"
+#include "desktop/project/project_file.h"
 #include "desktop/project/templ.h"
 #include "desktop/resources/string_table.h"
 #include "desktop/shell/dialogs/password_dlg.h"
+
+#include <filesystem>
 
 CVQProjectHost::CVQProjectHost(const CVQProgramOptions& options, QWidget* window)
     : m_options(options), m_observer(window),
@@ -42,6 +45,26 @@ void CVQProjectHost::Drop() {
     m_doc.reset();
 }
 
+bool CVQProjectHost::IsPacked(const std::string& path) {
+    std::error_code ec;
+    return CVQProjectFile::IsEncrypted(path) ||
+           std::filesystem::exists(CVQPrivacy::DownloadedArchivePath(path), ec);
+}
+
+bool CVQProjectHost::PacksOnClose(const CVQDoc& doc) {
+    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
+    return !doc.PathName().empty() &&
+           (settings->encryptProjectFiles || settings->encryptDownloadedFiles);
+}
+
+// A quiet refusal (the last project, opened at start) goes to the status bar.
+void CVQProjectHost::Refuse(const std::string& text, bool ask) {
+    if (ask)
+        m_observer.ShowMessage(text, VQIcon::Stop);
+    else
+        m_observer.StatusText(text);
+}
+
 bool CVQProjectHost::New() {
     if (!Close())
         return false;
@@ -73,6 +96,16 @@ bool CVQProjectHost::Open(const std::string& path, VQOpenMode mode) {
     doc->SetObserver(&m_observer);
     doc->SetUserPresent(mode == VQOpenMode::kAsk);
     m_privacy->Install(*doc);
+    // Unpacking changes the project's files: no other program may change them meanwhile, and
+    // the project keeps the lock while it is open, so that none packs or downloads the files the
+    // window shows.
+    if (IsPacked(path)) {
+        std::string refusal;
+        if (!doc->LockForDownload(&refusal, path)) {
+            Refuse(refusal, mode == VQOpenMode::kAsk);
+            return false;
+        }
+    }
     // A template opened from the file system is a new project with its settings.
     const bool loaded =
         CVQTempl::IsTemplatePath(path) ? CVQTempl::OpenAsNewProject(*doc, path) : doc->Load(path);
@@ -94,10 +127,21 @@ bool CVQProjectHost::Close() {
         }
         RunEnded();
     }
+    // Packing removes the files another program may be downloading or changing: the project
+    // stays open until that one has ended.
+    std::unique_ptr<CVQDownloadLockHold> hold;
+    if (PacksOnClose(*m_doc)) {
+        hold = std::make_unique<CVQDownloadLockHold>(*m_doc);
+        if (!hold->Held()) {
+            Refuse(hold->Refusal(), true);
+            return false;
+        }
+    }
     if (!m_doc->SaveModified(true))
         return false;
     // A project that keeps its files private is packed as it closes (saved first, above).
     m_privacy->EncryptOnClose(*m_doc);
+    hold.reset();
     Drop();
     emit ProjectChanged();
     return true;

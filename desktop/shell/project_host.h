@@ -9,6 +9,7 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CVQConversion;
 class CVQPrivacy;
@@ -71,6 +72,10 @@ signals:
 private:
     void Install(std::unique_ptr<CVQDoc> doc);
     void Drop();
+    // The project file or its downloaded files are packed: opening unpacks them.
+    static bool IsPacked(const std::string& path);
+    static bool PacksOnClose(const CVQDoc& doc);
+    void Refuse(const std::string& text, bool ask);
 
     const CVQProgramOptions& m_options;
     CVQWindowObserver m_observer;

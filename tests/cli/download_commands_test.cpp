@@ -4,6 +4,7 @@
 #include "desktop/project/doc.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/fake_nmcli.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_gate.h"
@@ -218,6 +219,39 @@ TEST_F(DownloadCommands, CtrlCStopsAndTheNextRunContinues) {
     for (int k = 0; k < 40; ++k)
         EXPECT_TRUE(fs::is_regular_file(Path("slow/p" + std::to_string(k) + ".htm"))) << k;
     EXPECT_LE(PageRequests(), fetched + 40 - stored + 2) << "stored pages are not fetched again";
+}
+
+// A full disk stops the first copy and fails the project's save, so that the project file still
+// holds no page: a continue makes the copy once there is room, and while the disk is still full
+// it fails and names the disk.
+TEST_F(DownloadCommands, AContinueAfterAFullDiskFetchesWhatIsLeft) {
+    const std::string big = vq::test::PseudoRandomBytes(300000, 7);
+    m_server.Content("/big.bin", big, "application/octet-stream");
+    m_server.Content("/index.htm", "<a href=\"big.bin\">big</a> <a href=\"p0.htm\">pages</a>",
+                     "text/html");
+    ServeSite(12);
+    ASSERT_EQ(Run({"new", m_server.Url("/index.htm"), "-o", "site.vqp", "--dir", "copy", "--set",
+                   "VQ_THREADS=1"})
+                  .code,
+              0);
+    const std::string full = "The disk that holds '" + Path("copy");
+    for (const char* type : {"new", "continue"}) {
+        CVQCliResult stopped;
+        {
+            const CVQFileSizeLimit limit(2000); // the pages fit, the big file and the project not
+            stopped = Run({"download", "site.vqp", "--type", type});
+        }
+        EXPECT_EQ(stopped.code, 1) << type << stopped.out << stopped.err;
+        EXPECT_THAT(stopped.err, HasSubstr(full)) << type;
+    }
+    EXPECT_FALSE(fs::exists(Path("copy/big.bin")));
+
+    const CVQCliResult rest = Run({"download", "site.vqp", "--type", "continue"});
+    EXPECT_EQ(rest.code, 0) << rest.out << rest.err;
+    EXPECT_EQ(vq::test::ReadFile(Path("copy/big.bin")), big);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_TRUE(fs::is_regular_file(Path("copy/p" + std::to_string(k) + ".htm"))) << k;
+    EXPECT_EQ(SettingsOf(Path("site.vqp")).runState, kRunCompleted);
 }
 
 // The server holds every answer after the first: the second Ctrl+C quits while transfers wait.

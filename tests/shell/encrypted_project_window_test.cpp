@@ -1,6 +1,8 @@
 // A project with privacy encryption in the window: closed, it is packed; opened with its password,
 // every file comes back; a wrong password or Cancel changes nothing on disk.
 #include "desktop/project/doc.h"
+#include "desktop/project/project_lock.h"
+#include "desktop/shell/dialogs/password_dlg.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/modal_answerer.h"
@@ -11,6 +13,7 @@
 #include <QInputDialog>
 #include <filesystem>
 #include <map>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -37,6 +40,18 @@ protected:
         return files;
     }
 
+    // The open project packs its files when it closes, with the password "open sesame".
+    CVQDoc* KeepPrivate() {
+        CVQDoc* doc = Frame().Host().Doc();
+        doc->EditSettings([](CVQPrjSettings& s) {
+            s.encryptProjectFiles = 1;
+            s.encryptDownloadedFiles = 1;
+            s.privacyPassword = "open sesame";
+        });
+        doc->SetModified();
+        return doc;
+    }
+
     // The next "Enter Password" gets text typed, or Cancel.
     static void TypePassword(CVQModalAnswerer& answerer, std::optional<QString> text) {
         answerer.Handle([text](QWidget* modal) {
@@ -60,13 +75,7 @@ TEST_F(EncryptedProjectWindowTest, OpenedWithItsPasswordItsFilesComeBackAndClosi
     const std::string page = dir.File("save/a.html");
     ASSERT_TRUE(fs::exists(page));
     const std::string pageBytes = vq::test::ReadFile(page);
-    CVQDoc* doc = Frame().Host().Doc();
-    doc->EditSettings([](CVQPrjSettings& s) {
-        s.encryptProjectFiles = 1;
-        s.encryptDownloadedFiles = 1;
-        s.privacyPassword = "open sesame";
-    });
-    doc->SetModified();
+    CVQDoc* doc = KeepPrivate();
     const std::size_t nodes = doc->Tree().NodeCount();
 
     Commands().Trigger(VQCommand::kClose); // "AutoSave": saved without a question, then packed
@@ -110,6 +119,85 @@ TEST_F(EncryptedProjectWindowTest, OpenedWithItsPasswordItsFilesComeBackAndClosi
     EXPECT_EQ(vq::test::ReadFile(project).substr(0, 2), "PK");
     EXPECT_FALSE(fs::exists(page));
     EXPECT_TRUE(fs::exists(dir.File("site.vqz")));
+}
+
+// Another program (here the test, as a second process would) holds the project: the window
+// neither packs nor unpacks it, says who holds it, and changes no file.
+TEST_F(EncryptedProjectWindowTest, AProjectInUseElsewhereIsNeitherPackedNorUnpacked) {
+    DownloadProject(server.Url("/"));
+    const std::string project = dir.File("site.vqp");
+    const std::string page = dir.File("save/a.html");
+    KeepPrivate();
+    const QString holder = QString("process %1: ").arg(::getpid());
+
+    CVQProjectLock other;
+    int pid = 0;
+    std::string error;
+    ASSERT_EQ(other.Acquire(project, pid, error), CVQProjectLock::VQResult::Acquired);
+    const auto plain = Snapshot();
+    {
+        CVQModalAnswerer refused;
+        refused.Answer(QMessageBox::Ok);
+        Commands().Trigger(VQCommand::kClose);
+        ASSERT_TRUE(refused.AllAnswered());
+        EXPECT_TRUE(refused.Texts()[0].contains(holder)) << refused.Texts()[0].toStdString();
+    }
+    EXPECT_TRUE(Frame().Host().IsOpen());
+    EXPECT_TRUE(Snapshot() == plain) << "the project was packed while another program held it";
+    other.Release();
+
+    Commands().Trigger(VQCommand::kClose);
+    ASSERT_FALSE(Frame().Host().IsOpen());
+    ASSERT_FALSE(fs::exists(page));
+    ASSERT_EQ(other.Acquire(project, pid, error), CVQProjectLock::VQResult::Acquired);
+    const auto packed = Snapshot();
+    {
+        CVQModalAnswerer refused;
+        refused.Answer(QMessageBox::Ok); // no password is asked before the refusal
+        EXPECT_FALSE(Frame().OpenProject(QString::fromStdString(project)));
+        ASSERT_TRUE(refused.AllAnswered());
+        EXPECT_TRUE(refused.Texts()[0].contains(holder)) << refused.Texts()[0].toStdString();
+    }
+    EXPECT_TRUE(Snapshot() == packed) << "the project was unpacked while another program held it";
+
+    other.Release();
+
+    // Opened, the project is the window's until it is closed and packed again.
+    CVQModalAnswerer answerer;
+    TypePassword(answerer, QString("open sesame"));
+    ASSERT_TRUE(Frame().OpenProject(QString::fromStdString(project)));
+    EXPECT_TRUE(fs::exists(page));
+    EXPECT_EQ(other.Acquire(project, pid, error), CVQProjectLock::VQResult::Held);
+    Commands().Trigger(VQCommand::kClose);
+    EXPECT_FALSE(fs::exists(page));
+    EXPECT_EQ(other.Acquire(project, pid, error), CVQProjectLock::VQResult::Acquired);
+}
+
+// "Enter Password" refuses what the terminal refuses, with a message, and asks again.
+TEST_F(EncryptedProjectWindowTest, ThePasswordDialogRefusesWhatCannotBeAPassword) {
+    Start();
+    const struct {
+        QString typed;
+        QString message;
+    } refused[] = {
+        {"", "The password is empty or only blanks."},
+        {" \t ", "The password is empty or only blanks."},
+        {QString(1025, 'a'), "The password is longer than 1024 bytes."},
+        {QString::fromUtf8("caf\u00e9"),
+         "Password cannot have characters with ASCII code greater than 127."},
+    };
+    for (const auto& c : refused) {
+        CVQModalAnswerer answerer;
+        TypePassword(answerer, c.typed);
+        answerer.Answer(QMessageBox::Ok);
+        TypePassword(answerer, std::nullopt);
+        EXPECT_EQ(vq::AskPassword(&Frame()), std::nullopt) << c.typed.toStdString();
+        ASSERT_EQ(answerer.Texts().size(), 3);
+        EXPECT_EQ(answerer.Texts()[1], c.message);
+    }
+    CVQModalAnswerer answerer;
+    TypePassword(answerer, QString(1024, 'a'));
+    EXPECT_EQ(vq::AskPassword(&Frame()), std::string(1024, 'a'));
 }
 
 } // namespace

@@ -3,10 +3,28 @@
 
 #include "desktop/export/privacy.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/resources/string_table.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
 
 namespace vq {
+
+namespace {
+
+// The terminal refuses the same passwords: one that cannot be typed again, none at all, or a
+// whole file's worth pasted by mistake.
+QString Refusal(const std::string& password) {
+    if (password.size() > kPasswordMax)
+        return QString::fromStdString(
+            VQFormat(IDS_PASSWORD_TOO_LONG, static_cast<int>(kPasswordMax)));
+    if (PasswordIsBlank(password))
+        return UiText(IDS_PASSWORD_BLANK);
+    if (!PasswordIsAscii(password))
+        return UiText(IDS_PASSWORD_NOT_ASCII);
+    return {};
+}
+
+} // namespace
 
 std::optional<std::string> AskPassword(QWidget* parent) {
     for (;;) {
@@ -15,9 +33,10 @@ std::optional<std::string> AskPassword(QWidget* parent) {
         if (!typed)
             return std::nullopt;
         std::string password = typed->toStdString();
-        if (PasswordIsAscii(password))
+        const QString refusal = Refusal(password);
+        if (refusal.isEmpty())
             return password;
-        MessageBox(parent, UiText(IDS_PASSWORD_NOT_ASCII), QMessageBox::Critical);
+        MessageBox(parent, refusal, QMessageBox::Critical);
     }
 }
 

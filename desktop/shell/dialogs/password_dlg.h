@@ -1,5 +1,6 @@
 // "Enter Password": the privacy password of an encrypted project, asked when it is opened or
-// encrypted. Characters above code 127 are refused.
+// encrypted. As on the terminal, characters above code 127, blanks alone and more than
+// kPasswordMax bytes are refused.
 #pragma once
 
 #include <optional>
