@@ -327,9 +327,13 @@ void CVQMainWnd::CloseProject() {
 void CVQMainWnd::DeleteProject() {
     if (!m_app.Project().IsLoaded())
         return;
-    const auto answer = VQMessageBox(this, Text(IDS_DELETE_QUESTION), QMessageBox::Question,
-                                     QMessageBox::Yes | QMessageBox::No);
-    if (answer == QMessageBox::No)
+    // The question names what goes, and Enter keeps it.
+    const QString question =
+        Text(IDS_DELETE_QUESTION) + QStringLiteral("\n\n") +
+        QString::fromStdString(VQViewerFormat(IDS_DELETE_WHICH, m_app.Project().Path()));
+    const auto answer = VQMessageBox(this, question, QMessageBox::Question,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
         return;
     {
         const WaitCursor wait;

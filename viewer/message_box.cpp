@@ -7,7 +7,8 @@
 
 QMessageBox::StandardButton VQMessageBox(QWidget* parent, const QString& text,
                                          QMessageBox::Icon icon,
-                                         QMessageBox::StandardButtons buttons) {
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, QString::fromUtf8(VQViewerText(IDS_VIEWER_TITLE)), text, buttons, parent);
     box.setObjectName(QStringLiteral("ViewerMessage"));
     const std::pair<QMessageBox::StandardButton, int> texts[] = {{QMessageBox::Ok, IDS_VIEWER_OK},
@@ -16,5 +17,7 @@ QMessageBox::StandardButton VQMessageBox(QWidget* parent, const QString& text,
     for (const auto& [button, textId] : texts)
         if (QAbstractButton* shown = box.button(button))
             shown->setText(QString::fromUtf8(VQViewerText(textId)));
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -3,6 +3,7 @@
 
 #include <QMessageBox>
 
-QMessageBox::StandardButton VQMessageBox(QWidget* parent, const QString& text,
-                                         QMessageBox::Icon icon,
-                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+QMessageBox::StandardButton
+VQMessageBox(QWidget* parent, const QString& text, QMessageBox::Icon icon,
+             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);

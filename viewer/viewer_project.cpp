@@ -1,5 +1,7 @@
 #include "viewer/viewer_project.h"
 
+#include "platform/trash.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -32,6 +34,14 @@ void RemoveEmptyFolders(const fs::path& folder) {
             RemoveEmptyFolders(it->path());
     }
     fs::remove(folder, ec); // fails, as it should, while the folder holds something
+}
+
+// A file to the desktop's trash (a card's own trash folder for a file on a card), from where a
+// file manager puts it back; deleted only where no trash can be had.
+void ToTrash(const CVQTrash& trash, const std::string& file) {
+    std::error_code ec;
+    if (trash.MoveToTrash(file) == VQTrashResult::NoTrash)
+        fs::remove(file, ec);
 }
 
 } // namespace
@@ -90,6 +100,7 @@ VQNodeTarget CVQViewerProject::TargetOf(int record, std::string& localFile) cons
 }
 
 void CVQViewerProject::DeleteFiles() const {
+    const CVQTrash trash;
     std::error_code ec;
     const fs::path folder = fs::weakly_canonical(Folder(), ec);
     if (ec)
@@ -101,13 +112,13 @@ void CVQViewerProject::DeleteFiles() const {
             continue;
         std::error_code typeError;
         if (!fs::is_directory(fs::symlink_status(file, typeError)))
-            fs::remove(file, ec);
+            ToTrash(trash, file);
     }
     fs::path projectFolder = fs::path(m_file.Path());
     projectFolder.replace_extension();
     if (IsInside(folder, projectFolder) && !fs::is_symlink(projectFolder, ec))
         RemoveEmptyFolders(projectFolder);
-    fs::remove(m_file.Path(), ec);
+    ToTrash(trash, m_file.Path());
 }
 
 CVQNodeImages NodeImages(const CVQContentsRecord& record, int depth) {

@@ -189,8 +189,9 @@ public:
     // Removes a branch (never the root) with or without its stored files; the file work touches
     // only files inside the project's save directory and happens with no lock held. During a
     // download the branch leaves the tree at once, and its nodes and files go when the download
-    // has ended (a worker may still be fetching or reading one of them).
-    bool DeleteBranch(CVQDocNode* node, bool deleteFiles);
+    // has ended (a worker may still be fetching or reading one of them). toTrash: the files go
+    // to the desktop's trash (deleted only where none can be had), as a user's deletion does.
+    bool DeleteBranch(CVQDocNode* node, bool deleteFiles, bool toTrash = false);
     // Removes only the node; its children take its place.
     bool DeleteNodeKeepChildren(CVQDocNode* node);
 

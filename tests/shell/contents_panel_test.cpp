@@ -216,6 +216,10 @@ TEST_F(ContentsPanelTest, DeletingDuringARunWaitsForThePauseAndNeverCrashes) {
     ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
     // The files of the removed branch go once the run has let go of its nodes.
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.File("save/b.html"))));
+    // To the desktop's trash, with the record of where it was, not gone for good.
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.File("data/Trash/files/b.html"))));
+    EXPECT_TRUE(
+        QFileInfo::exists(QString::fromStdString(dir.File("data/Trash/info/b.html.trashinfo"))));
     std::string startFile;
     {
         std::lock_guard lock(Doc().TreeLock());

@@ -193,6 +193,15 @@ TEST_F(ProjectsPaneTest, DeletingAProjectDeletesItsFilesOnlyWhenAskedAndOnlyInsi
         EXPECT_EQ(std::filesystem::exists(dir.File("site/b.gif")), !withFiles);
         EXPECT_EQ(std::filesystem::exists(dir.File("site/a.html")), !withFiles);
         EXPECT_EQ(ReadFile(outside), "keep me");
+        // Nothing is gone for good: the desktop's trash holds what was deleted, each file with
+        // the record of where it came from.
+        const std::string trash = dir.File("data/Trash/");
+        const std::string name = std::filesystem::path(path).filename().string();
+        const std::string kept = withFiles ? "files/" + name + ".2" : "files/" + name;
+        EXPECT_TRUE(std::filesystem::is_regular_file(trash + kept)) << kept;
+        EXPECT_EQ(std::filesystem::exists(trash + "files/b.gif"), withFiles);
+        EXPECT_EQ(std::filesystem::exists(trash + "info/b.gif.trashinfo"), withFiles);
+        EXPECT_FALSE(std::filesystem::exists(trash + "files/planted.txt"));
 
         app->MainFrame()->close();
         app->ExitInstance();

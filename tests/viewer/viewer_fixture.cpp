@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 
 CVQViewerFixture::CVQViewerFixture(CVQHtmlControlFactory factory)
@@ -16,9 +17,13 @@ CVQViewerFixture::CVQViewerFixture(CVQHtmlControlFactory factory)
       m_factory(std::move(factory)) {
     std::filesystem::create_directories(m_device + "/My Documents");
     SetOption("DeviceRoot", m_device);
+    // Deleted projects go to a trash of the test's own.
+    ::setenv("XDG_DATA_HOME", m_dir.File("data").c_str(), 1);
 }
 
-CVQViewerFixture::~CVQViewerFixture() = default;
+CVQViewerFixture::~CVQViewerFixture() {
+    ::unsetenv("XDG_DATA_HOME");
+}
 
 void CVQViewerFixture::SetOption(const std::string& name, const std::string& value) {
     CVQRegistry registry(m_registry);

@@ -31,6 +31,8 @@ public:
     const std::string& Device() const { return m_device; }
     std::string Documents() const { return m_device + "/My Documents"; }
     const std::string& Registry() const { return m_registry; }
+    // The desktop's trash of this viewer's runs.
+    std::string Trash() const { return m_dir.File("data/Trash"); }
 
 private:
     CVQTempDir m_dir;

@@ -5,6 +5,7 @@
 #include "viewer/project_search.h"
 #include "viewer/viewer_project.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -84,6 +85,9 @@ TEST(ProjectSearch, TitleReferences) {
 
 class ViewerProject : public ::testing::Test {
 protected:
+    ViewerProject() { ::setenv("XDG_DATA_HOME", m_dir.File("data").c_str(), 1); }
+    ~ViewerProject() override { ::unsetenv("XDG_DATA_HOME"); }
+
     CVQTempDir m_dir;
     std::string m_documents = m_dir.File("My Documents");
     std::string m_path = WriteProject(m_documents, "News", "Daily News");
@@ -150,6 +154,12 @@ TEST_F(ViewerProject, DeleteRemovesNamedFilesEmptyFoldersAndTheContentsFile) {
     EXPECT_FALSE(fs::exists(m_documents + "/News/docs/guide.html"));
     EXPECT_TRUE(fs::exists(m_documents + "/News/docs/stray.txt"));
     EXPECT_TRUE(fs::exists(m_documents + "/Other/keep.html"));
+    // In the trash, each with the record of where it was, for a file manager to put back.
+    for (const char* name : {"News.vqx", "index.html", "guide.html"}) {
+        EXPECT_TRUE(fs::is_regular_file(m_dir.File("data/Trash/files/") + name)) << name;
+        EXPECT_TRUE(fs::is_regular_file(m_dir.File("data/Trash/info/") + name + ".trashinfo"))
+            << name;
+    }
 }
 
 TEST_F(ViewerProject, DeleteNeverFollowsALinkOutOfTheFolder) {

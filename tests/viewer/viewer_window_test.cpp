@@ -184,9 +184,12 @@ TEST_F(ViewerWindow, DeleteProjectAsksRemovesTheFilesAndKeepsTheListing) {
 
     answerer.Answer(QMessageBox::Yes);
     window->Action(VQViewerCommand::DeleteProject)->trigger();
-    EXPECT_EQ(answerer.Texts().back(), "Do you want to delete all project files?");
+    // The question names the project, and Enter keeps it (No is the default).
+    EXPECT_EQ(answerer.Texts().back(), Q("Do you want to delete all project files?\n\nProject: " +
+                                         path + "\nIts files go to the trash."));
     EXPECT_EQ(answerer.Icons().back(), QMessageBox::Question);
     EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(fs::exists(m_viewer.Trash() + "/files/" + fs::path(path).filename().string()));
     EXPECT_FALSE(fs::exists(m_viewer.Documents() + "/News"));
     EXPECT_EQ(View(), VQViewerView::Projects);
     EXPECT_FALSE(m_viewer.App().Project().IsLoaded());

@@ -393,7 +393,7 @@ void CVQContentsPanel::DeleteSelected() {
             node = doc->Tree().NodeById(id); // gone already when an ancestor was deleted first
         }
         if (node)
-            doc->DeleteBranch(node, files);
+            doc->DeleteBranch(node, files, true);
     }
     doc->SetModified();
     m_frame.DrainChanges();

@@ -13,6 +13,7 @@
 #include "desktop/shell/projects/projects_clipboard.h"
 #include "desktop/shell/projects/projects_list_file.h"
 #include "desktop/shell/ui_text.h"
+#include "platform/trash.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -282,7 +283,7 @@ void CVQProjectsPanel::DeleteProject(std::string file) {
         for (CVQDocNode* n = doc.Tree().Root()->firstChild.load(); n; n = n->next.load())
             branches.push_back(n);
         for (CVQDocNode* branch : branches)
-            doc.DeleteBranch(branch, true);
+            doc.DeleteBranch(branch, true, true);
     }
     const std::vector<std::string> own = {file, CVQDoc::BackupPath(file), doc.LogPath()};
     // Nothing of a deleted project is packed or saved as it closes.
@@ -293,9 +294,12 @@ void CVQProjectsPanel::DeleteProject(std::string file) {
     doc.SetModified(false);
     if (!host.Close())
         return;
+    // To the desktop's trash, from where a file manager puts them back.
+    const CVQTrash trash;
     for (const std::string& path : own) {
         std::error_code error;
-        std::filesystem::remove(path, error);
+        if (trash.MoveToTrash(path) == VQTrashResult::NoTrash)
+            std::filesystem::remove(path, error);
     }
     m_model->RemoveProjects(file);
 }
