@@ -16,6 +16,11 @@ namespace {
 
 constexpr std::chrono::seconds kSpeedWindow{3};
 
+// The bytes this run brought: a continued run's totals count the project's earlier ones too.
+std::uint64_t RunBytes(const CVQDownloadTotals& totals) {
+    return totals.bytesStored - std::min(totals.carriedBytes, totals.bytesStored);
+}
+
 std::string_view WithoutLineEnd(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
@@ -127,7 +132,7 @@ void CVQTerminalObserver::BeginProgress(Clock::time_point now) {
     TakeChanges();
     m_progress = true;
     m_start = m_lastPlain = m_sampleTime = now;
-    m_sampleBytes = m_totals.bytesStored;
+    m_sampleBytes = RunBytes(m_totals);
     m_speed = 0;
 }
 
@@ -138,9 +143,9 @@ void CVQTerminalObserver::Tick(Clock::time_point now) {
         return;
     if (now - m_sampleTime >= kSpeedWindow) {
         const double seconds = std::chrono::duration<double>(now - m_sampleTime).count();
-        m_speed = static_cast<double>(m_totals.bytesStored - m_sampleBytes) / seconds;
+        m_speed = static_cast<double>(RunBytes(m_totals) - m_sampleBytes) / seconds;
         m_sampleTime = now;
-        m_sampleBytes = m_totals.bytesStored;
+        m_sampleBytes = RunBytes(m_totals);
     }
     if (!m_countdown.empty())
         return; // the countdown has the line

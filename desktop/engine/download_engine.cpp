@@ -184,15 +184,23 @@ bool CVQDownloadEngine::Prepare(const CVQStartRequest& request, int type,
     // Pages an earlier run marked and did not convert (it was stopped before its pass) are
     // converted by this one, even when it marks none itself.
     std::uint64_t downloaded = 0;
+    std::uint64_t failed = 0;
+    std::uint64_t bytes = 0;
     bool marked = false;
-    m_doc.Tree().WalkPreOrder(nullptr, [&downloaded, &marked](CVQDocNode& n) {
+    m_doc.Tree().WalkPreOrder(nullptr, [&](CVQDocNode& n) {
         downloaded += n.status == kStatusDownloaded;
+        failed += n.status == kStatusError;
+        bytes += n.status == kStatusDownloaded ? n.size.load() : 0;
         marked = marked || (n.selection & kSelNeedsConversion) != 0;
         return true;
     });
     m_doc.SetLinksNeedConversion(marked);
-    if (type == kDownloadContinue)
+    if (type == kDownloadContinue) {
         state.filesStored = downloaded;
+        state.carriedFiles = downloaded;
+        state.carriedFailed = failed;
+        state.carriedBytes = bytes;
+    }
 
     m_doc.Log().SetPath(m_doc.LogPath());
     m_doc.Log().Start(settings.keepLogFile != 0);

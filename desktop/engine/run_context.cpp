@@ -47,11 +47,7 @@ void CVQRunContext::SendTotals() {
     const CVQDownloadState& run = m_doc.Run();
     CVQDownloadTotals totals;
     totals.found = SpecialType() ? m_chosen : m_doc.Tree().NodeCount();
-    totals.processed = run.filesHandled;
-    totals.downloaded = run.filesStored;
-    totals.filtered = run.filesFiltered;
-    totals.errors = run.filesFailed;
-    totals.bytesStored = run.bytesStored;
+    run.FillTotals(totals);
     m_doc.Totals(totals);
 }
 

@@ -35,6 +35,10 @@ struct CVQDownloadTotals {
     std::uint64_t filtered = 0;
     std::uint64_t errors = 0;
     std::uint64_t bytesStored = 0;
+    // Of "processed" and "errors", what a continued download found done at its start: the pace
+    // of this run, and so the time left, leaves it out.
+    std::uint64_t carried = 0;
+    std::uint64_t carriedBytes = 0; // likewise of "bytesStored", for the average speed
 };
 
 enum class VQTreeChange { Added, Changed, Removed, Reloaded };

@@ -1,6 +1,8 @@
 // Skip requests and counters of a running download.
 #include "desktop/project/download_state.h"
 
+#include "desktop/project/doc_observer.h"
+
 bool CVQDownloadState::TakeSkipRequest(int worker) {
     if (worker < 0 || worker >= kMaxWorkers)
         return false;
@@ -27,4 +29,22 @@ void CVQDownloadState::ResetCounters() {
     filesFiltered = 0;
     bytesStored = 0;
     bytesAll = 0;
+    carriedFiles = 0;
+    carriedFailed = 0;
+    carriedBytes = 0;
+}
+
+// The stored-files counter of a continued download starts at the downloaded nodes already, so
+// that the file limit counts the whole project; the handled and failed files and the bytes
+// carry the same start here, so that "Processed" never falls behind "Downloaded".
+void CVQDownloadState::FillTotals(CVQDownloadTotals& totals) const {
+    const std::uint64_t failed = carriedFailed;
+    totals.processed = filesHandled + carriedFiles;
+    totals.downloaded = filesStored;
+    totals.filtered = filesFiltered;
+    totals.errors = filesFailed + failed;
+    const std::uint64_t bytes = carriedBytes;
+    totals.bytesStored = bytesStored + bytes;
+    totals.carried = carriedFiles + failed;
+    totals.carriedBytes = bytes;
 }

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
+struct CVQDownloadTotals;
+
 enum VQDownloadType : int {
     kDownloadNew = 1,
     kDownloadContinue = 2,
@@ -81,10 +83,20 @@ struct CVQDownloadState {
     std::atomic<std::uint64_t> filesFiltered{0};
     std::atomic<std::uint64_t> bytesStored{0};
     std::atomic<std::uint64_t> bytesAll{0};
+    // What a continued download finds done in the tree at its start (downloaded and failed
+    // nodes, the downloaded bytes): the counts shown go on from there, while the limits on the
+    // bytes of a run still count this run's bytes alone.
+    std::atomic<std::uint64_t> carriedFiles{0};
+    std::atomic<std::uint64_t> carriedFailed{0};
+    std::atomic<std::uint64_t> carriedBytes{0};
 
     // Reads a worker's skip request and clears it in the same step; indices above 99 never skip.
     bool TakeSkipRequest(int worker);
     void RequestSkip(int worker);
     void ClearWorkerSlots();
     void ResetCounters();
+    // The counts as the user sees them (all but "found", which the tree or the run's choice
+    // gives): files handled, stored, filtered and failed, and the bytes stored, each with what
+    // a continued download took over.
+    void FillTotals(CVQDownloadTotals& totals) const;
 };

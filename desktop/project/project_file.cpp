@@ -8,6 +8,7 @@
 #include "desktop/project/archive_writer.h"
 #include "desktop/project/doc_tree.h"
 #include "desktop/project/prj_settings.h"
+#include "desktop/project/url_filter_form.h"
 
 #include <algorithm>
 #include <array>
@@ -678,6 +679,8 @@ bool ReadLaterSections(CVQArchiveReader& in, CVQPrjSettings& s, CVQDocTree& tree
             if (!in.Int(filter.include) || !in.Int(filter.protocol) || !in.String(filter.server) ||
                 !in.String(filter.directory) || !in.String(filter.file))
                 return false;
+            // A pattern as a user wrote it is kept in the form the matcher reads.
+            vq::NormalizeUrlFilter(filter);
             if (present.insert(FilterKey(filter)).second)
                 s.urlFilter.push_back(std::move(filter));
         }

@@ -7,6 +7,7 @@
 #include "desktop/project/prj_settings.h"
 #include "desktop/project/program_options.h"
 #include "desktop/project/text_format.h"
+#include "desktop/project/url_filter_form.h"
 
 #include <cctype>
 #include <charconv>
@@ -370,6 +371,8 @@ bool ReadUrlFilter(std::string_view value, CVQPrjSettings& s) {
                   .server = std::move(*server),
                   .directory = std::move(*directory),
                   .file = std::move(*file)};
+    // A pattern as a user wrote it ("/shop/*") is kept in the form the matcher reads ("shop").
+    vq::NormalizeUrlFilter(filter);
     for (const CVQUrl& existing : s.urlFilter)
         if (existing == filter)
             return true;

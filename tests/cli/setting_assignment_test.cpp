@@ -34,7 +34,7 @@ TEST(SettingAssignment, TakesAnyKeyAsATemplateLineGivesIt) {
     EXPECT_EQ(s.trHtml, 1);
     EXPECT_EQ(s.readerDrive, 'E');
     ASSERT_EQ(s.urlFilter.size(), 1u);
-    EXPECT_EQ(s.urlFilter[0].directory, "/private/");
+    EXPECT_EQ(s.urlFilter[0].directory, "private") << "in the form the matcher reads";
     // Other assignments leave the address list alone; VQ_START_URL adds to it.
     EXPECT_EQ(s.startUrl, (std::vector<std::string>{"http://site.test/", "http://other.test/"}));
 }

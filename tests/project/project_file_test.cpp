@@ -112,7 +112,7 @@ CVQPrjSettings ChangedSettings() {
     s.trPrExtBr = 0;
     s.appAddress = "192.168.1.5:8080";
     s.appSyncId = "42";
-    s.urlFilter = {{1, 15, "www.site.com", "/docs/", "*.htm"}, {0, 2, "ads.*", "", ""}};
+    s.urlFilter = {{1, 15, "www.site.com", "docs", "*.htm"}, {0, 2, "ads.*", "", ""}};
     // Extension lists: an added one with limits, a disabled and a removed base entry, an extra
     // one disabled.
     CVQCustomArray& html = *s.ExtList(vq::kGroupHtml);

@@ -106,7 +106,7 @@ CVQPrjSettings Changed() {
     pdf->limitMax = 1;
     pdf->maxSize = 1048576;
 
-    s.urlFilter = {{1, 15, "*.a.com", "/docs/", ""}, {0, 2, "", "", "*.zip"}};
+    s.urlFilter = {{1, 15, "*.a.com", "docs", ""}, {0, 2, "", "", "*.zip"}};
     return s;
 }
 
@@ -219,6 +219,14 @@ TEST(Templ, ReadingRules) {
          [](auto& s) {
              ASSERT_EQ(s.urlFilter.size(), 1u);
              EXPECT_EQ(s.urlFilter[0], (CVQUrl{1, 15, "a", "b", "c"}));
+         }},
+        // Patterns as a user writes them are kept as the matcher reads them, one filter for
+        // both spellings.
+        {"VQ_URL_FILTER 0 15 \"http://a.com/\" \"/shop/*\" \"\"\r\n"
+         "VQ_URL_FILTER 0 15 \"a.com\" \"shop\" \"\"",
+         [](auto& s) {
+             ASSERT_EQ(s.urlFilter.size(), 1u);
+             EXPECT_EQ(s.urlFilter[0], (CVQUrl{0, 15, "a.com", "shop", ""}));
          }},
     };
     for (const auto& [text, check] : cases) {

@@ -16,15 +16,6 @@ namespace {
 
 class FrameRunTest : public CVQWindowFixture {
 protected:
-    // A project of the site, saved and opened in a started window (the registry's "NoPacing"
-    // left off, as a user's is).
-    CVQDoc& OpenProject(const std::string& startUrl) {
-        SaveProject(startUrl);
-        Start();
-        EXPECT_TRUE(Frame().OpenProject(QString::fromStdString(dir.File("site.vqp"))));
-        return *Frame().Host().Doc();
-    }
-
     static int PauseMs(const CVQDoc& doc) {
         return vq::PacingForSpeedLevel(doc.Run().speedLevel, doc.NoPacing()).pauseMs;
     }

@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -514,6 +515,60 @@ TEST_F(SettingsWindowTest, AddUrlFilterTakesTheSelectedNode) {
     ASSERT_EQ(Settings()->urlFilter.size(), 1u);
     EXPECT_EQ(Settings()->urlFilter.front(), (CVQUrl{0, 1, "ads.example", "img", "x.gif"}));
     EXPECT_TRUE(Frame().Host().Doc()->IsModified());
+}
+
+// "/shop/*" as a user types it is kept as the matcher reads it ("shop"), the dialog counts the
+// project's addresses it catches while it is typed, and a directory of slashes alone is refused
+// with the form that is read.
+TEST_F(SettingsWindowTest, UrlFilterKeepsTheFormTheMatcherReadsAndCountsItsCatches) {
+    const std::string path = dir.File("shop.vqp");
+    {
+        CVQProgramOptions defaults;
+        CVQDoc doc(defaults);
+        doc.NewProject();
+        doc.EditSettings([&](CVQPrjSettings& settings) {
+            settings.startUrl = {"http://s.com/"};
+            settings.projectDir = dir.File("save/");
+        });
+        for (const char* address :
+             {"http://s.com/index.html", "http://s.com/shop/a.html", "http://s.com/shop/b.html",
+              "http://s.com/shop/sub/c.html", "http://s.com/about.html"})
+            doc.Tree().AddNode(doc.Tree().Root(), CVQNodeInit{.address = address});
+        ASSERT_TRUE(doc.Save(path));
+    }
+    Start();
+    ASSERT_TRUE(Frame().OpenProject(QString::fromStdString(path)));
+    SettingsCommands().SetSelectionSource([] { return std::vector<std::string>{}; });
+    QString shown;
+    // "/" first: OK is refused with a message, and the dialog is back for the next answer.
+    answerer.Handle([](QWidget* modal) {
+        auto* dialog = qobject_cast<CVQUrlFilterDlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(dialog->CatchesLabel()->isVisible());
+        dialog->findChildren<QRadioButton*>().at(1)->setChecked(true); // Exclude
+        dialog->findChild<QLineEdit*>(QStringLiteral("directory"))->setText(QStringLiteral("/"));
+        QTimer::singleShot(0, dialog, [dialog] { dialog->accept(); });
+    });
+    answerer.Answer(QMessageBox::Ok);
+    answerer.Handle([&shown](QWidget* modal) {
+        auto* dialog = qobject_cast<CVQUrlFilterDlg*>(modal);
+        ASSERT_NE(dialog, nullptr) << "the refused directory kept the dialog open";
+        auto* directory = dialog->findChild<QLineEdit*>(QStringLiteral("directory"));
+        directory->setText(QStringLiteral("/shop/*"));
+        EXPECT_TRUE(WaitUntil([&] { return dialog->CatchesLabel()->text() == "2"; }))
+            << dialog->CatchesLabel()->text().toStdString();
+        dialog->accept();
+        shown = directory->text();
+    });
+    Commands().Trigger(VQCommand::kAddUrlFilter);
+    ASSERT_TRUE(answerer.AllAnswered());
+    ASSERT_EQ(answerer.Texts().size(), 3u);
+    EXPECT_TRUE(answerer.Texts()[1].contains(QStringLiteral("\"/\"")) &&
+                answerer.Texts()[1].contains(QStringLiteral("\"shop\"")))
+        << answerer.Texts()[1].toStdString();
+    EXPECT_EQ(shown, QStringLiteral("shop")) << "the field shows what is kept";
+    ASSERT_EQ(Settings()->urlFilter.size(), 1u);
+    EXPECT_EQ(Settings()->urlFilter.front(), (CVQUrl{0, 15, "", "shop", ""}));
 }
 
 // The wizard's pages filled as a user fills them, up to the last page.

@@ -50,6 +50,13 @@ void CVQWindowFixture::SaveProject(const std::string& startUrl) {
     ASSERT_TRUE(doc.Save(dir.File("site.vqp")));
 }
 
+CVQDoc& CVQWindowFixture::OpenProject(const std::string& startUrl) {
+    SaveProject(startUrl);
+    Start();
+    EXPECT_TRUE(Frame().OpenProject(QString::fromStdString(dir.File("site.vqp"))));
+    return *Frame().Host().Doc();
+}
+
 void CVQWindowFixture::DownloadProject(const std::string& startUrl, bool waitForTheEnd) {
     SaveProject(startUrl);
     CVQRegistry(registryPath).WriteInt("Options", "NoPacing", 1); // large files at full speed

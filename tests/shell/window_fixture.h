@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class CVQDoc;
+
 class CVQWindowFixture : public ::testing::Test {
 protected:
     // Options the tests want off (the tip, the last project, the version check); FirstRun too
@@ -30,6 +32,9 @@ protected:
 
     // A project of the site at startUrl, saved at dir/site.vqp with its copy to go to dir/save/.
     void SaveProject(const std::string& startUrl);
+    // The project SaveProject saves, opened in a started window (the registry's "NoPacing" left
+    // off, as a user's is).
+    CVQDoc& OpenProject(const std::string& startUrl);
     // A project of the site at startUrl, saved at dir/site.vqp with its copy in dir/save/, opened
     // in a started window and downloaded there (until the run ended, unless told not to wait).
     void DownloadProject(const std::string& startUrl, bool waitForTheEnd = true);

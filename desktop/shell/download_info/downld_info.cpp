@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSplitter>
@@ -95,10 +96,26 @@ CVQDownldInfo::CVQDownldInfo(CVQMainFrame& frame, QWidget* parent)
 
     connect(&frame, &CVQMainFrame::Drained, this, &CVQDownldInfo::OnDrained);
     connect(&frame.Host(), &CVQProjectHost::RunChanged, this, &CVQDownldInfo::OnRunChanged);
+    connect(&frame.Host(), &CVQProjectHost::ProjectChanged, this, &CVQDownldInfo::Reset);
     connect(&m_timer, &QTimer::timeout, this, &CVQDownldInfo::Tick);
     m_timer.start(kTickMs);
+    Reset();
+}
+
+// Another project was opened or the project closed: its figures are its own, from nothing.
+void CVQDownldInfo::Reset() {
+    m_figures = {};
+    m_totals = {};
+    ClearRows();
+    m_plot->Clear();
     m_status->setText(vq::UiText(IDS_INFO_IDLE));
     ShowCounters();
+}
+
+void CVQDownldInfo::ClearRows() {
+    m_list->clear();
+    m_rows.clear();
+    m_rowValues.clear();
 }
 
 QWidget* CVQDownldInfo::BuildTop() {
@@ -167,9 +184,7 @@ void CVQDownldInfo::OnRunChanged() {
     m_figures.Start(start > 0 ? start : Now());
     m_totals = {};
     m_lastReceived = m_frame.Host().Observer().ReceivedBytes();
-    m_list->clear();
-    m_rows.clear();
-    m_rowValues.clear();
+    ClearRows();
     m_plot->Clear();
     m_slider->setValue(vq::SpeedStep(doc->Run()));
     m_status->setText(QString::fromStdString(VQText(IDS_ENGINE_STARTING)));
@@ -215,12 +230,34 @@ void CVQDownldInfo::ShowRow(int worker, const CVQWorkerRow& row) {
     const bool idle = row.state == VQRowState::kIdle;
     item->setText(0, idle ? QString() : QString::fromStdString(row.address));
     item->setText(1, idle ? QString() : QString::fromStdString(vq::RowSizeText(row.size)));
-    QString status = QString::fromStdString(vq::RowStateText(row.state));
-    const QString percent = QString::fromStdString(vq::RowPercentText(row.percent));
-    if (!idle && !percent.isEmpty() && row.state == VQRowState::kDownloading)
-        status += QLatin1Char(' ') + percent;
-    item->setText(2, idle ? QString() : status);
+    const QString status = QString::fromStdString(vq::RowStateText(row.state));
+    const bool progress = !idle && row.percent >= 0 && row.state == VQRowState::kDownloading;
+    ShowProgress(item, progress ? row : CVQWorkerRow{}, status);
+    item->setText(2, idle || progress ? QString() : status);
     item->setToolTip(0, item->text(0));
+}
+
+// A transfer of known length shows a bar in the "Status" column, with the status and the
+// percentage as its text; any other state the status text alone.
+void CVQDownldInfo::ShowProgress(QTreeWidgetItem* item, const CVQWorkerRow& row,
+                                 const QString& status) {
+    auto* bar = qobject_cast<QProgressBar*>(m_list->itemWidget(item, 2));
+    if (row.percent < 0) {
+        if (bar)
+            m_list->removeItemWidget(item, 2);
+        return;
+    }
+    if (!bar) {
+        bar = new QProgressBar;
+        bar->setRange(0, 100);
+        bar->setAlignment(Qt::AlignCenter);
+        m_list->setItemWidget(item, 2, bar);
+    }
+    bar->setValue(std::clamp(row.percent, 0, 100));
+    bar->setFormat(status + QLatin1Char(' ') +
+                   QString::fromStdString(vq::RowPercentText(bar->value())));
+    bar->setAccessibleName(
+        QString::fromStdString(VQFormat(IDS_INFO_PROGRESS_NAME, row.address.c_str())));
 }
 
 int CVQDownldInfo::WorkerOf(const QTreeWidgetItem* item) const {
@@ -232,11 +269,7 @@ void CVQDownldInfo::Tick() {
     if (doc && m_figures.Running()) {
         // The engine's own counters, read now; "Found" comes with its last notice.
         const CVQDownloadState& run = doc->Run();
-        m_totals.processed = run.filesHandled;
-        m_totals.downloaded = run.filesStored;
-        m_totals.filtered = run.filesFiltered;
-        m_totals.errors = run.filesFailed;
-        m_totals.bytesStored = run.bytesStored;
+        run.FillTotals(m_totals);
         if (m_totals.found == 0)
             m_totals.found = doc->Tree().NodeCount();
         const std::uint64_t received = m_frame.Host().Observer().ReceivedBytes();

@@ -56,7 +56,10 @@ private:
     QWidget* BuildCounters();
     void OnDrained(const CVQChanges& changes);
     void OnRunChanged();
+    void Reset();
+    void ClearRows();
     void ShowRow(int worker, const CVQWorkerRow& row);
+    void ShowProgress(QTreeWidgetItem* item, const CVQWorkerRow& row, const QString& status);
     void ShowCounters();
     void SetPlotTitle();
     void FollowRun(const CVQDownloadState& run);

@@ -1,6 +1,7 @@
 // The project settings dialog: its pages, the bindings of their fields and OK's checks.
 #include "desktop/shell/settings/prj_settings_dlg.h"
 
+#include "desktop/engine/url_filter_count.h"
 #include "desktop/project/agent_id.h"
 #include "desktop/project/program_options.h"
 #include "desktop/project/templ.h"
@@ -630,4 +631,14 @@ void CVQPrjSettingsDlg::accept() {
         return;
     m_settings = std::move(settings);
     QDialog::accept();
+}
+
+void CVQPrjSettingsDlg::SetProject(CVQDoc* doc) {
+    m_doc = doc;
+    if (!doc) {
+        m_urlFilters->SetCounter({});
+        return;
+    }
+    m_urlFilters->SetCounter(
+        [doc](const CVQUrl& filter) { return vq::CountUrlFilterMatches(*doc, filter); });
 }

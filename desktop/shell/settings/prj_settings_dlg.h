@@ -51,7 +51,8 @@ public:
     bool SetAsDefault();
 
     // The open project, which the export wizard behind "Settings..." looks at.
-    void SetProject(CVQDoc* doc) { m_doc = doc; }
+    // The open project: its URL filter dialogs count the addresses a filter catches.
+    void SetProject(CVQDoc* doc);
 
     void accept() override;
 

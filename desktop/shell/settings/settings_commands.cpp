@@ -1,6 +1,7 @@
 // "Project Settings", its pages, "New Project" and "Add URL Filter" in the main window.
 #include "desktop/shell/settings/settings_commands.h"
 
+#include "desktop/engine/url_filter_count.h"
 #include "desktop/engine/url_parts.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_ids.h"
@@ -152,6 +153,8 @@ void CVQSettingsCommands::AddUrlFilter() {
     const std::vector<std::string> selected =
         m_selection ? m_selection() : std::vector<std::string>();
     CVQUrlFilterDlg dialog(CVQUrl{}, &m_frame);
+    dialog.SetCounter(
+        [doc](const CVQUrl& filter) { return vq::CountUrlFilterMatches(*doc, filter); });
     if (!selected.empty()) {
         dialog.UrlField()->setText(QString::fromStdString(selected.front()));
         dialog.SplitUrl(dialog.UrlField()->text());

@@ -3,7 +3,9 @@
 
 #include "desktop/engine/url_filter_match.h"
 #include "desktop/engine/url_parts.h"
+#include "desktop/project/url_filter_form.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/resources/string_table.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
@@ -43,7 +45,20 @@ CVQUrlFilterDlg::CVQUrlFilterDlg(const CVQUrl& filter, QWidget* parent) : QDialo
     m_server = new QLineEdit(QString::fromStdString(filter.server), this);
     m_directory = new QLineEdit(QString::fromStdString(filter.directory), this);
     m_file = new QLineEdit(QString::fromStdString(filter.file), this);
+    m_server->setObjectName(QStringLiteral("server"));
+    m_directory->setObjectName(QStringLiteral("directory"));
+    m_file->setObjectName(QStringLiteral("file"));
     m_weight = new QLabel(this);
+    m_catchesName = new QLabel(vq::UiText(IDS_UF_CATCHES), this);
+    m_catches = new QLabel(this);
+    m_catches->setObjectName(QStringLiteral("catches"));
+    m_catches->setAccessibleName(vq::UiText(IDS_UF_CATCHES));
+    m_catchesName->setVisible(false);
+    m_catches->setVisible(false);
+    // Counting walks the project's tree: once the typing pauses, not at every key.
+    m_catchesTimer.setSingleShot(true);
+    m_catchesTimer.setInterval(200);
+    connect(&m_catchesTimer, &QTimer::timeout, this, &CVQUrlFilterDlg::ShowCatches);
     auto* hint = new QLabel(vq::UiText(IDS_UF_HINT), this);
     hint->setWordWrap(true);
 
@@ -59,6 +74,7 @@ CVQUrlFilterDlg::CVQUrlFilterDlg(const CVQUrl& filter, QWidget* parent) : QDialo
     form->addRow(vq::UiText(IDS_UF_DIRECTORY), m_directory);
     form->addRow(vq::UiText(IDS_UF_FILE), m_file);
     form->addRow(vq::UiText(IDS_UF_WEIGHT), m_weight);
+    form->addRow(m_catchesName, m_catches);
     QDialogButtonBox* buttons =
         vq::OkCancelHelpButtons(this, [] { return VQHelpWindow::kUrlFilter; });
     auto* layout = new QVBoxLayout(this);
@@ -71,6 +87,7 @@ CVQUrlFilterDlg::CVQUrlFilterDlg(const CVQUrl& filter, QWidget* parent) : QDialo
     connect(m_url, &QLineEdit::textEdited, this, &CVQUrlFilterDlg::SplitUrl);
     for (QLineEdit* edit : {m_server, m_directory, m_file})
         connect(edit, &QLineEdit::textChanged, this, &CVQUrlFilterDlg::ShowWeight);
+    connect(m_protocol, &QComboBox::currentIndexChanged, this, &CVQUrlFilterDlg::ShowWeight);
     ShowWeight();
 }
 
@@ -88,6 +105,12 @@ void CVQUrlFilterDlg::SplitUrl(const QString& url) {
 }
 
 CVQUrl CVQUrlFilterDlg::Filter() const {
+    CVQUrl filter = TypedFilter();
+    vq::NormalizeUrlFilter(filter);
+    return filter;
+}
+
+CVQUrl CVQUrlFilterDlg::TypedFilter() const {
     CVQUrl filter;
     filter.include = m_include->isChecked() ? 1 : 0;
     filter.protocol = kProtocolValues[std::clamp(m_protocol->currentIndex(), 0, 4)];
@@ -97,13 +120,48 @@ CVQUrl CVQUrlFilterDlg::Filter() const {
     return filter;
 }
 
+void CVQUrlFilterDlg::SetCounter(Counter counter) {
+    m_counter = std::move(counter);
+    m_catchesName->setVisible(bool(m_counter));
+    m_catches->setVisible(bool(m_counter));
+    ShowCatches();
+}
+
 void CVQUrlFilterDlg::ShowWeight() {
     m_weight->setText(QString::number(vq::UrlFilterPatternWeight(Filter())));
+    if (m_counter)
+        m_catchesTimer.start();
+}
+
+// The count of the filter as it will be kept; a directory that names none catches nothing.
+void CVQUrlFilterDlg::ShowCatches() {
+    m_catchesTimer.stop();
+    if (!m_counter)
+        return;
+    CVQUrl filter = TypedFilter();
+    const std::uint64_t count = vq::NormalizeUrlFilter(filter) ? m_counter(filter) : 0;
+    m_catches->setText(QString::number(count));
 }
 
 void CVQUrlFilterDlg::accept() {
+    // A directory of slashes alone would be read as any directory: refused with the form that
+    // is read.
+    CVQUrl filter = TypedFilter();
+    if (!vq::NormalizeUrlFilter(filter)) {
+        vq::MessageBox(
+            this,
+            QString::fromStdString(VQFormat(IDS_UF_DIRECTORY_FORM,
+                                            m_directory->text().trimmed().toStdString().c_str())),
+            QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok);
+        m_directory->setFocus();
+        return;
+    }
+    // The fields show what is kept.
+    m_server->setText(QString::fromStdString(filter.server));
+    m_directory->setText(QString::fromStdString(filter.directory));
+    m_file->setText(QString::fromStdString(filter.file));
+    ShowCatches();
     // A filter without patterns decides every address of its protocol: asked, not assumed.
-    const CVQUrl filter = Filter();
     if (filter.server.empty() && filter.directory.empty() && filter.file.empty() &&
         vq::MessageBox(this, vq::UiText(IDS_UF_EMPTY_FILTER), QMessageBox::Warning,
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)

@@ -88,6 +88,8 @@ void CVQUrlFilterList::Show(int selectRow) {
 
 void CVQUrlFilterList::Add() {
     CVQUrlFilterDlg dialog(CVQUrl{}, this);
+    if (m_counter)
+        dialog.SetCounter(m_counter);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const CVQUrl filter = dialog.Filter();
@@ -105,6 +107,8 @@ void CVQUrlFilterList::EditSelected() {
     if (row < 0)
         return;
     CVQUrlFilterDlg dialog(m_filters[static_cast<std::size_t>(row)], this);
+    if (m_counter)
+        dialog.SetCounter(m_counter);
     if (dialog.exec() != QDialog::Accepted)
         return;
     m_filters[static_cast<std::size_t>(row)] = dialog.Filter();

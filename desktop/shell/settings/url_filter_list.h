@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desktop/project/url_filter.h"
+#include "desktop/shell/settings/url_filter_dlg.h"
 
 #include <QWidget>
 
@@ -18,6 +19,8 @@ public:
     void SetFilters(const CVQUrlArray& filters);
     const CVQUrlArray& Filters() const { return m_filters; }
     QTreeWidget* View() const { return m_view; }
+    // With a project open, its "URL Filter" dialogs count what a filter catches.
+    void SetCounter(CVQUrlFilterDlg::Counter counter) { m_counter = std::move(counter); }
 
     // A filter made in the "URL Filter" dialog, appended unless the list holds it already.
     void Add();
@@ -30,4 +33,5 @@ private:
 
     CVQUrlArray m_filters;
     QTreeWidget* m_view;
+    CVQUrlFilterDlg::Counter m_counter;
 };
