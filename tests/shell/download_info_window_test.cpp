@@ -151,7 +151,9 @@ TEST_F(DownloadInfoWindowTest, AFilesProgressIsABarWithAName) {
     EXPECT_EQ(bar->text(), QStringLiteral("Downloading... 50 %"));
     EXPECT_TRUE(bar->accessibleName().contains(QStringLiteral("big.bin")))
         << bar->accessibleName().toStdString();
-    gate->Release();
+    // Every answer that waits at the gate goes on: a look at what the address holds may have
+    // come to it besides the transfer.
+    gate->Release(16);
     WaitForTheEnd();
     gate->Close();
     EXPECT_TRUE(Info().List()->findChildren<QProgressBar*>().isEmpty())
