@@ -12,6 +12,7 @@
 #include <atomic>
 #include <csignal>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -108,17 +109,28 @@ TEST_F(DownloadCommands, ExitCodesSayHowTheRunEnded) {
 // An update keeps the copy when the server lost everything, and past a tenth of the copy until
 // the user forces it; what goes, goes to the trash unless --no-trash says otherwise.
 TEST_F(DownloadCommands, OutdatedFilesGoOnlyWhenTheUpdateCanTell) {
+    // What the site lost changes between runs: one handler, set before the server starts, asks
+    // what is lost now.
+    std::mutex lostLock;
+    std::function<bool(const std::string&)> lostNow = [](const std::string&) { return false; };
+    m_server.Raw().set_pre_routing_handler(
+        [&](const httplib::Request& req, httplib::Response& res) {
+            std::function<bool(const std::string&)> lost;
+            {
+                std::lock_guard lock(lostLock);
+                lost = lostNow;
+            }
+            if (!lost(req.path))
+                return httplib::Server::HandlerResponse::Unhandled;
+            res.status = 404;
+            return httplib::Server::HandlerResponse::Handled;
+        });
     ServeSite(15);
     const std::string url = m_server.Url("/p0.htm");
     ASSERT_EQ(Run({"mirror", url, "-o", "site"}).code, 0);
-    const auto lose = [this](std::function<bool(const std::string&)> lost) {
-        m_server.Raw().set_pre_routing_handler(
-            [lost](const httplib::Request& req, httplib::Response& res) {
-                if (!lost(req.path))
-                    return httplib::Server::HandlerResponse::Unhandled;
-                res.status = 404;
-                return httplib::Server::HandlerResponse::Handled;
-            });
+    const auto lose = [&](std::function<bool(const std::string&)> lost) {
+        std::lock_guard lock(lostLock);
+        lostNow = std::move(lost);
     };
     const auto stored = [this](int k) {
         return fs::exists(Path("site/p" + std::to_string(k) + ".htm"));
