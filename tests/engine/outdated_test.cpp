@@ -5,6 +5,10 @@
 #include "tests/support/test_files.h"
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -43,7 +47,25 @@ TEST(OutdatedJudgement, KeepsAsksOrDeletes) {
 // A site of 10 pages and 10 pictures, copied once; the update then meets the answers a case sets.
 class OutdatedUpdate : public EngineTest {
 protected:
+    // What the site answers in place of a file: a status for a path, 0 for the file itself.
+    using Answers = std::function<int(const std::string& path)>;
+
     OutdatedUpdate() {
+        // The answers change between runs: one handler, set before the server starts, asks what
+        // they are now.
+        m_server.Raw().set_pre_routing_handler(
+            [this](const httplib::Request& req, httplib::Response& res) {
+                Answers answers;
+                {
+                    std::lock_guard lock(m_answersLock);
+                    answers = m_answers;
+                }
+                const int status = answers ? answers(req.path) : 0;
+                if (status == 0)
+                    return httplib::Server::HandlerResponse::Unhandled;
+                res.status = status;
+                return httplib::Server::HandlerResponse::Handled;
+            });
         ServeSite(10);
         EXPECT_TRUE(m_server.Start());
         m_doc.EditSettings([&](CVQPrjSettings& s) {
@@ -57,13 +79,11 @@ protected:
 
     // Paths answered with status; the rest as before.
     void Answer(std::function<bool(const std::string& path)> lost, int status = 404) {
-        m_server.Raw().set_pre_routing_handler(
-            [lost, status](const httplib::Request& req, httplib::Response& res) {
-                if (!lost(req.path))
-                    return httplib::Server::HandlerResponse::Unhandled;
-                res.status = status;
-                return httplib::Server::HandlerResponse::Handled;
-            });
+        AnswerWith([lost, status](const std::string& path) { return lost(path) ? status : 0; });
+    }
+    void AnswerWith(Answers answers) {
+        std::lock_guard lock(m_answersLock);
+        m_answers = std::move(answers);
     }
 
     std::map<std::string, std::string> Stored() {
@@ -82,6 +102,8 @@ protected:
     }
 
     std::map<std::string, std::string> m_before;
+    std::mutex m_answersLock;
+    Answers m_answers;
 };
 
 TEST_F(OutdatedUpdate, AServerThatAnswers404ToEverythingDeletesNothing) {
@@ -105,11 +127,10 @@ TEST_F(OutdatedUpdate, NothingGoesWhenTheStartPageFailsOrMostAnswersAreErrors) {
     EXPECT_NE(LogText().find("because a start page could not be downloaded."), std::string::npos);
 
     // One picture lost while the server fails most of the rest.
-    m_server.Raw().set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (req.path == "/p0.htm" || req.path.starts_with("/p1"))
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.status = req.path == "/img/0.gif" ? 404 : 500;
-        return httplib::Server::HandlerResponse::Handled;
+    AnswerWith([](const std::string& path) {
+        if (path == "/p0.htm" || path.starts_with("/p1"))
+            return 0;
+        return path == "/img/0.gif" ? 404 : 500;
     });
     Run();
     EXPECT_EQ(Stored(), m_before);
