@@ -24,7 +24,9 @@ std::unique_ptr<CVQChildProcess> CliTest::Cli(std::vector<std::string> args) {
 CVQCliResult CliTest::Run(std::vector<std::string> args) {
     auto child = Cli(std::move(args));
     CVQCliResult result;
-    result.code = child->Run();
+    // Whole runs of thousands of files take half a minute under ThreadSanitizer on a busy
+    // machine: a hang still ends the test, a slow run does not.
+    result.code = child->Run(std::chrono::minutes(3));
     result.out = child->Stdout();
     result.err = child->Stderr();
     return result;
