@@ -13,7 +13,9 @@ scripts/install-deps
 scripts/build default
 ctest --preset default
 
-# A Release build, as a packager makes it: the optimiser finds warnings the others do not.
+# A Release build of the programs, as a packager makes it: the optimiser finds warnings the others
+# do not. The test suites and benchmarks stay out of it: they were built and ran above, and a fresh
+# machine would spend minutes compiling them once more.
 scripts/build release
 # The Debian package made from it, checked as a distribution checks one.
 scripts/check-package "$(scripts/package build/package-out build/release)"
