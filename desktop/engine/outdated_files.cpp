@@ -1,25 +1,10 @@
 // The outdated files of a download: judged, asked about, and moved to the trash at its end.
 #include "desktop/engine/outdated_files.h"
 
-#include "desktop/address/contained_dir.h"
 #include "desktop/engine/run_context.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
-#include "platform/trash.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-
-namespace {
-
-bool IsRegularFile(const CVQContainedDir& dir) {
-    struct stat st {};
-    return dir.IsOpen() && ::fstatat(dir.Fd(), dir.Name().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(st.st_mode);
-}
-
-} // namespace
 
 CVQOutdatedJudgement CVQOutdatedFiles::Judge(const CVQOutdatedFacts& facts) {
     using V = VQOutdatedVerdict;
@@ -103,24 +88,13 @@ void CVQOutdatedFiles::Keep(CVQRunContext& run, const std::vector<CVQDocNode*>& 
 void CVQOutdatedFiles::Delete(CVQRunContext& run, const std::vector<CVQDocNode*>& nodes) {
     CVQDoc& doc = run.Doc();
     const bool outright = run.Request().deleteOutright;
-    const CVQTrash trash;
     int logId = IDS_LOG_FILE_DELETED;
-    const vq::CVQRemoveStoredFile toTrash = [&](const CVQContainedDir& dir,
-                                                const std::string& path) {
-        if (!IsRegularFile(dir))
-            return false;
-        switch (trash.MoveToTrash(dir.Fd(), dir.Name(), path)) {
-        case VQTrashResult::Moved:
-            logId = IDS_LOG_OUTDATED_TRASHED;
-            return true;
-        case VQTrashResult::NoTrash:
-            doc.Log().Text(VQFormat(IDS_LOG_OUTDATED_NO_TRASH, path.c_str()));
-            logId = IDS_LOG_FILE_DELETED;
-            return dir.RemoveFile();
-        default:
-            return false;
-        }
-    };
+    const vq::CVQRemoveStoredFile toTrash =
+        vq::TrashRemover([&](bool moved, const std::string& path) {
+            if (!moved)
+                doc.Log().Text(VQFormat(IDS_LOG_OUTDATED_NO_TRASH, path.c_str()));
+            logId = moved ? IDS_LOG_OUTDATED_TRASHED : IDS_LOG_FILE_DELETED;
+        });
     for (CVQDocNode* node : nodes) {
         const std::string path(node->LocalPath());
         if (path.empty() || doc.Tree().FindByLocalPath(path, node))

@@ -10,37 +10,15 @@
 #include "desktop/project/templ.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
-#include "platform/trash.h"
 #include "platform/user_dirs.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <shared_mutex>
-#include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// A stored file to the desktop's trash, from where a file manager puts it back; deleted only
-// where no trash can be had. Never a folder or a link found in a file's place.
-vq::CVQRemoveStoredFile TrashRemover() {
-    return [trash = CVQTrash()](const CVQContainedDir& dir, const std::string& path) {
-        struct stat info {};
-        if (::fstatat(dir.Fd(), dir.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(info.st_mode))
-            return false;
-        switch (trash.MoveToTrash(dir.Fd(), dir.Name(), path)) {
-        case VQTrashResult::Moved:
-            return true;
-        case VQTrashResult::NoTrash:
-            return dir.RemoveFile();
-        default:
-            return false;
-        }
-    };
-}
 
 constexpr std::size_t kWaitNodes = 1000;
 constexpr std::uintmax_t kWaitBytes = 102400;
@@ -531,7 +509,7 @@ bool CVQDoc::DeleteBranch(CVQDocNode* node, bool deleteFiles, bool toTrash) {
         parentId = node->parent.load() ? node->parent.load()->id.load() : 0;
     }
     // The file work may run after the download has ended: it keeps what it needs by value.
-    const vq::CVQRemoveStoredFile remove = toTrash ? TrashRemover() : vq::CVQRemoveStoredFile();
+    const vq::CVQRemoveStoredFile remove = toTrash ? vq::TrashRemover() : vq::CVQRemoveStoredFile();
     const auto filesWork = [this, deleteFiles, remove](const std::vector<CVQStoredFile>& files) {
         vq::DeleteStoredFiles(
             files, deleteFiles, [this](std::string_view path) { return CopyFolderOf(path); },

@@ -7,10 +7,13 @@
 #include "desktop/project/file_types.h"
 #include "desktop/project/local_path_index.h"
 #include "desktop/resources/string_table.h"
+#include "platform/trash.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <new>
 #include <shared_mutex>
+#include <sys/stat.h>
 #include <unordered_map>
 
 static_assert(sizeof(CVQDocNode) <= 88, "a node must stay small: a million of them fit in memory");
@@ -814,6 +817,33 @@ std::size_t DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool dele
             dir = ParentDirectory(dir);
     }
     return done;
+}
+
+} // namespace vq
+
+namespace vq {
+
+CVQRemoveStoredFile TrashRemover(std::function<void(bool moved, const std::string& path)> told) {
+    return [trash = CVQTrash(), told = std::move(told)](const CVQContainedDir& dir,
+                                                        const std::string& path) {
+        struct stat info {};
+        if (!dir.IsOpen() ||
+            ::fstatat(dir.Fd(), dir.Name().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            return false;
+        switch (trash.MoveToTrash(dir.Fd(), dir.Name(), path)) {
+        case VQTrashResult::Moved:
+            if (told)
+                told(true, path);
+            return true;
+        case VQTrashResult::NoTrash:
+            if (told)
+                told(false, path);
+            return dir.RemoveFile();
+        default:
+            return false;
+        }
+    };
 }
 
 } // namespace vq

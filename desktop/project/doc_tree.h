@@ -250,4 +250,11 @@ std::size_t DeleteStoredFiles(const std::vector<CVQStoredFile>& files, bool dele
                               const std::function<std::string(std::string_view path)>& folderOf,
                               const CVQRemoveStoredFile& remove = nullptr);
 
+// A remover for DeleteStoredFiles that moves a stored file to the desktop's trash, from where a
+// file manager puts it back, and deletes it only where no trash can be had. Never a folder or a
+// link found in a file's place. told, when given, hears whether the file was moved (true) or
+// deleted for want of a trash (false).
+CVQRemoveStoredFile
+TrashRemover(std::function<void(bool moved, const std::string& path)> told = {});
+
 } // namespace vq
