@@ -71,6 +71,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(slowMs.load()));
             response.set_content("<p>slow</p>", "text/html");
         });
+        // Pages the site has lost answer 404; set before the server runs, changed by value.
+        server.Raw().set_pre_routing_handler([this](const httplib::Request& req,
+                                                    httplib::Response& res) {
+            const int lost = lostPages.load();
+            if ((lost >= 1 && req.path == "/a.html") || (lost >= 2 && req.path == "/slow.html")) {
+                res.status = 404;
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         server.Start();
     }
 
@@ -129,6 +139,7 @@ protected:
     const std::string registryPath = dir.File("config/Velloquin.conf");
     CVQTestHttpServer server;
     std::atomic<int> slowMs{3000};
+    std::atomic<int> lostPages{0}; // 1: a.html answers 404; 2: slow.html too
     std::unique_ptr<CVQApp> app;
 };
 
@@ -233,12 +244,7 @@ TEST_F(MainFrameTest, TheWindowAsksBeforeOutdatedFilesGoToTheTrash) {
     const std::string stored = dir.File("save/a.html");
     ASSERT_TRUE(fs::exists(stored));
 
-    server.Raw().set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (req.path != "/a.html")
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 404;
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    lostPages = 1;
     ASSERT_TRUE(frame.Host().StartDownload(request));
     QMessageBox* box = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (box = frame.findChild<QMessageBox*>()) != nullptr; }));
@@ -253,12 +259,7 @@ TEST_F(MainFrameTest, TheWindowAsksBeforeOutdatedFilesGoToTheTrash) {
     EXPECT_TRUE(fs::exists(dir.File("data/Trash/files/a.html")));
 
     // A run nobody watches is not held up by the question: the file stays.
-    server.Raw().set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (req.path != "/a.html" && req.path != "/slow.html")
-            return httplib::Server::HandlerResponse::Unhandled;
-        res.status = 404;
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    lostPages = 2;
     request.unattended = true;
     ASSERT_TRUE(frame.Host().StartDownload(request));
     ASSERT_TRUE(WaitUntil([&] { return !Runs(); }));
