@@ -66,20 +66,19 @@ protected:
         registry.Flush();
         // Three pages; the second waits a while when asked, so that a run can be caught running.
         server.Content("/", "<a href=\"a.html\">a</a> <a href=\"slow.html\">s</a>", "text/html");
-        server.Content("/a.html", "<p>a</p>", "text/html");
+        // Pages the site has lost answer 404 (lostPages), changed by value while the server runs.
+        server.Get("/a.html", [this](const httplib::Request&, httplib::Response& response) {
+            if (lostPages.load() >= 1)
+                response.status = 404;
+            else
+                response.set_content("<p>a</p>", "text/html");
+        });
         server.Get("/slow.html", [this](const httplib::Request&, httplib::Response& response) {
             std::this_thread::sleep_for(std::chrono::milliseconds(slowMs.load()));
-            response.set_content("<p>slow</p>", "text/html");
-        });
-        // Pages the site has lost answer 404; set before the server runs, changed by value.
-        server.Raw().set_pre_routing_handler([this](const httplib::Request& req,
-                                                    httplib::Response& res) {
-            const int lost = lostPages.load();
-            if ((lost >= 1 && req.path == "/a.html") || (lost >= 2 && req.path == "/slow.html")) {
-                res.status = 404;
-                return httplib::Server::HandlerResponse::Handled;
-            }
-            return httplib::Server::HandlerResponse::Unhandled;
+            if (lostPages.load() >= 2)
+                response.status = 404;
+            else
+                response.set_content("<p>slow</p>", "text/html");
         });
         server.Start();
     }
