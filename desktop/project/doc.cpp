@@ -13,6 +13,7 @@
 #include "platform/user_dirs.h"
 
 #include <filesystem>
+#include <optional>
 #include <shared_mutex>
 #include <system_error>
 
@@ -102,16 +103,25 @@ std::shared_ptr<const CVQFileClassifier> CVQDoc::Classifier() const {
 }
 
 void CVQDoc::EditSettings(const std::function<void(CVQPrjSettings&)>& edit) {
+    std::optional<std::string> retitled;
     {
         std::lock_guard editing(m_settingsEditLock);
         auto copy = std::make_shared<CVQPrjSettings>(*Settings());
         edit(*copy);
+        if (copy->title != Settings()->title)
+            retitled = copy->title;
         auto classifier = std::make_shared<const CVQFileClassifier>(*copy);
         std::lock_guard lock(m_settingsLock);
         m_settings = std::move(copy);
         m_classifier = std::move(classifier);
     }
     RebuildMapper();
+    // The root stands for the project: it carries the project's title, renamed with it.
+    if (CVQDocNode* root = m_tree.Root(); retitled && root) {
+        m_tree.SetTitle(root, retitled->empty() ? std::string_view(VQText(IDS_NEW_PROJECT))
+                                                : std::string_view(*retitled));
+        TreeNotice(root, VQTreeChange::Changed);
+    }
 }
 
 void CVQDoc::SetSettings(const CVQPrjSettings& settings) {

@@ -136,6 +136,9 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
         UpdateCommands();
         UpdateTitle();
         ShowProjectLog();
+        // The last run's words and figures belong to the project that made them.
+        statusBar()->showMessage(vq::UiText(IDS_STATUS_READY));
+        m_totals->clear();
         RestartAutoSave();
         emit ProjectChanged();
     });

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -133,6 +135,26 @@ TEST(DocNotices, CarryIdsAndValues) {
     doc.TreeNotice(kept, VQTreeChange::Changed); // a worker still holds the removed node
     EXPECT_EQ(recorder.notices.size(), before + 1) << "only the removal";
     tree.ReleaseNodes();
+}
+
+// The root stands for the project: a title given in the settings renames it, and the view hears.
+TEST(DocNotices, TheRootFollowsTheProjectTitle) {
+    CVQProgramOptions options;
+    CVQDoc doc(options);
+    NoticeRecorder recorder;
+    doc.SetObserver(&recorder);
+    doc.NewProject();
+    const CVQDocNode* root = doc.Tree().Root();
+    for (const auto& [title, shown] :
+         {std::pair{"Lantern Valley", "Lantern Valley"}, std::pair{"", "New Project"}}) {
+        doc.EditSettings([t = title](CVQPrjSettings& s) { s.title = t; });
+        EXPECT_EQ(std::string(root->Title()), shown);
+        EXPECT_EQ(recorder.notices.back().change, VQTreeChange::Changed);
+        EXPECT_EQ(recorder.notices.back().id, root->id.load());
+    }
+    const std::size_t before = recorder.notices.size();
+    doc.EditSettings([](CVQPrjSettings& s) { s.report = 1; });
+    EXPECT_EQ(recorder.notices.size(), before) << "no notice when the title stays";
 }
 
 TEST(Prompt, TheAnswerOrTheStopEndsTheWait) {

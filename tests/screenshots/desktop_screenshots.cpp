@@ -6,6 +6,8 @@
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/web_browser_control.h"
 #include "desktop/shell/command_set.h"
+#include "desktop/shell/contents/contents_panel.h"
+#include "desktop/shell/contents/contents_views.h"
 #include "desktop/shell/dialogs/options_dlg.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
@@ -17,6 +19,7 @@
 #include <QDockWidget>
 #include <QSlider>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -34,6 +37,14 @@ QString SiteProject(const QString& folder, const std::string& address) {
     });
     const std::string path = folder.toStdString() + "/outfitters.vqp";
     return doc.Save(path) ? QString::fromStdString(path) : QString();
+}
+
+// The Contents pane raised beside the browser, wide enough for its addresses, every branch open.
+void ShowWholeTree(CVQMainFrame& frame) {
+    QDockWidget* pane = frame.Pane(CVQMainFrame::VQPane::kContents);
+    pane->raise();
+    frame.resizeDocks({pane}, {380}, Qt::Horizontal);
+    vq::ContentsPanel(frame)->ExpandAll();
 }
 
 } // namespace
@@ -58,23 +69,30 @@ int main(int argc, char** argv) {
     bool ok = GrabWindow(frame, out, QStringLiteral("desktop-empty"));
 
     ok = frame->OpenProject(copy) && ok;
+    ShowWholeTree(*frame);
     Settle(3000); // the copy's first page in the browser
     ok = GrabWindow(frame, out, QStringLiteral("desktop-project")) && ok;
 
     const QString site = SiteProject(work.path(), argv[3]);
     ok = !site.isEmpty() && frame->OpenProject(site) && ok;
+    // Slowed down so that it is caught running: the tree grows beside the figures.
     frame->Ribbon()->Categories()->setCurrentIndex(2); // "Download"
     frame->Ribbon()->SpeedSlider()->setValue(2);
     frame->Commands().Trigger(VQCommand::kStartNew);
-    frame->Pane(CVQMainFrame::VQPane::kLog)->raise();
-    Settle(2500);
+    frame->Host().Doc()->Run().speedLevel = 3;
+    frame->MainView()->setCurrentIndex(static_cast<int>(CVQMainFrame::VQTab::kDownloadInfo));
+    ShowWholeTree(*frame);
+    Settle(2000);
+    vq::ContentsPanel(*frame)->ExpandAll();
+    Settle(2000);
     ok = GrabWindow(frame, out, QStringLiteral("desktop-download")) && ok;
     frame->Commands().Trigger(VQCommand::kStop);
     ok = SettleUntil([&] { return !frame->Host().DownloadRuns(); }, 20000) && ok;
 
     frame->UseRibbon(false);
     ok = frame->OpenProject(copy) && ok;
-    frame->Pane(CVQMainFrame::VQPane::kContents)->raise();
+    frame->MainView()->setCurrentIndex(static_cast<int>(CVQMainFrame::VQTab::kBrowser));
+    ShowWholeTree(*frame);
     Settle(3000);
     ok = GrabWindow(frame, out, QStringLiteral("desktop-classic")) && ok;
 

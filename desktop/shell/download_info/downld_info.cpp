@@ -196,8 +196,11 @@ void CVQDownldInfo::OnDrained(const CVQChanges& changes) {
         OnRunChanged();
     if (changes.status)
         m_status->setText(QString::fromStdString(*changes.status));
-    if (changes.totals)
+    // The figures change with the status bar's, not a second later.
+    if (changes.totals) {
         m_totals = *changes.totals;
+        ShowCounters();
+    }
     for (const auto& [worker, row] : changes.rows)
         ShowRow(worker, row);
     for (const auto& [worker, percent] : changes.percents) {
