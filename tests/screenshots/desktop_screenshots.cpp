@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     ok = frame->OpenProject(copy) && ok;
     ShowWholeTree(*frame);
     Settle(3000); // the copy's first page in the browser
+    vq::ContentsPanel(*frame)->ExpandAll(); // the branches filled meanwhile
+    Settle(500);
     ok = GrabWindow(frame, out, QStringLiteral("desktop-project")) && ok;
 
     const QString site = SiteProject(work.path(), argv[3]);
@@ -94,6 +96,8 @@ int main(int argc, char** argv) {
     frame->MainView()->setCurrentIndex(static_cast<int>(CVQMainFrame::VQTab::kBrowser));
     ShowWholeTree(*frame);
     Settle(3000);
+    vq::ContentsPanel(*frame)->ExpandAll();
+    Settle(500);
     ok = GrabWindow(frame, out, QStringLiteral("desktop-classic")) && ok;
 
     CVQOptionsDlg options(app.Options(), app.Ras(), frame);

@@ -35,11 +35,13 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -190,6 +192,19 @@ TEST_F(MainFrameTest, ADownloadFillsTheLogPaneAndTheStatusBar) {
     const QUrl shown = CVQFakeBrowserControl::Last()->navigations.back();
     EXPECT_TRUE(shown.isLocalFile());
     EXPECT_TRUE(QFileInfo::exists(shown.toLocalFile()));
+
+    // The figures and words of that run belong to its project: closed, the window is "Ready".
+    const auto totals = [&] {
+        QString text;
+        for (const QLabel* label : frame.statusBar()->findChildren<QLabel*>())
+            text += label->text();
+        return text;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return totals().contains("Found"); }));
+    Commands().Trigger(VQCommand::kClose);
+    ASSERT_FALSE(frame.Host().IsOpen());
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Ready");
+    EXPECT_FALSE(totals().contains("Found")) << totals().toStdString();
 }
 
 TEST_F(MainFrameTest, ClosingTheWindowDuringARunStopsItAndSavesTheProject) {
