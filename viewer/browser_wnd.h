@@ -4,7 +4,9 @@
 
 #include "viewer/html_control.h"
 
+#include <QUrl>
 #include <QWidget>
+#include <functional>
 
 class QLabel;
 class CVQAddrBar;
@@ -36,6 +38,11 @@ public:
     // Creates the control again with or without pictures and reloads the current address.
     void ToggleHidePictures();
 
+    // Opens a file of the device that the control will not show, with the desktop's handler for
+    // its type.
+    using FileOpener = std::function<void(const QUrl& file)>;
+    void SetFileOpener(FileOpener opener) { m_openFile = std::move(opener); }
+
     const QString& CurrentAddress() const { return m_current; }
     bool IsLoading() const { return m_loading; }
     CVQHtmlControl* Control() const { return m_control; }
@@ -56,10 +63,12 @@ private:
     QPoint AnimationCorner() const;
     void OnBeforeNavigate(const QString& address);
     void OnDocumentComplete(const QString& address);
+    void OnFileOffered(const QString& address);
 
     CVQViewerOptions& m_options;
     CVQBrowserHistory& m_history;
     CVQHtmlControlFactory m_factory;
+    FileOpener m_openFile;
     bool m_hasControl;
     CVQHtmlControl* m_control = nullptr;
     QLabel* m_blank = nullptr; // the note of a platform without a control

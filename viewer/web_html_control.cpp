@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -54,6 +56,14 @@ CVQWebHtmlControl::CVQWebHtmlControl(bool showImages, QWidget* parent)
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) {
                 ReportLoading(static_cast<int>(info.status()), info.url());
+            });
+    // The views share the profile: each takes only its own page's downloads.
+    connect(m_view->page()->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest* download) {
+                if (download->page() != m_view->page() || download->isSavePageDownload())
+                    return;
+                download->cancel();
+                emit FileOffered(download->url().toString(QUrl::FullyEncoded));
             });
 }
 

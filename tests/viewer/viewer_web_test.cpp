@@ -143,6 +143,21 @@ TEST_F(ViewerWeb, FitToScreenKeepsWidePagesWithinTheWindow) {
     EXPECT_FALSE(Evaluate(overflow).toBool());
 }
 
+TEST_F(ViewerWeb, ALinkToAFileTheControlDoesNotShowOpensItWithTheDesktopsHandler) {
+    const std::string archive = m_viewer.Documents() + "/Files/data.zip";
+    WriteFile(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    StartOnPage("Files", "<title>Files</title><a id='file' href='data.zip'>data</a>");
+    QList<QUrl> opened;
+    Browser()->SetFileOpener([&](const QUrl& file) { opened << file; });
+    const QString shown = Browser()->CurrentAddress();
+
+    Evaluate("document.getElementById('file').click(); true");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kLoadTimeoutMs));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(archive))});
+    EXPECT_EQ(Browser()->CurrentAddress(), shown);
+    EXPECT_FALSE(Browser()->IsLoading());
+}
+
 TEST_F(ViewerWeb, TheWelcomePageShowsItsLogo) {
     m_viewer.SetOption("ShowWelcome", "1");
     CVQMainWnd* window = m_viewer.Start();
