@@ -49,6 +49,7 @@ void CVQBrowserWnd::CreateControl() {
             [this](const QString& address) { m_history.Add(address.toStdString()); });
     connect(m_control, &CVQHtmlControl::DocumentComplete, this, &CVQBrowserWnd::OnDocumentComplete);
     connect(m_control, &CVQHtmlControl::FileOffered, this, &CVQBrowserWnd::OnFileOffered);
+    connect(m_control, &CVQHtmlControl::FileNotFound, this, &CVQBrowserWnd::OnFileNotFound);
     m_control->ApplyOptions(m_options);
     m_control->show();
     m_animation->raise();
@@ -152,4 +153,14 @@ void CVQBrowserWnd::OnFileOffered(const QString& address) {
     const QUrl url(address);
     if (url.isLocalFile() && m_openFile)
         m_openFile(QUrl::fromLocalFile(url.toLocalFile()));
+}
+
+// A link to a page the copy does not hold shows the offline error page rather than a blank one.
+void CVQBrowserWnd::OnFileNotFound(const QString& address) {
+    if (!m_errorPage || address == m_errorPageShown)
+        return;
+    if (const std::optional<QString> page = m_errorPage(address)) {
+        m_errorPageShown = *page;
+        Navigate(*page);
+    }
 }

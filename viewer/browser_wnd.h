@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class CVQAddrBar;
@@ -42,6 +43,9 @@ public:
     // its type.
     using FileOpener = std::function<void(const QUrl& file)>;
     void SetFileOpener(FileOpener opener) { m_openFile = std::move(opener); }
+    // The address of the page that explains a missing file of the device, or none.
+    using ErrorPageHook = std::function<std::optional<QString>(const QString& address)>;
+    void SetErrorPageHook(ErrorPageHook hook) { m_errorPage = std::move(hook); }
 
     const QString& CurrentAddress() const { return m_current; }
     bool IsLoading() const { return m_loading; }
@@ -64,11 +68,14 @@ private:
     void OnBeforeNavigate(const QString& address);
     void OnDocumentComplete(const QString& address);
     void OnFileOffered(const QString& address);
+    void OnFileNotFound(const QString& address);
 
     CVQViewerOptions& m_options;
     CVQBrowserHistory& m_history;
     CVQHtmlControlFactory m_factory;
     FileOpener m_openFile;
+    ErrorPageHook m_errorPage;
+    QString m_errorPageShown; // never replaced by another error page when it cannot be shown
     bool m_hasControl;
     CVQHtmlControl* m_control = nullptr;
     QLabel* m_blank = nullptr; // the note of a platform without a control

@@ -38,6 +38,9 @@ signals:
     // The control will not show what an address leads to (a file it offers as a download, a type
     // it cannot display); the page shown stays.
     void FileOffered(const QString& address);
+    // The file of this device that an address names is not there; the navigation ends without
+    // a history entry.
+    void FileNotFound(const QString& address);
 };
 
 // Creates a control as a child of parent; showImages false gives the control's no-images style.

@@ -1,6 +1,7 @@
 #include "viewer/main_wnd.h"
 
 #include "platform/device_folder.h"
+#include "platform/user_dirs.h"
 #include "viewer/about_dlg.h"
 #include "viewer/browser_address.h"
 #include "viewer/browser_history.h"
@@ -101,6 +102,7 @@ CVQMainWnd::CVQMainWnd(CVQViewerApp& app)
     connect(m_projects, &CVQProjectsWnd::OpenRequested, this, &CVQMainWnd::OpenSelectedProject);
     connect(m_contents, &CVQContentsWnd::OpenRequested, this, &CVQMainWnd::OpenRecord);
     connect(m_browser, &CVQBrowserWnd::AddressEntered, this, &CVQMainWnd::OnAddressEntered);
+    m_browser->SetErrorPageHook([this](const QString& address) { return ErrorPage(address); });
 }
 
 void CVQMainWnd::CreateActions() {
@@ -374,6 +376,19 @@ void CVQMainWnd::OnAddressEntered(const QString& address) {
     const std::string local =
         device ? device->LocalPath(devicePath) : CVQDeviceFolder("/").LocalPath(devicePath);
     NavigateTo(QString::fromStdString(LocalFileAddress(local)));
+}
+
+// The offline error page of the desktop program, written where the desktop program writes it.
+std::optional<QString> CVQMainWnd::ErrorPage(const QString& address) const {
+    const QUrl url(address);
+    if (!url.isLocalFile())
+        return std::nullopt;
+    const CVQErrorPageInfo info = m_app.Project().MissingFileInfo(url.toLocalFile().toStdString());
+    const std::optional<std::string> page = CVQErrorPageText::Write(
+        info, vq::ProgramDataFolder() + "/" + std::string(kErrorPageFolder));
+    if (!page)
+        return std::nullopt;
+    return QUrl::fromLocalFile(QString::fromStdString(*page)).toString(QUrl::FullyEncoded);
 }
 
 CVQAboutDlg* CVQMainWnd::About() const {

@@ -60,6 +60,7 @@ private:
     void OpenRecord(int record);
     void NavigateTo(const QString& address);
     void OnAddressEntered(const QString& address);
+    std::optional<QString> ErrorPage(const QString& address) const;
     void ShowAbout();
     void ShowHelp();
 

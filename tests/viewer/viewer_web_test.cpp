@@ -158,6 +158,35 @@ TEST_F(ViewerWeb, ALinkToAFileTheControlDoesNotShowOpensItWithTheDesktopsHandler
     EXPECT_FALSE(Browser()->IsLoading());
 }
 
+TEST_F(ViewerWeb, ALinkToAPageTheCopyDoesNotHoldShowsTheOfflineErrorPage) {
+    WriteFile(m_viewer.Documents() + "/Site/index.html",
+              "<title>Home</title><a id='gone' href='gone.html'>gone</a>");
+    WriteContentsFile(m_viewer.Documents() + "/Site.vqx",
+                      {{1, 0, 0, "Site", "", -1},
+                       {2, 1, 2, "Site", "Site\\index.html", 0},
+                       {2, 1, 0, "gone.html", "Site\\gone.html", 1}});
+    StartOn(m_viewer.Documents() + "/Site.vqx");
+
+    Evaluate("document.getElementById('gone').click(); true");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Evaluate("document.readyState == 'complete' ? document.body.innerText : ''")
+                .toString()
+                .contains("This page is not accessible offline.");
+        },
+        kLoadTimeoutMs));
+    const QString text = Evaluate("document.body.innerText").toString();
+    EXPECT_TRUE(text.contains("The file is not on this device")) << text.toStdString();
+    EXPECT_EQ(Evaluate("document.links[0].href").toString(), "http://example.org/gone.html");
+    EXPECT_TRUE(QUrl(Browser()->CurrentAddress()).toLocalFile().contains("/_VQerror/vq"))
+        << Browser()->CurrentAddress().toStdString();
+
+    // The missing page leaves no history entry: Back goes to the page that linked to it.
+    m_viewer.App().MainWindow()->Execute(VQViewerCommand::Back);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(Evaluate("document.title").toString(), "Home");
+}
+
 TEST_F(ViewerWeb, TheWelcomePageShowsItsLogo) {
     m_viewer.SetOption("ShowWelcome", "1");
     CVQMainWnd* window = m_viewer.Start();
