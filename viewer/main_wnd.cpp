@@ -1,7 +1,6 @@
 #include "viewer/main_wnd.h"
 
 #include "platform/device_folder.h"
-#include "platform/user_dirs.h"
 #include "viewer/about_dlg.h"
 #include "viewer/browser_address.h"
 #include "viewer/browser_history.h"
@@ -378,14 +377,14 @@ void CVQMainWnd::OnAddressEntered(const QString& address) {
     NavigateTo(QString::fromStdString(LocalFileAddress(local)));
 }
 
-// The offline error page of the desktop program, written where the desktop program writes it.
+// The desktop program's offline error page, kept for this run only.
 std::optional<QString> CVQMainWnd::ErrorPage(const QString& address) const {
     const QUrl url(address);
-    if (!url.isLocalFile())
+    if (!url.isLocalFile() || !m_errorPages.isValid())
         return std::nullopt;
     const CVQErrorPageInfo info = m_app.Project().MissingFileInfo(url.toLocalFile().toStdString());
-    const std::optional<std::string> page = CVQErrorPageText::Write(
-        info, vq::ProgramDataFolder() + "/" + std::string(kErrorPageFolder));
+    const std::optional<std::string> page =
+        CVQErrorPageText::Write(info, m_errorPages.path().toStdString());
     if (!page)
         return std::nullopt;
     return QUrl::fromLocalFile(QString::fromStdString(*page)).toString(QUrl::FullyEncoded);

@@ -8,6 +8,7 @@
 #include "viewer/web_html_control.h"
 #include "viewer/welcome_wnd.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -178,13 +179,18 @@ TEST_F(ViewerWeb, ALinkToAPageTheCopyDoesNotHoldShowsTheOfflineErrorPage) {
     const QString text = Evaluate("document.body.innerText").toString();
     EXPECT_TRUE(text.contains("The file is not on this device")) << text.toStdString();
     EXPECT_EQ(Evaluate("document.links[0].href").toString(), "http://example.org/gone.html");
-    EXPECT_TRUE(QUrl(Browser()->CurrentAddress()).toLocalFile().contains("/_VQerror/vq"))
-        << Browser()->CurrentAddress().toStdString();
+    const QString page = QUrl(Browser()->CurrentAddress()).toLocalFile();
+    EXPECT_TRUE(QFileInfo(page).fileName().startsWith("vq")) << page.toStdString();
 
     // The missing page leaves no history entry: Back goes to the page that linked to it.
     m_viewer.App().MainWindow()->Execute(VQViewerCommand::Back);
     ASSERT_TRUE(WaitForLoad());
     EXPECT_EQ(Evaluate("document.title").toString(), "Home");
+    // The page is of this run only.
+    EXPECT_TRUE(QFileInfo::exists(page));
+    m_viewer.Quit();
+    m_viewer.Start();
+    EXPECT_FALSE(QFileInfo::exists(page));
 }
 
 TEST_F(ViewerWeb, TheWelcomePageShowsItsLogo) {
