@@ -135,9 +135,11 @@ void CVQBrowserWnd::ToggleHidePictures() {
     Refresh();
 }
 
+// The address bar keeps the address of a page that is missing, not the error page's own file, so
+// that the user may correct it or go to it again.
 void CVQBrowserWnd::OnBeforeNavigate(const QString& address) {
     m_loading = true;
-    m_addrBar->SetAddress(address);
+    m_addrBar->SetAddress(address == m_errorPageShown ? m_errorPageFor : address);
     m_animation->Start(AnimationCorner());
 }
 
@@ -161,6 +163,7 @@ void CVQBrowserWnd::OnFileNotFound(const QString& address) {
         return;
     if (const std::optional<QString> page = m_errorPage(address)) {
         m_errorPageShown = *page;
+        m_errorPageFor = address;
         Navigate(*page);
     }
 }

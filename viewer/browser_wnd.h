@@ -76,6 +76,7 @@ private:
     FileOpener m_openFile;
     ErrorPageHook m_errorPage;
     QString m_errorPageShown; // never replaced by another error page when it cannot be shown
+    QString m_errorPageFor;   // the address that error page stands for
     bool m_hasControl;
     CVQHtmlControl* m_control = nullptr;
     QLabel* m_blank = nullptr; // the note of a platform without a control

@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -268,6 +267,9 @@ TEST_F(ViewerWindow, FilesTheControlWillNotShowOrCannotFindStayOnTheDevice) {
     ASSERT_EQ(Control()->navigations.size(), 1);
     const QString page = QUrl(Control()->navigations.front()).toLocalFile();
     EXPECT_TRUE(QFileInfo(page).fileName().startsWith("vq")) << page.toStdString();
+    // The address bar keeps the missing page's address.
+    emit Control()->BeforeNavigate(Control()->navigations.front());
+    EXPECT_EQ(window->Browser()->AddrBar()->Combo()->currentText(), FileAddress("News/gone.html"));
     emit Control()->FileNotFound(Control()->navigations.front());
     EXPECT_EQ(Control()->navigations.size(), 1);
 }
