@@ -8,6 +8,7 @@
 #include "viewer/viewer_platform.h"
 #include "viewer/viewer_text.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QStyle>
 
@@ -22,6 +23,7 @@ CVQBrowserWnd::CVQBrowserWnd(CVQViewerOptions& options, CVQBrowserHistory& histo
                              const CVQViewerPlatform& platform, CVQHtmlControlFactory factory,
                              QWidget* parent)
     : QWidget(parent), m_options(options), m_history(history), m_factory(std::move(factory)),
+      m_openFile([](const QUrl& file) { QDesktopServices::openUrl(file); }),
       m_hasControl(platform.HasHtmlControl() && m_factory), m_addrBar(new CVQAddrBar(this)),
       m_animation(new CVQAnimControl(this)) {
     setObjectName(QString::fromLatin1(VQViewerText(IDS_VIEW_BROWSER)));
@@ -46,6 +48,8 @@ void CVQBrowserWnd::CreateControl() {
     connect(m_control, &CVQHtmlControl::NavigateComplete, this,
             [this](const QString& address) { m_history.Add(address.toStdString()); });
     connect(m_control, &CVQHtmlControl::DocumentComplete, this, &CVQBrowserWnd::OnDocumentComplete);
+    connect(m_control, &CVQHtmlControl::FileOffered, this, &CVQBrowserWnd::OnFileOffered);
+    connect(m_control, &CVQHtmlControl::FileNotFound, this, &CVQBrowserWnd::OnFileNotFound);
     m_control->ApplyOptions(m_options);
     m_control->show();
     m_animation->raise();
@@ -131,9 +135,11 @@ void CVQBrowserWnd::ToggleHidePictures() {
     Refresh();
 }
 
+// The address bar keeps the address of a page that is missing, not the error page's own file, so
+// that the user may correct it or go to it again.
 void CVQBrowserWnd::OnBeforeNavigate(const QString& address) {
     m_loading = true;
-    m_addrBar->SetAddress(address);
+    m_addrBar->SetAddress(address == m_errorPageShown ? m_errorPageFor : address);
     m_animation->Start(AnimationCorner());
 }
 
@@ -141,4 +147,23 @@ void CVQBrowserWnd::OnDocumentComplete(const QString& address) {
     m_animation->Stop();
     m_loading = false;
     m_current = address;
+}
+
+// A stored file the control cannot show (a PDF, an archive) opens in the program the desktop has
+// for its type. A file offered by a server is not fetched behind the user's back.
+void CVQBrowserWnd::OnFileOffered(const QString& address) {
+    const QUrl url(address);
+    if (url.isLocalFile() && m_openFile)
+        m_openFile(QUrl::fromLocalFile(url.toLocalFile()));
+}
+
+// A link to a page the copy does not hold shows the offline error page rather than a blank one.
+void CVQBrowserWnd::OnFileNotFound(const QString& address) {
+    if (!m_errorPage || address == m_errorPageShown)
+        return;
+    if (const std::optional<QString> page = m_errorPage(address)) {
+        m_errorPageShown = *page;
+        m_errorPageFor = address;
+        Navigate(*page);
+    }
 }

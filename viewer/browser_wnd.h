@@ -4,7 +4,10 @@
 
 #include "viewer/html_control.h"
 
+#include <QUrl>
 #include <QWidget>
+#include <functional>
+#include <optional>
 
 class QLabel;
 class CVQAddrBar;
@@ -36,6 +39,14 @@ public:
     // Creates the control again with or without pictures and reloads the current address.
     void ToggleHidePictures();
 
+    // Opens a file of the device that the control will not show, with the desktop's handler for
+    // its type.
+    using FileOpener = std::function<void(const QUrl& file)>;
+    void SetFileOpener(FileOpener opener) { m_openFile = std::move(opener); }
+    // The address of the page that explains a missing file of the device, or none.
+    using ErrorPageHook = std::function<std::optional<QString>(const QString& address)>;
+    void SetErrorPageHook(ErrorPageHook hook) { m_errorPage = std::move(hook); }
+
     const QString& CurrentAddress() const { return m_current; }
     bool IsLoading() const { return m_loading; }
     CVQHtmlControl* Control() const { return m_control; }
@@ -56,10 +67,16 @@ private:
     QPoint AnimationCorner() const;
     void OnBeforeNavigate(const QString& address);
     void OnDocumentComplete(const QString& address);
+    void OnFileOffered(const QString& address);
+    void OnFileNotFound(const QString& address);
 
     CVQViewerOptions& m_options;
     CVQBrowserHistory& m_history;
     CVQHtmlControlFactory m_factory;
+    FileOpener m_openFile;
+    ErrorPageHook m_errorPage;
+    QString m_errorPageShown; // never replaced by another error page when it cannot be shown
+    QString m_errorPageFor;   // the address that error page stands for
     bool m_hasControl;
     CVQHtmlControl* m_control = nullptr;
     QLabel* m_blank = nullptr; // the note of a platform without a control

@@ -35,6 +35,12 @@ signals:
     void BeforeNavigate(const QString& address);
     void NavigateComplete(const QString& address);
     void DocumentComplete(const QString& address);
+    // The control will not show what an address leads to (a file it offers as a download, a type
+    // it cannot display); the page shown stays.
+    void FileOffered(const QString& address);
+    // The file of this device that an address names is not there; the navigation ends without
+    // a history entry.
+    void FileNotFound(const QString& address);
 };
 
 // Creates a control as a child of parent; showImages false gives the control's no-images style.

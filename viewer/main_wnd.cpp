@@ -101,6 +101,7 @@ CVQMainWnd::CVQMainWnd(CVQViewerApp& app)
     connect(m_projects, &CVQProjectsWnd::OpenRequested, this, &CVQMainWnd::OpenSelectedProject);
     connect(m_contents, &CVQContentsWnd::OpenRequested, this, &CVQMainWnd::OpenRecord);
     connect(m_browser, &CVQBrowserWnd::AddressEntered, this, &CVQMainWnd::OnAddressEntered);
+    m_browser->SetErrorPageHook([this](const QString& address) { return ErrorPage(address); });
 }
 
 void CVQMainWnd::CreateActions() {
@@ -374,6 +375,19 @@ void CVQMainWnd::OnAddressEntered(const QString& address) {
     const std::string local =
         device ? device->LocalPath(devicePath) : CVQDeviceFolder("/").LocalPath(devicePath);
     NavigateTo(QString::fromStdString(LocalFileAddress(local)));
+}
+
+// The desktop program's offline error page, kept for this run only.
+std::optional<QString> CVQMainWnd::ErrorPage(const QString& address) const {
+    const QUrl url(address);
+    if (!url.isLocalFile() || !m_errorPages.isValid())
+        return std::nullopt;
+    const CVQErrorPageInfo info = m_app.Project().MissingFileInfo(url.toLocalFile().toStdString());
+    const std::optional<std::string> page =
+        CVQErrorPageText::Write(info, m_errorPages.path().toStdString());
+    if (!page)
+        return std::nullopt;
+    return QUrl::fromLocalFile(QString::fromStdString(*page)).toString(QUrl::FullyEncoded);
 }
 
 CVQAboutDlg* CVQMainWnd::About() const {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <optional>
 
@@ -60,6 +61,7 @@ private:
     void OpenRecord(int record);
     void NavigateTo(const QString& address);
     void OnAddressEntered(const QString& address);
+    std::optional<QString> ErrorPage(const QString& address) const;
     void ShowAbout();
     void ShowHelp();
 
@@ -74,5 +76,6 @@ private:
     CVQBrowserWnd* m_browser;
     QPointer<CVQAboutDlg> m_about;
     QHash<VQViewerCommand, QAction*> m_actions;
+    QTemporaryDir m_errorPages; // the offline error pages of this run, removed with the window
     std::optional<VQViewerView> m_view;
 };

@@ -99,6 +99,23 @@ VQNodeTarget CVQViewerProject::TargetOf(int record, std::string& localFile) cons
     return localFile.empty() ? VQNodeTarget::NoFile : VQNodeTarget::File;
 }
 
+CVQErrorPageInfo CVQViewerProject::MissingFileInfo(const std::string& localFile) const {
+    CVQErrorPageInfo info;
+    info.bits = kErrNotOnDevice;
+    if (!m_loaded)
+        return info;
+    const fs::path wanted = fs::path(localFile).lexically_normal();
+    for (const CVQContentsRecord& record : m_file.Records()) {
+        const std::string stored = ResolveContentsPath(record.localPath, Folder());
+        if (stored.empty() || fs::path(stored).lexically_normal() != wanted || record.url.empty())
+            continue;
+        info.bits |= kErrOnline;
+        info.onlineAddress = record.url;
+        break;
+    }
+    return info;
+}
+
 void CVQViewerProject::DeleteFiles() const {
     const CVQTrash trash;
     std::error_code ec;

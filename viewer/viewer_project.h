@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/contents_file/contents_file.h"
+#include "desktop/resources/error_page_text.h"
 
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ public:
     // The file that opening a record shows: the root stands for its first child; the stored local
     // path is resolved against the contents file's folder and never leads outside it.
     VQNodeTarget TargetOf(int record, std::string& localFile) const;
+
+    // What the offline error page says of a file of this device that a page links to and that
+    // is not there: the copy does not hold it, and the record that stored it (if any) gives its
+    // online address.
+    CVQErrorPageInfo MissingFileInfo(const std::string& localFile) const;
 
     // Deletes the files the records name, then the empty folders of the project folder (the
     // contents file's path without its extension) bottom-up, then the contents file. Nothing

@@ -2,8 +2,10 @@
 
 #include <QBuffer>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -39,6 +41,14 @@ QString ImageAsDataAddress(const QImage& image) {
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+// The engine's "file not found" for an address of this device.
+bool IsFileNotFound(const QWebEngineLoadingInfo& info) {
+    constexpr int kFileNotFound = -6;
+    return info.url().isLocalFile() && info.errorCode() == kFileNotFound &&
+           (info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain ||
+            info.errorDomain() == QWebEngineLoadingInfo::InternalErrorDomain);
+}
+
 } // namespace
 
 CVQWebHtmlControl::CVQWebHtmlControl(bool showImages, QWidget* parent)
@@ -52,8 +62,14 @@ CVQWebHtmlControl::CVQWebHtmlControl(bool showImages, QWidget* parent)
     // A new control starts one size below the middle until the options are applied.
     m_view->setZoomFactor(kZoomFactors[1]);
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
-            [this](const QWebEngineLoadingInfo& info) {
-                ReportLoading(static_cast<int>(info.status()), info.url());
+            [this](const QWebEngineLoadingInfo& info) { ReportLoading(info); });
+    // The views share the profile: each takes only its own page's downloads.
+    connect(m_view->page()->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest* download) {
+                if (download->page() != m_view->page() || download->isSavePageDownload())
+                    return;
+                download->cancel();
+                emit FileOffered(download->url().toString(QUrl::FullyEncoded));
             });
 }
 
@@ -63,14 +79,20 @@ CVQHtmlControlFactory CVQWebHtmlControl::Factory() {
     };
 }
 
-void CVQWebHtmlControl::ReportLoading(int status, const QUrl& url) {
-    const QString address = url.toString(QUrl::FullyEncoded);
-    switch (static_cast<QWebEngineLoadingInfo::LoadStatus>(status)) {
+void CVQWebHtmlControl::ReportLoading(const QWebEngineLoadingInfo& info) {
+    const QString address = info.url().toString(QUrl::FullyEncoded);
+    switch (info.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         emit BeforeNavigate(address);
         break;
-    case QWebEngineLoadingInfo::LoadSucceededStatus:
     case QWebEngineLoadingInfo::LoadFailedStatus:
+        if (IsFileNotFound(info)) {
+            emit DocumentComplete(address);
+            emit FileNotFound(address);
+            break;
+        }
+        [[fallthrough]];
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
         emit NavigateComplete(address);
         emit DocumentComplete(address);
         break;

@@ -3,6 +3,7 @@
 
 #include "viewer/html_control.h"
 
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 class CVQWebHtmlControl : public CVQHtmlControl {
@@ -25,7 +26,7 @@ public:
 
 private:
     void InstallShrinkScript();
-    void ReportLoading(int status, const QUrl& url);
+    void ReportLoading(const QWebEngineLoadingInfo& info);
 
     QWebEngineView* m_view;
     bool m_shrink = false;

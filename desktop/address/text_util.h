@@ -48,4 +48,7 @@ std::string CleanLinkText(std::string_view link);
 // carriage return before one) for texts made of lines.
 std::string PrintableText(std::string_view text, bool keepLineBreaks = false);
 
+// "&", "<", ">", '"' and "'" as entities, for text written into HTML.
+std::string HtmlEscape(std::string_view text);
+
 } // namespace vq

@@ -151,33 +151,6 @@ std::string DateTimeText(const std::tm& localTime, bool withSeconds) {
          {"{year}", std::to_string(static_cast<long long>(localTime.tm_year) + 1900)}});
 }
 
-std::string HtmlEscape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string ReplaceExtension(std::string_view path, std::string_view ext) {
     const std::size_t slash = path.rfind('/');
     const std::size_t dot = path.rfind('.');

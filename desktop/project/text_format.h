@@ -1,6 +1,8 @@
 // Size and date texts shared by the log, the report and the download information rows.
 #pragma once
 
+#include "desktop/address/text_util.h" // HtmlEscape, for the writers of HTML
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -20,9 +22,6 @@ std::tm LocalTime(std::time_t when = std::time(nullptr));
 // Whether the user's locale uses a 24-hour clock (LC_TIME); tests may force one.
 bool Uses24HourClock();
 void ForceClock24(int mode); // -1 follow the locale, 0 12-hour, 1 24-hour
-
-// "&", "<", ">", '"' and "'" as entities, for text written into HTML.
-std::string HtmlEscape(std::string_view text);
 
 // The path with the extension of its last name (from its last ".") replaced by ext; ext is
 // appended after a "." when the name has none.

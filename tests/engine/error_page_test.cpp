@@ -61,11 +61,11 @@ TEST_F(ErrorPageTest, ClassifiesByTheNodesStatusAndReason) {
         Add(address, c.status, c.reason);
         const CVQErrorPageInfo info = CVQErrorPage::Classify(doc, address);
         EXPECT_EQ(info.bits, kErrOnline | c.bit) << address;
-        EXPECT_NE(CVQErrorPage::ReasonText(info).find(c.reasonText), std::string::npos)
-            << CVQErrorPage::ReasonText(info);
+        EXPECT_NE(CVQErrorPageText::ReasonText(info).find(c.reasonText), std::string::npos)
+            << CVQErrorPageText::ReasonText(info);
     }
     const CVQErrorPageInfo failed = CVQErrorPage::Classify(doc, "http://o.com/site/f2.htm");
-    EXPECT_EQ(CVQErrorPage::AdviceText(failed),
+    EXPECT_EQ(CVQErrorPageText::AdviceText(failed),
               "<li>The error code is 404.</li><li>Please open the Help File, Appendix A to find "
               "the error description.</li>");
 
@@ -74,7 +74,7 @@ TEST_F(ErrorPageTest, ClassifiesByTheNodesStatusAndReason) {
         CVQErrorPage::Classify(doc, "http://LOCALHOST/_VQerror/o.com/site/none.htm");
     EXPECT_EQ(none.bits, kErrOnline | kErrNoNode);
     EXPECT_EQ(none.onlineAddress, "http://o.com/site/none.htm");
-    EXPECT_EQ(CVQErrorPage::AdviceText(none),
+    EXPECT_EQ(CVQErrorPageText::AdviceText(none),
               "<li>Check that the URL you are trying to access is valid and the site is available "
               "online.</li>");
 }
@@ -87,7 +87,7 @@ TEST_F(ErrorPageTest, LocalPathsAndTheLevelAdvice) {
     CVQErrorPageInfo info = CVQErrorPage::Classify(doc, Save("deep/page.htm"));
     EXPECT_EQ(info.bits, kErrOnline | kErrLevel);
     EXPECT_EQ(info.onlineAddress, "http://o.com/site/deep/page.htm");
-    EXPECT_EQ(CVQErrorPage::AdviceText(info),
+    EXPECT_EQ(CVQErrorPageText::AdviceText(info),
               "<li>Open 'Project Settings / Advanced / Download' window.</li><li>Increase the "
               "'Levels Limits / Main Links' to 4.</li>");
 
@@ -95,7 +95,7 @@ TEST_F(ErrorPageTest, LocalPathsAndTheLevelAdvice) {
     // online address is its own rather than one made from the starting directory.
     info = CVQErrorPage::Classify(doc, "file://" + Save("far.com/x/y.htm"));
     EXPECT_EQ(info.onlineAddress, "http://far.com/x/y.htm");
-    EXPECT_EQ(CVQErrorPage::AdviceText(info),
+    EXPECT_EQ(CVQErrorPageText::AdviceText(info),
               "<li>Open 'Project Settings / Advanced / Download' window.</li><li>Increase the "
               "'Levels Limits / Offsite Links' to 2.</li>");
 
@@ -136,7 +136,7 @@ TEST_F(ErrorPageTest, ThePageFromTheTemplate) {
     // Without an online address markers 9 and 10 stay for the browser to pass over.
     CVQErrorPageInfo offline;
     offline.bits = kErrDownloaded;
-    const std::string kept = CVQErrorPage::PageText(offline);
+    const std::string kept = CVQErrorPageText::PageText(offline);
     EXPECT_NE(kept.find("<VQ_HTML_ERROR_REPLACE_9>"), std::string::npos);
     EXPECT_NE(kept.find("<VQ_HTML_ERROR_REPLACE_10>"), std::string::npos);
     EXPECT_EQ(kept.find("<VQ_HTML_ERROR_REPLACE_8>"), std::string::npos);
@@ -146,14 +146,14 @@ TEST_F(ErrorPageTest, TheBrowsedAddressCannotInjectMarkup) {
     CVQErrorPageInfo info;
     info.bits = kErrOnline | kErrNoNode;
     info.onlineAddress = "http://o.com/\"><script>alert(1)</script>&x='";
-    std::string page = CVQErrorPage::PageText(info);
+    std::string page = CVQErrorPageText::PageText(info);
     EXPECT_EQ(page.find("<script>"), std::string::npos);
     EXPECT_NE(page.find("<a href=\"http://o.com/&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;"
                         "&amp;x=&#39;\">"),
               std::string::npos);
 
     info.onlineAddress = "javascript:alert(document.cookie)";
-    page = CVQErrorPage::PageText(info);
+    page = CVQErrorPageText::PageText(info);
     EXPECT_EQ(page.find("href"), std::string::npos);
     EXPECT_NE(page.find("javascript:alert(document.cookie)"), std::string::npos);
 }

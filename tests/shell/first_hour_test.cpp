@@ -1,12 +1,15 @@
 // A new user's first hour in the real window: a project made with the wizard and downloaded from
 // a loopback site, its whole tree in the Contents pane, the log of an opened copy, the wizard's
-// keys and Cancel, the question before a project is deleted, the window's place and what the
-// browser shows of a missing page and of a link under the pointer.
+// keys and Cancel, a download stopped and continued, the question before a project is deleted,
+// the window's place and what the browser shows of a missing page and of a link under the pointer.
+#include "desktop/engine/tree_counts.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/text_format.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/contents/contents_panel.h"
 #include "desktop/shell/contents/contents_views.h"
+#include "desktop/shell/download_info/downld_info.h"
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/panes/log_panel.h"
 #include "desktop/shell/panes/project_tree.h"
@@ -22,6 +25,7 @@
 #include "tests/shell/window_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/test_gate.h"
 #include "tests/support/test_site.h"
 
 #include <QApplication>
@@ -38,6 +42,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <fstream>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -58,6 +63,48 @@ protected:
         QWidget* focus = window->focusWidget();
         EXPECT_NE(focus, nullptr) << "nothing in the window has the keyboard focus";
         return focus ? focus : window;
+    }
+
+    // "New Project" through the wizard as a user types it: the title "site", the address url,
+    // the copy to go to folder. The project is saved there and opened.
+    void MakeProjectWithTheWizard(const QString& url, const std::string& folder) {
+        CVQModalAnswerer answerer;
+        QString titleWhileAsked;
+        answerer.Handle([&](QWidget* modal) {
+            auto* wizard = qobject_cast<CVQPrjWiz*>(modal);
+            ASSERT_NE(wizard, nullptr);
+            // Enter goes on from the welcome page; the title and the address are typed where the
+            // focus is.
+            Press(wizard, Qt::Key_Return);
+            ASSERT_EQ(wizard->Page(), VQWizPage::kTitle);
+            Type(wizard, QStringLiteral("site"));
+            Press(wizard, Qt::Key_Return);
+            Press(wizard, Qt::Key_Return); // the address is typed
+            ASSERT_EQ(wizard->Page(), VQWizPage::kUrl);
+            Type(wizard, url);
+            Press(wizard, Qt::Key_Return);
+            Press(wizard, Qt::Key_Return); // no user and password
+            ASSERT_EQ(wizard->Page(), VQWizPage::kDirectory);
+            auto* directory = wizard->findChild<QLineEdit*>(QStringLiteral("VQ_PROJECT_DIR"));
+            directory->setText(QString::fromStdString(folder));
+            Press(wizard, Qt::Key_Return);
+            Press(wizard, Qt::Key_Return); // the default options
+            ASSERT_EQ(wizard->Page(), VQWizPage::kFinish);
+            wizard->FinishButton()->click();
+        });
+        // A further window (a Save dialog) is a fault: it is closed and counted.
+        answerer.Handle([&](QWidget* modal) {
+            titleWhileAsked = modal->windowTitle();
+            QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+        });
+        Commands().Trigger(VQCommand::kNew);
+        ASSERT_TRUE(Frame().Host().IsOpen());
+        EXPECT_FALSE(answerer.AllAnswered())
+            << "a further window asked: " << titleWhileAsked.toStdString();
+        // Saved where the wizard said the copy goes, named after the title.
+        EXPECT_EQ(Frame().Host().Doc()->PathName(), folder + "site.vqp");
+        EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder + "site.vqp")));
+        EXPECT_EQ(Frame().windowTitle(), vq::UiFormat(IDS_TITLE_FORMAT, QStringLiteral("site")));
     }
 
     // The children of a node in the core's tree, in their order.
@@ -99,43 +146,9 @@ TEST_F(FirstHourTest, AProjectMadeWithTheWizardShowsItsWholeTreeAfterItsFirstDow
     const std::string folder = dir.File("My Downloads/site/");
     Start();
 
-    CVQModalAnswerer answerer;
-    QString titleWhileAsked;
-    answerer.Handle([&](QWidget* modal) {
-        auto* wizard = qobject_cast<CVQPrjWiz*>(modal);
-        ASSERT_NE(wizard, nullptr);
-        // Enter goes on from the welcome page; the title and the address are typed where the
-        // focus is.
-        Press(wizard, Qt::Key_Return);
-        ASSERT_EQ(wizard->Page(), VQWizPage::kTitle);
-        Type(wizard, QStringLiteral("site"));
-        Press(wizard, Qt::Key_Return);
-        Press(wizard, Qt::Key_Return); // the address is typed
-        ASSERT_EQ(wizard->Page(), VQWizPage::kUrl);
-        Type(wizard, url);
-        Press(wizard, Qt::Key_Return);
-        Press(wizard, Qt::Key_Return); // no user and password
-        ASSERT_EQ(wizard->Page(), VQWizPage::kDirectory);
-        auto* directory = wizard->findChild<QLineEdit*>(QStringLiteral("VQ_PROJECT_DIR"));
-        directory->setText(QString::fromStdString(folder));
-        Press(wizard, Qt::Key_Return);
-        Press(wizard, Qt::Key_Return); // the default options
-        ASSERT_EQ(wizard->Page(), VQWizPage::kFinish);
-        wizard->FinishButton()->click();
-    });
-    // A further window (a Save dialog) is a fault: it is closed and counted.
-    answerer.Handle([&](QWidget* modal) {
-        titleWhileAsked = modal->windowTitle();
-        QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
-    });
-    Commands().Trigger(VQCommand::kNew);
-    ASSERT_TRUE(Frame().Host().IsOpen());
-    EXPECT_FALSE(answerer.AllAnswered())
-        << "a further window asked: " << titleWhileAsked.toStdString();
-    // Saved where the wizard said the copy goes, named after the title.
-    EXPECT_EQ(Frame().Host().Doc()->PathName(), folder + "site.vqp");
-    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(folder + "site.vqp")));
-    EXPECT_EQ(Frame().windowTitle(), vq::UiFormat(IDS_TITLE_FORMAT, QStringLiteral("site")));
+    MakeProjectWithTheWizard(url, folder);
+    if (HasFatalFailure())
+        return;
 
     Commands().Trigger(VQCommand::kStart);
     ASSERT_TRUE(Frame().Host().DownloadRuns());
@@ -154,6 +167,63 @@ TEST_F(FirstHourTest, AProjectMadeWithTheWizardShowsItsWholeTreeAfterItsFirstDow
     // Every node of the core's tree has its row, under its parent, in its order.
     EXPECT_EQ(ExpectViewMatchesTree(model.RootIndex()),
               Frame().Host().Doc()->Tree().NodeCount() + 1); // the root too
+}
+
+// The copy's figures in the Download Info tab are those of its tree, after a stop partway and a
+// continued run.
+TEST_F(FirstHourTest, AStoppedDownloadContinuedShowsTheFiguresOfItsTree) {
+    CVQTestHttpServer server;
+    CVQTestSite site(3);
+    const auto gate = std::make_shared<CVQTestGate>();
+    std::mutex holdLock;
+    bool holding = true; // the first run waits at the second folder, until it is stopped
+    site.HoldAt(gate, [&](const std::string& target) {
+        std::lock_guard lock(holdLock);
+        return holding && target.starts_with("/d1/");
+    });
+    site.ServeOn(server);
+    server.Start();
+    Start();
+    MakeProjectWithTheWizard(QString::fromStdString(server.Url("/")),
+                             dir.File("My Downloads/site/"));
+    ASSERT_FALSE(HasFatalFailure());
+    CVQDoc& doc = *Frame().Host().Doc();
+    auto& info = *Frame().findChild<CVQDownldInfo*>();
+    const auto runEnded = [&] {
+        return WaitUntil([&] { return !Frame().Host().DownloadRuns(); }) &&
+               WaitUntil([&] { return !info.Figures().Running(); });
+    };
+
+    Commands().Trigger(VQCommand::kStart);
+    gate->WaitArrived(1);
+    Commands().Trigger(VQCommand::kStop);
+    {
+        std::lock_guard lock(holdLock);
+        holding = false;
+    }
+    // The answers held at the gate go on as the site's own: a refusal would make the engine try
+    // the address again in another form.
+    gate->Release(100);
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(doc.Settings()->runState, kRunStopped);
+    const CVQTreeCounts stopped = vq::CountTree(doc);
+    ASSERT_GT(stopped.downloaded, 0u);
+
+    Commands().Trigger(VQCommand::kContinue);
+    ASSERT_TRUE(runEnded());
+    EXPECT_EQ(doc.Settings()->runState, kRunCompleted);
+    const CVQTreeCounts counts = vq::CountTree(doc);
+    EXPECT_GT(counts.downloaded, stopped.downloaded) << "the continued run fetched the rest";
+    for (const std::string& miss : site.Misses(server))
+        ADD_FAILURE() << "asked for " << miss;
+    const QString downloaded = QString::number(counts.downloaded);
+    EXPECT_EQ(info.CounterText(IDS_INFO_DOWNLOADED), downloaded);
+    EXPECT_EQ(info.CounterText(IDS_INFO_PROCESSED), downloaded)
+        << "every file handled was kept, in either run";
+    EXPECT_EQ(info.CounterText(IDS_INFO_ERRORS),
+              QString::number(counts.failed + counts.incomplete));
+    EXPECT_EQ(info.CounterText(IDS_INFO_TOTAL_SIZE),
+              QString::fromStdString(vq::SizeText(counts.downloadedBytes)));
 }
 
 TEST_F(FirstHourTest, CancellingTheWizardKeepsTheOpenProject) {

@@ -473,6 +473,19 @@ TEST_F(MainFrameTest, ANavigationErrorOnTheCopyShowsTheOfflineErrorPage) {
     EXPECT_FALSE(QFileInfo::exists(page));
 }
 
+// A file a server offers is not fetched behind the user's back; a file of this computer opens.
+TEST_F(MainFrameTest, OnlyAFileOfThisComputerGoesToTheDesktopsHandler) {
+    CVQMainFrame& frame = Start();
+    CVQFakeBrowserControl* browser = CVQFakeBrowserControl::Last();
+    QList<QUrl> opened;
+    frame.Browser()->SetFileOpener([&](const QUrl& file) { opened << file; });
+    emit browser->FileOffered(QUrl(QString::fromStdString(server.Url("/data.zip"))));
+    EXPECT_TRUE(opened.isEmpty());
+    const QUrl local = QUrl::fromLocalFile(QString::fromStdString(dir.File("save/a b.pdf")));
+    emit browser->FileOffered(local);
+    EXPECT_EQ(opened, QList<QUrl>{local});
+}
+
 TEST_F(MainFrameTest, RecordingWithoutAProjectAndCancelRecordsNothing) {
     CVQMainFrame& frame = Start();
     CVQFakeBrowserControl* browser = CVQFakeBrowserControl::Last();

@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMimeData>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimeEdit>
 #include <filesystem>
@@ -394,3 +395,44 @@ TEST_F(ScheduleWindowTest, TheDialogEditsACopyKeptAcrossARestart) {
 }
 
 } // namespace
+
+TEST_F(ScheduleWindowTest, EachPeriodShowsOnlyTheFieldsItReadsInADialogOfOneSize) {
+    const std::string a = MakeProject("a");
+    Start();
+    std::string lastDir;
+    CVQScheduleDlg dialog(app->Schedule(), lastDir, QString(), &Frame());
+    dialog.InsertEntry(QString::fromStdString(a));
+    dialog.show();
+    const QSize size = dialog.size();
+    struct Case {
+        int interval;
+        bool time, weekday, day, month;
+    };
+    constexpr Case kCases[] = {
+        {kIntervalDisabled, false, false, false, false},
+        {kIntervalDaily, true, false, false, false},
+        {kIntervalWeekly, true, true, false, false},
+        {kIntervalMonthly, true, false, true, false},
+        {kIntervalYearly, true, false, true, true},
+        {kIntervalEvery, true, false, false, false},
+    };
+    for (const Case& c : kCases) {
+        dialog.Intervals()->setCurrentIndex(c.interval);
+        QApplication::processEvents();
+        const std::pair<QWidget*, bool> fields[] = {{dialog.Time(), c.time},
+                                                    {dialog.Weekday(), c.weekday},
+                                                    {dialog.Day(), c.day},
+                                                    {dialog.Month(), c.month}};
+        for (const auto& [field, shown] : fields) {
+            EXPECT_EQ(field->isVisible(), shown) << c.interval;
+            EXPECT_EQ(dialog.FieldLabel(field)->isVisible(), shown) << c.interval;
+            // A field shown lies wholly inside the dialog.
+            if (shown) {
+                EXPECT_TRUE(dialog.rect().contains(
+                    QRect(field->mapTo(&dialog, QPoint(0, 0)), field->size())))
+                    << c.interval;
+            }
+        }
+        EXPECT_EQ(dialog.size(), size) << c.interval;
+    }
+}

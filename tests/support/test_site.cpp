@@ -1,6 +1,8 @@
 // The generated site's files and links.
 #include "tests/support/test_site.h"
 
+#include "tests/support/test_gate.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -88,6 +90,12 @@ std::string CVQTestSite::Body(const std::string& path, const std::string& query,
     return body + "</body></html>\n";
 }
 
+void CVQTestSite::HoldAt(std::shared_ptr<CVQTestGate> gate,
+                         std::function<bool(const std::string&)> held) {
+    m_gate = std::move(gate);
+    m_held = std::move(held);
+}
+
 void CVQTestSite::ServeOn(CVQTestHttpServer& server) {
     server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
         if (const int delay = m_delayMs.load())
@@ -96,6 +104,10 @@ void CVQTestSite::ServeOn(CVQTestHttpServer& server) {
         for (const auto& [name, value] : req.params)
             query += (query.empty() ? "" : "&") + name + "=" + value;
         const std::string target = req.path + (query.empty() ? "" : "?" + query);
+        if (m_gate && m_held && m_held(target) && !m_gate->Pass()) {
+            res.status = 503;
+            return;
+        }
         if (!Has(target)) {
             res.status = 404;
             res.set_content("<html><body>Not here</body></html>", "text/html");

@@ -9,9 +9,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+class CVQTestGate;
 
 class CVQTestSite {
 public:
@@ -31,6 +35,10 @@ public:
     void Change(const std::string& target);
     // Every answer waits this long first, so that a run can be stopped halfway.
     void SetDelay(std::chrono::milliseconds delay) { m_delayMs = static_cast<int>(delay.count()); }
+    // Answers to the targets held names wait at gate first, and fail with 503 when the gate is
+    // closed. Set once, before the server starts: held is asked on the server's threads and
+    // guards what it reads itself.
+    void HoldAt(std::shared_ptr<CVQTestGate> gate, std::function<bool(const std::string&)> held);
 
 private:
     std::string Body(const std::string& path, const std::string& query,
@@ -40,6 +48,8 @@ private:
     int m_folders;
     std::vector<std::string> m_targets; // path and query of every file
     std::atomic<int> m_delayMs{0};
+    std::shared_ptr<CVQTestGate> m_gate;
+    std::function<bool(const std::string&)> m_held;
     std::string m_changed; // under m_changedLock
     mutable std::mutex m_changedLock;
 };

@@ -8,6 +8,7 @@
 #include "viewer/web_html_control.h"
 #include "viewer/welcome_wnd.h"
 
+#include <QFileInfo>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -141,6 +142,55 @@ TEST_F(ViewerWeb, FitToScreenKeepsWidePagesWithinTheWindow) {
     EXPECT_TRUE(Evaluate(overflow).toBool());
     m_viewer.App().MainWindow()->Execute(VQViewerCommand::FitToScreen);
     EXPECT_FALSE(Evaluate(overflow).toBool());
+}
+
+TEST_F(ViewerWeb, ALinkToAFileTheControlDoesNotShowOpensItWithTheDesktopsHandler) {
+    const std::string archive = m_viewer.Documents() + "/Files/data.zip";
+    WriteFile(archive, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+    StartOnPage("Files", "<title>Files</title><a id='file' href='data.zip'>data</a>");
+    QList<QUrl> opened;
+    Browser()->SetFileOpener([&](const QUrl& file) { opened << file; });
+    const QString shown = Browser()->CurrentAddress();
+
+    Evaluate("document.getElementById('file').click(); true");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kLoadTimeoutMs));
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(archive))});
+    EXPECT_EQ(Browser()->CurrentAddress(), shown);
+    EXPECT_FALSE(Browser()->IsLoading());
+}
+
+TEST_F(ViewerWeb, ALinkToAPageTheCopyDoesNotHoldShowsTheOfflineErrorPage) {
+    WriteFile(m_viewer.Documents() + "/Site/index.html",
+              "<title>Home</title><a id='gone' href='gone.html'>gone</a>");
+    WriteContentsFile(m_viewer.Documents() + "/Site.vqx",
+                      {{1, 0, 0, "Site", "", -1},
+                       {2, 1, 2, "Site", "Site\\index.html", 0},
+                       {2, 1, 0, "gone.html", "Site\\gone.html", 1}});
+    StartOn(m_viewer.Documents() + "/Site.vqx");
+
+    Evaluate("document.getElementById('gone').click(); true");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Evaluate("document.readyState == 'complete' ? document.body.innerText : ''")
+                .toString()
+                .contains("This page is not accessible offline.");
+        },
+        kLoadTimeoutMs));
+    const QString text = Evaluate("document.body.innerText").toString();
+    EXPECT_TRUE(text.contains("The file is not on this device")) << text.toStdString();
+    EXPECT_EQ(Evaluate("document.links[0].href").toString(), "http://example.org/gone.html");
+    const QString page = QUrl(Browser()->CurrentAddress()).toLocalFile();
+    EXPECT_TRUE(QFileInfo(page).fileName().startsWith("vq")) << page.toStdString();
+
+    // The missing page leaves no history entry: Back goes to the page that linked to it.
+    m_viewer.App().MainWindow()->Execute(VQViewerCommand::Back);
+    ASSERT_TRUE(WaitForLoad());
+    EXPECT_EQ(Evaluate("document.title").toString(), "Home");
+    // The page is of this run only.
+    EXPECT_TRUE(QFileInfo::exists(page));
+    m_viewer.Quit();
+    m_viewer.Start();
+    EXPECT_FALSE(QFileInfo::exists(page));
 }
 
 TEST_F(ViewerWeb, TheWelcomePageShowsItsLogo) {

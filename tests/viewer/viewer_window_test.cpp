@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,6 +246,32 @@ TEST_F(ViewerWindow, NodesOpenTheirFilesInTheBrowser) {
     EXPECT_EQ(answerer.Icons(), std::vector<QMessageBox::Icon>{QMessageBox::Information});
     EXPECT_EQ(View(), VQViewerView::Contents);
     EXPECT_EQ(Control()->navigations.size(), 2);
+}
+
+// Only a file of the device goes to the desktop's handler or gets the offline error page, and an
+// error page that cannot be shown itself is not replaced by another one.
+TEST_F(ViewerWindow, FilesTheControlWillNotShowOrCannotFindStayOnTheDevice) {
+    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
+    QList<QUrl> opened;
+    window->Browser()->SetFileOpener([&](const QUrl& file) { opened << file; });
+    emit Control()->FileOffered(QStringLiteral("http://example.org/data.zip"));
+    EXPECT_TRUE(opened.isEmpty());
+    emit Control()->FileOffered(FileAddress("News/data b.zip"));
+    EXPECT_EQ(opened,
+              QList<QUrl>{QUrl::fromLocalFile(Q(m_viewer.Documents() + "/News/data b.zip"))});
+
+    Control()->navigations.clear();
+    emit Control()->FileNotFound(QStringLiteral("http://example.org/gone.html"));
+    EXPECT_TRUE(Control()->navigations.isEmpty());
+    emit Control()->FileNotFound(FileAddress("News/gone.html"));
+    ASSERT_EQ(Control()->navigations.size(), 1);
+    const QString page = QUrl(Control()->navigations.front()).toLocalFile();
+    EXPECT_TRUE(QFileInfo(page).fileName().startsWith("vq")) << page.toStdString();
+    // The address bar keeps the missing page's address.
+    emit Control()->BeforeNavigate(Control()->navigations.front());
+    EXPECT_EQ(window->Browser()->AddrBar()->Combo()->currentText(), FileAddress("News/gone.html"));
+    emit Control()->FileNotFound(Control()->navigations.front());
+    EXPECT_EQ(Control()->navigations.size(), 1);
 }
 
 TEST_F(ViewerWindow, TreeCommandsExpandCollapseAndShowTheRoot) {

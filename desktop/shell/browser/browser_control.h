@@ -47,6 +47,9 @@ signals:
     void LinkHovered(const QUrl& url);
     // A page finished loading; error says why it failed (kNone when it did not).
     void LoadFinished(const QUrl& url, CVQBrowserControl::VQLoadError error);
+    // The page view will not show what an address leads to (a file it offers as a download, a
+    // type it cannot display); the page shown stays.
+    void FileOffered(const QUrl& url);
 
 private:
     NavigationFilter m_navigationFilter;

@@ -8,13 +8,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 CVQBrowserView::CVQBrowserView(CVQCommandSet& commands, const CVQBrowserFactory& factory,
                                QWidget* parent)
-    : QWidget(parent), m_toolBar(new QToolBar(this)), m_address(new QComboBox(this)) {
+    : QWidget(parent), m_toolBar(new QToolBar(this)), m_address(new QComboBox(this)),
+      m_openFile([](const QUrl& file) { QDesktopServices::openUrl(file); }) {
     m_address->setEditable(true);
     m_address->setInsertPolicy(QComboBox::NoInsert);
     m_address->setToolTip(vq::UiText(IDS_ADDRESS_BAR));
@@ -39,6 +41,7 @@ CVQBrowserView::CVQBrowserView(CVQCommandSet& commands, const CVQBrowserFactory&
     connect(m_control, &CVQBrowserControl::UrlChanged, this, &CVQBrowserView::ShowAddress);
     connect(m_control, &CVQBrowserControl::LinkHovered, this, &CVQBrowserView::LinkHovered);
     connect(m_control, &CVQBrowserControl::LoadFinished, this, &CVQBrowserView::OnLoadFinished);
+    connect(m_control, &CVQBrowserControl::FileOffered, this, &CVQBrowserView::OnFileOffered);
 }
 
 void CVQBrowserView::BuildToolBar(CVQCommandSet& commands) {
@@ -153,4 +156,11 @@ void CVQBrowserView::OnLoadFinished(const QUrl& url, CVQBrowserControl::VQLoadEr
         m_errorPageFor = url;
         m_control->Navigate(*page);
     }
+}
+
+// A file of the copy that the page view cannot show (a PDF, an archive) opens in the program the
+// desktop has for its type. A file offered by a server is not fetched behind the user's back.
+void CVQBrowserView::OnFileOffered(const QUrl& url) {
+    if (url.isLocalFile() && m_openFile)
+        m_openFile(QUrl::fromLocalFile(url.toLocalFile()));
 }

@@ -52,6 +52,10 @@ public:
     // Decides which navigations of the page view go ahead (the welcome page's command links
     // do not).
     void SetNavigationFilter(CVQBrowserControl::NavigationFilter filter);
+    // Opens a file of this computer that the page view will not show, with the desktop's
+    // handler for its type.
+    using FileOpener = std::function<void(const QUrl& file)>;
+    void SetFileOpener(FileOpener opener) { m_openFile = std::move(opener); }
 
 signals:
     // A page finished loading without an error (the recording of browsed pages follows it).
@@ -62,6 +66,7 @@ signals:
 private:
     void BuildToolBar(CVQCommandSet& commands);
     void OnLoadFinished(const QUrl& url, CVQBrowserControl::VQLoadError error);
+    void OnFileOffered(const QUrl& url);
     void Remember(const QString& address);
     void ShowAddress(const QUrl& url);
 
@@ -69,6 +74,7 @@ private:
     QToolBar* m_toolBar;
     QComboBox* m_address;
     ErrorPageHook m_errorPage;
+    FileOpener m_openFile;
     QUrl m_errorPageShown; // the error page last shown, never replaced by another one
     QUrl m_errorPageFor;   // the address that error page stands for
     int m_textSize = kTextSizeStart;

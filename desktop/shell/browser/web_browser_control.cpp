@@ -2,6 +2,7 @@
 #include "desktop/shell/browser/web_browser_control.h"
 
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -97,6 +98,14 @@ CVQWebBrowserControl::CVQWebBrowserControl(QWidget* parent)
             [this](const QString& link) { emit LinkHovered(QUrl(link)); });
     connect(m_view->page(), &QWebEnginePage::loadingChanged, this,
             [this](const QWebEngineLoadingInfo& info) { ReportLoading(info); });
+    // Every view of the program shares the profile: each takes only its own page's downloads.
+    connect(m_view->page()->profile(), &QWebEngineProfile::downloadRequested, this,
+            [this](QWebEngineDownloadRequest* download) {
+                if (download->page() != m_view->page() || download->isSavePageDownload())
+                    return;
+                download->cancel();
+                emit FileOffered(download->url());
+            });
     connect(m_view, &QWebEngineView::printFinished, this, [this](bool ok) {
         if (auto done = std::exchange(m_printDone, {}))
             done(ok);

@@ -63,6 +63,8 @@ CVQScheduleDlg::CVQScheduleDlg(const CVQSchedule& schedule, std::string& lastDir
 
     auto* right = new QWidget(this);
     BuildFields(right);
+    // Room for every field, so that the dialog keeps its size as a period shows fewer of them.
+    right->setMinimumSize(right->sizeHint());
 
     QDialogButtonBox* buttons =
         vq::OkCancelHelpButtons(this, [] { return VQHelpWindow::kSchedule; });
@@ -99,17 +101,17 @@ void CVQScheduleDlg::BuildFields(QWidget* parent) {
     m_timer = new QPushButton(vq::UiText(IDS_SCHEDULE_TIMER), parent);
     m_timer->setToolTip(vq::UiText(IDS_SCHEDULE_TIMER_TIP));
     connect(m_timer, &QPushButton::clicked, this, &CVQScheduleDlg::InstallTimer);
-    connect(m_interval, &QComboBox::activated, this, &CVQScheduleDlg::IntervalChosen);
+    connect(m_interval, &QComboBox::currentIndexChanged, this, &CVQScheduleDlg::IntervalChosen);
 
-    auto* form = new QFormLayout;
-    form->addRow(vq::UiText(IDS_SCHEDULE_INTERVALS), m_interval);
-    form->addRow(vq::UiText(IDS_SCHEDULE_TIME), m_time);
-    form->addRow(vq::UiText(IDS_SCHEDULE_WEEKDAY), m_weekday);
-    form->addRow(vq::UiText(IDS_SCHEDULE_DAY), m_day);
-    form->addRow(vq::UiText(IDS_SCHEDULE_MONTH), m_month);
+    m_form = new QFormLayout;
+    m_form->addRow(vq::UiText(IDS_SCHEDULE_INTERVALS), m_interval);
+    m_form->addRow(vq::UiText(IDS_SCHEDULE_TIME), m_time);
+    m_form->addRow(vq::UiText(IDS_SCHEDULE_WEEKDAY), m_weekday);
+    m_form->addRow(vq::UiText(IDS_SCHEDULE_DAY), m_day);
+    m_form->addRow(vq::UiText(IDS_SCHEDULE_MONTH), m_month);
     auto* layout = new QVBoxLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(form);
+    layout->addLayout(m_form);
     layout->addWidget(m_disconnect);
     layout->addWidget(m_shutdown);
     layout->addStretch(1);
@@ -175,18 +177,21 @@ void CVQScheduleDlg::StoreFields() {
     entry.shutdown = m_shutdown->isChecked();
 }
 
-// The fields a rule reads are the ones to fill; "Every" reads the time as a period, without AM
-// or PM.
+QWidget* CVQScheduleDlg::FieldLabel(QWidget* field) const {
+    return m_form->labelForField(field);
+}
+
+// Only the fields a rule reads are shown, so that "Daily" asks for no weekday, day or month;
+// "Every" reads the time as a period, without AM or PM.
 void CVQScheduleDlg::IntervalChosen() {
     const int interval = m_interval->currentIndex();
-    const bool any = m_row >= 0;
     const bool period = interval == kIntervalEvery;
     m_time->setDisplayFormat(m_twelveHour && !period ? QStringLiteral("hh:mm:ss AP")
                                                      : QStringLiteral("HH:mm:ss"));
-    m_time->setEnabled(any && interval >= kIntervalDaily && interval <= kIntervalEvery);
-    m_weekday->setEnabled(any && interval == kIntervalWeekly);
-    m_day->setEnabled(any && (interval == kIntervalMonthly || interval == kIntervalYearly));
-    m_month->setEnabled(any && interval == kIntervalYearly);
+    m_form->setRowVisible(m_time, interval >= kIntervalDaily && interval <= kIntervalEvery);
+    m_form->setRowVisible(m_weekday, interval == kIntervalWeekly);
+    m_form->setRowVisible(m_day, interval == kIntervalMonthly || interval == kIntervalYearly);
+    m_form->setRowVisible(m_month, interval == kIntervalYearly);
 }
 
 void CVQScheduleDlg::UpdateButtons() {

@@ -10,6 +10,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QListWidget;
 class QPushButton;
 class QSpinBox;
@@ -31,6 +32,10 @@ public:
     QListWidget* List() const { return m_list; }
     QComboBox* Intervals() const { return m_interval; }
     QTimeEdit* Time() const { return m_time; }
+    QComboBox* Weekday() const { return m_weekday; }
+    QSpinBox* Day() const { return m_day; }
+    QComboBox* Month() const { return m_month; }
+    QWidget* FieldLabel(QWidget* field) const;
     // Appends an entry for a project file and selects it, as "Insert New Project" does.
     void InsertEntry(const QString& path);
     void RemoveEntry();
@@ -60,6 +65,7 @@ private:
     QAction* m_remove = nullptr;
     QAction* m_up = nullptr;
     QAction* m_down = nullptr;
+    QFormLayout* m_form = nullptr;
     QComboBox* m_interval = nullptr;
     QTimeEdit* m_time = nullptr;
     QComboBox* m_weekday = nullptr;
