@@ -13,6 +13,7 @@
 #include "desktop/project/text_format.h"
 #include "desktop/resources/data_folder.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
@@ -159,6 +160,7 @@ CVQMainFrame::~CVQMainFrame() {
 void CVQMainFrame::CreateMainView() {
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
+    vq::NameControl(m_tabs, vq::UiText(IDS_MAIN_VIEW));
     m_browser = new CVQBrowserView(*m_commands, m_app.BrowserFactory(), m_tabs);
     m_browser->SetHistory(vq::ToQStringList(m_app.Options().browserUrlList));
     m_browser->SetRemembersHistory(m_app.Options().remBrowserUrl);
@@ -301,6 +303,7 @@ const std::vector<VQCommand>& CVQMainFrame::MainToolBarCommands() {
 void CVQMainFrame::BuildMainToolBar() {
     m_mainToolBar = new QToolBar(vq::UiText(IDS_TOOLBAR_MAIN), this);
     m_mainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    vq::NameOverflowButton(m_mainToolBar);
     for (VQCommand command : MainToolBarCommands()) {
         if (command == VQCommand::kCount)
             m_mainToolBar->addSeparator();

@@ -278,6 +278,7 @@ QWidget* CVQRibbonBar::DownloadPage() {
             vq::UiText(step == vq::kFullSpeedStep ? IDS_SPEED_FULL : IDS_RIBBON_SPEED));
     });
     auto* speedLabel = new QLabel(vq::UiText(IDS_RIBBON_SPEED), this);
+    speedLabel->setBuddy(m_speed);
     return Row(
         this,
         {Panel(vq::UiText(IDS_PANEL_SPEED),
