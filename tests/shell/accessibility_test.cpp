@@ -17,6 +17,7 @@
 #include "desktop/shell/export/export_wizard.h"
 #include "desktop/shell/import/import_dlg.h"
 #include "desktop/shell/main_frame.h"
+#include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/settings/prj_settings_dlg.h"
 #include "desktop/shell/settings/prj_wiz.h"
@@ -26,6 +27,8 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QMenu>
+#include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -161,6 +164,56 @@ TEST_F(AccessibilityTest, EveryControlOfTheDialogsAndWizardsHasAName) {
     for (const auto& [name, make] : dialogs) {
         std::unique_ptr<QWidget> dialog(make());
         EXPECT_EQ(Listed(UnnamedControls(dialog.get())), "") << name;
+    }
+}
+
+// A screen reader opens the menus of the ribbon's menu buttons as a click does, and its request
+// comes back while the menu shows (a menu that held it would time the reader out).
+TEST_F(AccessibilityTest, TheRibbonsMenusOpenThroughTheAccessibilityInterface) {
+    OpenProject("http://127.0.0.1:9/"); // "Start Download" needs a project
+    CVQMainFrame& frame = Frame();
+    frame.show();
+    QApplication::processEvents();
+    CVQRibbonBar* ribbon = frame.Ribbon();
+    ASSERT_NE(ribbon, nullptr);
+    CVQMenuButton* start = nullptr;
+    for (CVQMenuButton* button : ribbon->findChildren<CVQMenuButton*>())
+        if (button->defaultAction() == Commands().Action(VQCommand::kStart))
+            start = button;
+    ASSERT_NE(start, nullptr);
+    const struct {
+        const char* name;
+        CVQMenuButton* button;
+        QAccessible::Role role;
+        QStringList actions;
+    } cases[] = {
+        {"Main Button",
+         ribbon->MainButton(),
+         QAccessible::ButtonMenu,
+         {QAccessibleActionInterface::showMenuAction()}},
+        {"Start Download",
+         start,
+         QAccessible::ButtonDropDown,
+         {QAccessibleActionInterface::showMenuAction(), QAccessibleActionInterface::pressAction()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->role(), c.role);
+        EXPECT_FALSE(button->text(QAccessible::Name).isEmpty());
+        EXPECT_TRUE(button->state().hasPopup);
+        QAccessibleActionInterface* actions = button->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        for (const QString& action : c.actions)
+            EXPECT_TRUE(actions->actionNames().contains(action)) << action.toStdString();
+        QMenu* menu = c.button->ButtonMenu();
+        ASSERT_NE(menu, nullptr);
+        actions->doAction(QAccessibleActionInterface::showMenuAction());
+        EXPECT_TRUE(menu->isVisible()) << "the request returned with the menu open";
+        EXPECT_TRUE(button->state().pressed);
+        menu->hide();
+        EXPECT_FALSE(c.button->isDown());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/project_host.h"
+#include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/ribbon/ribbon_field.h"
 #include "desktop/shell/ribbon/ribbon_page.h"
 #include "desktop/shell/ribbon/ribbon_panel.h"
@@ -106,7 +107,9 @@ int RibbonLabel(VQCommand command) {
 // A large button of the ribbon: the command's action (enabled, checked and run as everywhere)
 // under the ribbon's own label. The action's text changes ("Restore Browser") are followed.
 QToolButton* CommandButton(VQCommand command, QAction* action, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    // "Start Download" has the download types' menu beside it.
+    QToolButton* button =
+        command == VQCommand::kStart ? new CVQMenuButton(parent) : new QToolButton(parent);
     button->setDefaultAction(action);
     if (const int label = RibbonLabel(command)) {
         const auto relabel = [button, action, command, label] {
@@ -125,7 +128,7 @@ QToolButton* CommandButton(VQCommand command, QAction* action, QWidget* parent) 
 CVQRibbonBar::CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp& app,
                            QWidget* parent)
     : QWidget(parent), m_commands(commands), m_host(host), m_app(app),
-      m_mainButton(new QToolButton(this)), m_tabs(new QTabBar(this)),
+      m_mainButton(new CVQMenuButton(this)), m_tabs(new QTabBar(this)),
       m_pages(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("Ribbon"));
     BuildMainMenu();
@@ -151,7 +154,7 @@ CVQRibbonBar::CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp
     top->addWidget(m_tabs);
     top->addStretch();
     top->addWidget(vq::ThemeButton(m_commands, this));
-    auto* language = new QToolButton(this); // the caption bar's "Language" menu
+    auto* language = new CVQMenuButton(this); // the caption bar's "Language" menu
     language->setDefaultAction(m_commands.Action(VQCommand::kLanguage));
     language->setPopupMode(QToolButton::InstantPopup);
     language->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);

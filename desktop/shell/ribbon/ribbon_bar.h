@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desktop/shell/command_table.h"
+#include "desktop/shell/ribbon/menu_button.h"
 
 #include <QWidget>
 #include <vector>
@@ -34,7 +35,7 @@ public:
     // The least width at which every category shows its captions in full.
     int NeededWidth() const;
     QTabBar* Categories() const { return m_tabs; }
-    QToolButton* MainButton() const { return m_mainButton; }
+    CVQMenuButton* MainButton() const { return m_mainButton; }
     const std::vector<CVQRibbonField*>& Fields() const { return m_fields; }
     QSlider* SpeedSlider() const { return m_speed; }
 
@@ -49,7 +50,7 @@ private:
     CVQCommandSet& m_commands;
     CVQProjectHost& m_host;
     CVQApp& m_app;
-    QToolButton* m_mainButton;
+    CVQMenuButton* m_mainButton;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
     QSlider* m_speed = nullptr;
