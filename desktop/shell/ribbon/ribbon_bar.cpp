@@ -7,6 +7,7 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/project_host.h"
+#include "desktop/shell/ribbon/key_tips.h"
 #include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/ribbon/ribbon_field.h"
 #include "desktop/shell/ribbon/ribbon_page.h"
@@ -153,19 +154,22 @@ CVQRibbonBar::CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp
     top->addWidget(m_mainButton);
     top->addWidget(m_tabs);
     top->addStretch();
-    top->addWidget(vq::ThemeButton(m_commands, this));
+    CVQMenuButton* theme = vq::ThemeButton(m_commands, this);
+    top->addWidget(theme);
     auto* language = new CVQMenuButton(this); // the caption bar's "Language" menu
     language->setDefaultAction(m_commands.Action(VQCommand::kLanguage));
     language->setPopupMode(QToolButton::InstantPopup);
     language->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     language->setAutoRaise(true);
     top->addWidget(language);
+    m_captionButtons = {theme, language};
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     layout->addLayout(top);
     layout->addWidget(m_pages);
     ProjectChanged();
+    m_keyTips = new CVQKeyTips(*this);
 }
 
 void CVQRibbonBar::BuildMainMenu() {
@@ -308,6 +312,16 @@ void CVQRibbonBar::ProjectChanged() {
 
 void CVQRibbonBar::SetMinimized(bool minimized) {
     m_pages->setVisible(!minimized);
+}
+
+QWidget* CVQRibbonBar::CurrentPage() const {
+    return m_pages->currentWidget();
+}
+
+void CVQRibbonBar::ShowCategory(int index) {
+    m_tabs->setCurrentIndex(index);
+    if (IsMinimized())
+        m_pages->show();
 }
 
 bool CVQRibbonBar::IsMinimized() const {

@@ -74,7 +74,7 @@ QMenu* ThemeMenu(CVQCommandSet& commands, QWidget* parent) {
     return menu;
 }
 
-QToolButton* ThemeButton(CVQCommandSet& commands, QWidget* parent) {
+CVQMenuButton* ThemeButton(CVQCommandSet& commands, QWidget* parent) {
     auto* button = new CVQMenuButton(parent);
     button->setObjectName(QStringLiteral("ThemeButton"));
     button->setText(UiText(IDS_THEME_SELECT));

@@ -1,0 +1,121 @@
+// The ribbon without a mouse: key tips shown by Alt or F10, a category chosen by its letter, a
+// command run by its own, Escape back, and Alt with a letter of the first row at once.
+#include "desktop/shell/main_frame.h"
+#include "desktop/shell/ribbon/key_tips.h"
+#include "desktop/shell/ribbon/menu_button.h"
+#include "desktop/shell/ribbon/ribbon_bar.h"
+#include "tests/shell/window_fixture.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenu>
+#include <QSet>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using VQRow = CVQKeyTips::VQRow;
+
+class RibbonKeysTest : public CVQWindowFixture {
+protected:
+    CVQRibbonBar& Ribbon() {
+        if (!app) {
+            Start().show();
+            QApplication::processEvents();
+        }
+        return *Frame().Ribbon();
+    }
+    CVQKeyTips& Tips() { return Ribbon().KeyTips(); }
+    void Type(const char* letters) { QTest::keyClicks(&Frame(), QString::fromLatin1(letters)); }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&Frame(), key, modifiers);
+    }
+    // The letters shown are each shown once, and as many as the tips.
+    void ExpectDistinctLettersShown() {
+        const QStringList letters = Tips().Letters();
+        EXPECT_EQ(QSet<QString>(letters.begin(), letters.end()).size(), letters.size())
+            << letters.join(QLatin1Char(' ')).toStdString();
+        int shown = 0;
+        for (QLabel* label : Frame().findChildren<QLabel*>(QStringLiteral("KeyTip")))
+            shown += label->isVisible() ? 1 : 0;
+        EXPECT_EQ(shown, letters.size());
+    }
+    QToolButton* ButtonOf(VQCommand command) {
+        for (QToolButton* button : Ribbon().findChildren<QToolButton*>())
+            if (button->defaultAction() == Commands().Action(command))
+                return button;
+        ADD_FAILURE() << "no ribbon button";
+        return nullptr;
+    }
+};
+
+TEST_F(RibbonKeysTest, AltShowsTheCategoriesLettersAndEscapeStepsBack) {
+    CVQRibbonBar& ribbon = Ribbon();
+    Press(Qt::Key_Alt);
+    ASSERT_EQ(Tips().Row(), VQRow::kCategories);
+    EXPECT_EQ(Tips().LetterOf(ribbon.MainButton()), "F");
+    for (const char* letter : {"H", "A", "D"})
+        EXPECT_TRUE(Tips().Letters().contains(QLatin1String(letter))) << letter;
+    ExpectDistinctLettersShown();
+
+    Type("a");
+    EXPECT_EQ(ribbon.Categories()->currentIndex(), 1) << "Advanced";
+    ASSERT_EQ(Tips().Row(), VQRow::kCommands);
+    ExpectDistinctLettersShown();
+    for (QToolButton* button : ribbon.CurrentPage()->findChildren<QToolButton*>())
+        EXPECT_FALSE(Tips().LetterOf(button).isEmpty()) << button->text().toStdString();
+
+    // A letter no tip has changes nothing.
+    QString unused;
+    for (QChar letter = QLatin1Char('Z'); unused.isEmpty() && letter >= QLatin1Char('A');
+         letter = QChar(letter.unicode() - 1))
+        if (!Tips().Letters().contains(QString(letter)))
+            unused = letter;
+    QTest::keyClicks(&Frame(), unused.toLower());
+    EXPECT_EQ(Tips().Row(), VQRow::kCommands);
+    EXPECT_EQ(ribbon.Categories()->currentIndex(), 1);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Tips().Row(), VQRow::kCategories);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Tips().Row(), VQRow::kNone);
+    EXPECT_TRUE(Frame().findChildren<QLabel*>(QStringLiteral("KeyTip")).isEmpty());
+
+    // F10 does as Alt, and a second press hides the letters again.
+    Press(Qt::Key_F10);
+    EXPECT_EQ(Tips().Row(), VQRow::kCategories);
+    Press(Qt::Key_F10);
+    EXPECT_EQ(Tips().Row(), VQRow::kNone);
+}
+
+TEST_F(RibbonKeysTest, ACommandsLetterRunsIt) {
+    QDockWidget* log = (Ribbon(), Frame().Pane(CVQMainFrame::VQPane::kLog));
+    ASSERT_FALSE(log->isHidden());
+    Press(Qt::Key_F10);
+    Type("a");
+    const QString letter = Tips().LetterOf(ButtonOf(VQCommand::kPaneLog));
+    ASSERT_FALSE(letter.isEmpty());
+    QTest::keyClicks(&Frame(), letter.toLower());
+    EXPECT_TRUE(log->isHidden()) << "\"Log File\" ran";
+    EXPECT_EQ(Tips().Row(), VQRow::kNone);
+}
+
+TEST_F(RibbonKeysTest, AltWithALetterOfTheFirstRowActsAtOnce) {
+    CVQRibbonBar& ribbon = Ribbon();
+    Press(Qt::Key_D, Qt::AltModifier);
+    EXPECT_EQ(ribbon.Categories()->currentIndex(), 2) << "Download";
+    EXPECT_EQ(Tips().Row(), VQRow::kNone);
+    Press(Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(ribbon.Categories()->currentIndex(), 0) << "Home";
+
+    Press(Qt::Key_F, Qt::AltModifier);
+    QMenu* menu = ribbon.MainButton()->ButtonMenu();
+    EXPECT_TRUE(menu->isVisible()) << "the application button's menu";
+    EXPECT_EQ(Tips().Row(), VQRow::kNone) << "the Alt of Alt+F shows no letters";
+    menu->hide();
+}
+
+} // namespace
