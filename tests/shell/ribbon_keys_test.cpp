@@ -1,13 +1,20 @@
 // The ribbon without a mouse: key tips shown by Alt or F10, a category chosen by its letter, a
 // command run by its own, Escape back, and Alt with a letter of the first row at once.
+#include "desktop/project/doc.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/ribbon/key_tips.h"
 #include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
+#include "desktop/shell/settings/prj_wiz.h"
 #include "tests/shell/window_fixture.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/qt_wait.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QSet>
@@ -116,6 +123,68 @@ TEST_F(RibbonKeysTest, AltWithALetterOfTheFirstRowActsAtOnce) {
     EXPECT_TRUE(menu->isVisible()) << "the application button's menu";
     EXPECT_EQ(Tips().Row(), VQRow::kNone) << "the Alt of Alt+F shows no letters";
     menu->hide();
+}
+
+// Whether a file under folder holds text.
+bool SomeFileHolds(const std::string& folder, const QByteArray& text) {
+    QDirIterator files(QString::fromStdString(folder), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
+            return true;
+    }
+    return false;
+}
+
+// A first project made and downloaded with the keyboard alone: "New Project" by its key tips,
+// the wizard's pages by typing and Enter, "Start Download" by its key tips.
+TEST_F(RibbonKeysTest, ANewProjectIsMadeAndDownloadedWithTheKeyboardAlone) {
+    CVQTestHttpServer server;
+    server.Content("/", "<p>reached by keys</p>", "text/html");
+    ASSERT_TRUE(server.Start());
+    Ribbon();
+    app->Options().wizards = 1;
+    app->Options().projectWizardStartDownload = 0;
+    app->Options().lastFilesDir = dir.File("downloads"); // saved there without a question
+    CVQModalAnswerer answerer;
+    answerer.Handle([&](QWidget* modal) {
+        auto* wizard = qobject_cast<CVQPrjWiz*>(modal);
+        ASSERT_NE(wizard, nullptr);
+        // Each page has its first field focused and Enter for "Next >", then "Finish".
+        auto type = [wizard](const QString& text) {
+            QWidget* field = wizard->focusWidget() ? wizard->focusWidget() : wizard;
+            QTest::keyClicks(field, text);
+            QTest::keyClick(wizard->focusWidget() ? wizard->focusWidget() : wizard, Qt::Key_Return);
+        };
+        const std::pair<VQWizPage, QString> pages[] = {
+            {VQWizPage::kWelcome, {}},
+            {VQWizPage::kTitle, QStringLiteral("Keys")},
+            {VQWizPage::kAddressMethod, {}},
+            {VQWizPage::kUrl, QString::fromStdString(server.Url("/"))},
+            {VQWizPage::kAuthentication, {}},
+            {VQWizPage::kDirectory, {}},
+            {VQWizPage::kOptions, {}},
+            {VQWizPage::kFinish, {}},
+        };
+        for (const auto& [page, text] : pages) {
+            ASSERT_EQ(wizard->Page(), page);
+            type(text);
+        }
+    });
+    Press(Qt::Key_F10);
+    Type("h");
+    QTest::keyClicks(&Frame(), Tips().LetterOf(ButtonOf(VQCommand::kNew)).toLower());
+    ASSERT_TRUE(answerer.AllAnswered()) << "the wizard came and went";
+    CVQDoc* doc = Frame().Host().Doc();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->Settings()->startUrl.front(), server.Url("/"));
+
+    Press(Qt::Key_Alt);
+    Type("h");
+    QTest::keyClicks(&Frame(), Tips().LetterOf(ButtonOf(VQCommand::kStart)).toLower());
+    ASSERT_TRUE(WaitUntil([&] { return Frame().Host().DownloadRuns(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !Frame().Host().DownloadRuns(); }));
+    EXPECT_TRUE(SomeFileHolds(doc->Settings()->projectDir, "reached by keys"));
 }
 
 } // namespace
