@@ -10,6 +10,9 @@
 #include "desktop/shell/download_info/downld_info.h"
 #include "desktop/shell/language/language_list_widget.h"
 #include "desktop/shell/language/language_menu.h"
+#include "desktop/shell/ribbon/key_tips.h"
+#include "desktop/shell/ribbon/menu_button.h"
+#include "desktop/shell/ribbon/ribbon_bar.h"
 #include "platform/registry.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/modal_answerer.h"
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QWizard>
 #include <filesystem>
 #include <fstream>
@@ -189,6 +193,15 @@ TEST_F(LanguageWindowTest, GermanFromTheOptionsDialogAndInDialogsOpenedAfterward
     EXPECT_GT(germanTexts, 0);
     EXPECT_EQ(Commands().Action(VQCommand::kLanguage)->text(),
               QString::fromStdString(*german.Text(IDS_LNG_MENU)));
+
+    // The ribbon's key tips take the German letters.
+    frame.show();
+    QTest::keyClick(&frame, Qt::Key_Alt);
+    CVQKeyTips& tips = frame.Ribbon()->KeyTips();
+    EXPECT_EQ(tips.LetterOf(frame.Ribbon()->MainButton()).toStdString(),
+              *german.Text(IDS_KEYTIP_MAIN_BUTTON));
+    EXPECT_TRUE(tips.Letters().contains(QString::fromStdString(*german.Text(IDS_KEYTIP_HOME))));
+    QTest::keyClick(&frame, Qt::Key_Escape);
 
     // A dialog opened afterwards is made in German.
     answerer.Handle([&german](QWidget* modal) {

@@ -45,11 +45,16 @@ QStringList Candidates(const QString& name) {
     return candidates;
 }
 
-// Each tip without a letter takes the first of its name's letters that no other tip has.
+// Each tip without a letter takes the first of its name's letters that no other tip has. A given
+// letter that an earlier tip has already (a translation may give two alike) is chosen anew.
 template <typename Tips> void AssignLetters(Tips& tips) {
     QSet<QString> taken;
-    for (const auto& tip : tips)
-        taken.insert(tip.letter);
+    for (auto& tip : tips) {
+        if (taken.contains(tip.letter))
+            tip.letter.clear();
+        if (!tip.letter.isEmpty())
+            taken.insert(tip.letter);
+    }
     for (auto& tip : tips) {
         if (!tip.letter.isEmpty())
             continue;
@@ -70,6 +75,13 @@ QString NameOf(QWidget* widget) {
         return box->text();
     QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
     return control ? control->text(QAccessible::Name) : QString();
+}
+
+// The letter the string table gives; none when a language file gives more than one character,
+// so that the name's first free letter serves.
+QString TableLetter(int id) {
+    const QString letter = vq::UiText(id).trimmed().toUpper();
+    return letter.size() == 1 && letter.at(0).isLetterOrNumber() ? letter : QString();
 }
 
 QRect AreaOf(const QWidget* widget, const QWidget* window) {
@@ -229,7 +241,7 @@ std::vector<CVQKeyTips::CVQKeyTip> CVQKeyTips::CategoryTips() const {
     std::vector<CVQKeyTip> tips;
     CVQMenuButton* main = m_ribbon.MainButton();
     tips.push_back(Tip(main->text(), main, AreaOf(main, window), [main] { main->PopUpMenu(); }));
-    tips.back().letter = vq::UiText(IDS_KEYTIP_MAIN_BUTTON).toUpper();
+    tips.back().letter = TableLetter(IDS_KEYTIP_MAIN_BUTTON);
     const int letters[] = {IDS_KEYTIP_HOME, IDS_KEYTIP_ADVANCED, IDS_KEYTIP_DOWNLOAD};
     QTabBar* tabs = m_ribbon.Categories();
     CVQRibbonBar* ribbon = &m_ribbon;
@@ -238,7 +250,7 @@ std::vector<CVQKeyTips::CVQKeyTip> CVQKeyTips::CategoryTips() const {
         tips.push_back(Tip(tabs->tabText(i), tabs, tab, [ribbon, i] { ribbon->ShowCategory(i); }));
         tips.back().opensRow = true;
         if (i < static_cast<int>(std::size(letters)))
-            tips.back().letter = vq::UiText(letters[i]).toUpper();
+            tips.back().letter = TableLetter(letters[i]);
     }
     for (CVQMenuButton* button : m_ribbon.CaptionButtons())
         tips.push_back(
@@ -258,9 +270,8 @@ std::vector<CVQKeyTips::CVQKeyTip> CVQKeyTips::CommandTips() const {
         if (auto* menuButton = qobject_cast<CVQMenuButton*>(widget)) {
             tips.push_back(
                 Tip(NameOf(widget), widget, area, [menuButton] { menuButton->click(); }));
-            // The menu beside the command has a letter of its own, at the button's edge.
-            const QRect edge(area.right() - area.width() / 4, area.top(), area.width() / 4,
-                             area.height());
+            // The menu beside the command has a letter of its own, on the button's right edge.
+            const QRect edge(area.right() - 6, area.top(), 12, area.height());
             tips.push_back(Tip(vq::UiText(IDS_MENU_START_TYPES), widget, edge,
                                [menuButton] { menuButton->PopUpMenu(); }));
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -277,9 +288,12 @@ std::vector<CVQKeyTips::CVQKeyTip> CVQKeyTips::CommandTips() const {
     }
     for (CVQKeyTip& tip : tips) {
         const auto* button = qobject_cast<const QToolButton*>(tip.target);
-        tip.place = button && button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon
-                        ? VQPlace::kFoot
-                        : VQPlace::kLeft;
+        if (button && button->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+            tip.place = VQPlace::kFoot;
+        else if (button && button->icon().isNull())
+            tip.place = VQPlace::kLeftEdge; // no picture to stand on: half beside the caption
+        else
+            tip.place = VQPlace::kLeft;
     }
     AssignLetters(tips);
     return tips;
@@ -316,6 +330,8 @@ void CVQKeyTips::Place() {
             at.setY(area.bottom() - size.height() - 1);
         if (tip.place == VQPlace::kLeft)
             at = {area.left() + 1, area.center().y() - size.height() / 2};
+        if (tip.place == VQPlace::kLeftEdge)
+            at = {area.left() - size.width() / 2, area.center().y() - size.height() / 2};
         at.setX(std::clamp(at.x(), 0, std::max(0, window->width() - size.width())));
         at.setY(std::clamp(at.y(), 0, std::max(0, window->height() - size.height())));
         tip.label->move(at);

@@ -35,9 +35,10 @@ protected:
 
 private:
     // Where a letter stands on its target: straddling the lower edge of a category or menu,
-    // inside the foot of a large button, over the left end of a small control so that it hides
-    // no caption.
-    enum class VQPlace { kUnder, kFoot, kLeft };
+    // inside the foot of a large button, over the left end of a small control (its picture or
+    // its field's border) or on the left edge of a small button without a picture, so that it
+    // hides no caption.
+    enum class VQPlace { kUnder, kFoot, kLeft, kLeftEdge };
 
     struct CVQKeyTip {
         QString name; // what the letter is chosen from ("&" marks the first choice)
