@@ -56,6 +56,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -287,6 +288,11 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
     add(bar->addMenu(vq::UiText(IDS_MENU_HELP)),
         {VQCommand::kHelpTopics, VQCommand::kTip, sep, VQCommand::kSupport, VQCommand::kWebSite,
          VQCommand::kCheckVersion, sep, VQCommand::kAbout});
+    // F10 opens the first menu, as the ribbon's F10 leads to its application button; it goes with
+    // the menu bar when the ribbon takes its place.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar);
+    connect(f10, &QShortcut::activated, bar,
+            [bar, file] { bar->setActiveAction(file->menuAction()); });
     return bar;
 }
 

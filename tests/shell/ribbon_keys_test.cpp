@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSet>
 #include <QTabBar>
 #include <QTest>
@@ -123,6 +124,20 @@ TEST_F(RibbonKeysTest, AltWithALetterOfTheFirstRowActsAtOnce) {
     EXPECT_TRUE(menu->isVisible()) << "the application button's menu";
     EXPECT_EQ(Tips().Row(), VQRow::kNone) << "the Alt of Alt+F shows no letters";
     menu->hide();
+}
+
+// With menus in place of the ribbon, F10 opens the first menu.
+TEST_F(RibbonKeysTest, F10OpensTheFirstMenuOfTheMenuBar) {
+    Ribbon();
+    Frame().UseRibbon(false);
+    QApplication::processEvents(); // the menu bar shows, and the ribbon goes
+    Frame().activateWindow();      // a shortcut of the window's takes the keys of the active one
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    Press(Qt::Key_F10);
+    QMenu* file = Frame().menuBar()->actions().at(0)->menu();
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->isVisible());
+    file->hide();
 }
 
 // Whether a file under folder holds text.
