@@ -38,7 +38,8 @@ namespace {
 const QString kMark = QStringLiteral("\u00dc\u00b7");
 
 // Each text the window shows, by where it is shown: actions (menus, toolbars, ribbon), labels,
-// buttons, group titles, tabs, dock and window titles, the status bar.
+// buttons, group titles, tabs, dock and window titles, the status bar, and the names screen
+// readers say.
 using CVQShownTexts = std::map<std::pair<const QObject*, QString>, QString>;
 
 bool HasLetters(const QString& text) {
@@ -58,6 +59,11 @@ CVQShownTexts ShownTexts(QMainWindow& window) {
             continue; // the languages' own names
         if (w->isWindow() || qobject_cast<QDockWidget*>(w))
             note(w, "title", w->windowTitle());
+        // Qt names the buttons it adds to tab bars and dock titles in its own language.
+        const bool qtsOwn = w->objectName().startsWith(QLatin1String("qt_")) ||
+                            qobject_cast<QTabBar*>(w->parentWidget());
+        if (!qtsOwn)
+            note(w, "accessible name", w->accessibleName());
         if (auto* label = qobject_cast<QLabel*>(w))
             note(w, "label", label->text());
         if (auto* button = qobject_cast<QAbstractButton*>(w))
