@@ -13,6 +13,7 @@
 #include "desktop/project/text_format.h"
 #include "desktop/resources/data_folder.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
@@ -55,6 +56,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -162,6 +164,7 @@ CVQMainFrame::~CVQMainFrame() {
 void CVQMainFrame::CreateMainView() {
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
+    vq::NameControl(m_tabs, vq::UiText(IDS_MAIN_VIEW));
     m_browser = new CVQBrowserView(*m_commands, m_app.BrowserFactory(), m_tabs);
     m_browser->SetHistory(vq::ToQStringList(m_app.Options().browserUrlList));
     m_browser->SetRemembersHistory(m_app.Options().remBrowserUrl);
@@ -288,6 +291,11 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
     add(bar->addMenu(vq::UiText(IDS_MENU_HELP)),
         {VQCommand::kHelpTopics, VQCommand::kTip, sep, VQCommand::kSupport, VQCommand::kWebSite,
          VQCommand::kCheckVersion, sep, VQCommand::kAbout});
+    // F10 opens the first menu, as the ribbon's F10 leads to its application button; it goes with
+    // the menu bar when the ribbon takes its place.
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), bar);
+    connect(f10, &QShortcut::activated, bar,
+            [bar, file] { bar->setActiveAction(file->menuAction()); });
     return bar;
 }
 
@@ -304,6 +312,7 @@ const std::vector<VQCommand>& CVQMainFrame::MainToolBarCommands() {
 void CVQMainFrame::BuildMainToolBar() {
     m_mainToolBar = new QToolBar(vq::UiText(IDS_TOOLBAR_MAIN), this);
     m_mainToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    vq::NameOverflowButton(m_mainToolBar);
     for (VQCommand command : MainToolBarCommands()) {
         if (command == VQCommand::kCount)
             m_mainToolBar->addSeparator();

@@ -10,6 +10,9 @@
 #include "desktop/shell/download_info/downld_info.h"
 #include "desktop/shell/language/language_list_widget.h"
 #include "desktop/shell/language/language_menu.h"
+#include "desktop/shell/ribbon/key_tips.h"
+#include "desktop/shell/ribbon/menu_button.h"
+#include "desktop/shell/ribbon/ribbon_bar.h"
 #include "platform/registry.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/modal_answerer.h"
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QWizard>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +38,8 @@ namespace {
 const QString kMark = QStringLiteral("\u00dc\u00b7");
 
 // Each text the window shows, by where it is shown: actions (menus, toolbars, ribbon), labels,
-// buttons, group titles, tabs, dock and window titles, the status bar.
+// buttons, group titles, tabs, dock and window titles, the status bar, and the names screen
+// readers say.
 using CVQShownTexts = std::map<std::pair<const QObject*, QString>, QString>;
 
 bool HasLetters(const QString& text) {
@@ -54,6 +59,11 @@ CVQShownTexts ShownTexts(QMainWindow& window) {
             continue; // the languages' own names
         if (w->isWindow() || qobject_cast<QDockWidget*>(w))
             note(w, "title", w->windowTitle());
+        // Qt names the buttons it adds to tab bars and dock titles in its own language.
+        const bool qtsOwn = w->objectName().startsWith(QLatin1String("qt_")) ||
+                            qobject_cast<QTabBar*>(w->parentWidget());
+        if (!qtsOwn)
+            note(w, "accessible name", w->accessibleName());
         if (auto* label = qobject_cast<QLabel*>(w))
             note(w, "label", label->text());
         if (auto* button = qobject_cast<QAbstractButton*>(w))
@@ -189,6 +199,15 @@ TEST_F(LanguageWindowTest, GermanFromTheOptionsDialogAndInDialogsOpenedAfterward
     EXPECT_GT(germanTexts, 0);
     EXPECT_EQ(Commands().Action(VQCommand::kLanguage)->text(),
               QString::fromStdString(*german.Text(IDS_LNG_MENU)));
+
+    // The ribbon's key tips take the German letters.
+    frame.show();
+    QTest::keyClick(&frame, Qt::Key_Alt);
+    CVQKeyTips& tips = frame.Ribbon()->KeyTips();
+    EXPECT_EQ(tips.LetterOf(frame.Ribbon()->MainButton()).toStdString(),
+              *german.Text(IDS_KEYTIP_MAIN_BUTTON));
+    EXPECT_TRUE(tips.Letters().contains(QString::fromStdString(*german.Text(IDS_KEYTIP_HOME))));
+    QTest::keyClick(&frame, Qt::Key_Escape);
 
     // A dialog opened afterwards is made in German.
     answerer.Handle([&german](QWidget* modal) {

@@ -2,6 +2,7 @@
 #include "desktop/shell/browser/browser_view.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/panes/placeholder_pane.h"
 #include "desktop/shell/ui_text.h"
@@ -20,6 +21,8 @@ CVQBrowserView::CVQBrowserView(CVQCommandSet& commands, const CVQBrowserFactory&
     m_address->setEditable(true);
     m_address->setInsertPolicy(QComboBox::NoInsert);
     m_address->setToolTip(vq::UiText(IDS_ADDRESS_BAR));
+    vq::NameControl(m_address, vq::UiText(IDS_ADDRESS_BAR));
+    vq::NameOverflowButton(m_toolBar);
     m_address->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_address->setMinimumContentsLength(30);
     connect(m_address->lineEdit(), &QLineEdit::returnPressed, this,

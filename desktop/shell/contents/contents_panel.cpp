@@ -6,6 +6,7 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/file_classifier.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_pictures.h"
@@ -61,6 +62,7 @@ CVQContentsPanel::CVQContentsPanel(CVQMainFrame& frame, CVQApp& app, QWidget* pa
     m_tree->setDefaultDropAction(Qt::MoveAction);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->setExpandsOnDoubleClick(false);
+    vq::NameControl(m_tree, vq::UiText(IDS_PANE_CONTENTS));
     BuildToolBar();
     BuildContextMenu();
 
@@ -114,6 +116,7 @@ bool CVQContentsPanel::eventFilter(QObject* object, QEvent* event) {
 void CVQContentsPanel::BuildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setIconSize(QSize(16, 16));
+    vq::NameOverflowButton(bar);
     auto add = [this, bar](int textId, const QIcon& icon, auto slot) {
         QAction* action = bar->addAction(icon, vq::UiText(textId), this, slot);
         action->setData(textId);

@@ -4,6 +4,7 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QCheckBox>
@@ -43,6 +44,7 @@ CVQNodePropertiesDlg::CVQNodePropertiesDlg(CVQDoc& doc, std::vector<std::uint32_
     auto* form = new QFormLayout(page);
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     tabs->addTab(page, vq::UiText(IDS_PROP_GENERAL));
+    vq::NameControl(tabs, vq::UiText(IDS_PROP_GENERAL));
     bool root = false;
     {
         std::lock_guard lock(doc.TreeLock());

@@ -29,17 +29,6 @@ QLabel* Text(int id, QWidget* parent) {
     return label;
 }
 
-// An address field with its port beside it.
-QWidget* AddressAndPort(QLineEdit* address, QSpinBox* port, QWidget* parent) {
-    auto* row = new QWidget(parent);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(address, 1);
-    layout->addWidget(new QLabel(vq::UiText(IDS_OPT_PORT), row));
-    layout->addWidget(port);
-    return row;
-}
-
 } // namespace
 
 CVQConnectionWizard::CVQConnectionWizard(const CVQProgramOptions& options, CVQRas& ras,
@@ -119,9 +108,9 @@ QWizardPage* CVQConnectionWizard::ProxyPage() {
     m_proxyPassword = vq::TextField(o.proxyPassword, page, true);
     auto* servers = new QFormLayout;
     servers->addRow(vq::UiText(IDS_OPT_HTTP_PROXY),
-                    AddressAndPort(m_proxyAddress, m_proxyPort, page));
+                    vq::AddressAndPort(m_proxyAddress, m_proxyPort, IDS_OPT_HTTP_PROXY, page));
     servers->addRow(vq::UiText(IDS_OPT_FTP_PROXY),
-                    AddressAndPort(m_ftpProxyAddress, m_ftpProxyPort, page));
+                    vq::AddressAndPort(m_ftpProxyAddress, m_ftpProxyPort, IDS_OPT_FTP_PROXY, page));
     auto* authentication = new QGroupBox(vq::UiText(IDS_OPT_AUTHENTICATION), page);
     auto* login = new QFormLayout(authentication);
     login->addRow(vq::UiText(IDS_OPT_USER_ID), m_proxyUser);

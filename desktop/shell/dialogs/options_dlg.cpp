@@ -3,6 +3,7 @@
 
 #include "desktop/net/ras.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/language/language_list_widget.h"
@@ -75,6 +76,7 @@ CVQOptionsDlg::CVQOptionsDlg(const CVQProgramOptions& options, CVQRas& ras, QWid
     for (int id : titles)
         m_pageList->addItem(vq::UiText(id));
     m_pageList->setFixedWidth(m_pageList->sizeHintForColumn(0) + 24);
+    vq::NameControl(m_pageList, vq::UiText(IDS_PAGES));
     m_pages->addWidget(GeneralPage());
     m_pages->addWidget(ConnectionPage());
     m_pages->addWidget(LanguagePage());
@@ -130,6 +132,10 @@ QWidget* CVQOptionsDlg::GeneralPage() {
     m_checkInterval->setCurrentIndex(std::clamp(o.checkInterval, 0, 2));
     for (QCheckBox* box : {m_autoSaveTime, m_useTemplate, m_checkUpdates})
         connect(box, &QCheckBox::toggled, this, &CVQOptionsDlg::UpdateEnabled);
+    // Each box switches the field beside it, and names it.
+    vq::NameControl(m_autoSaveValue, m_autoSaveTime->text());
+    vq::NameControl(m_template, m_useTemplate->text());
+    vq::NameControl(m_checkInterval, m_checkUpdates->text());
     return Page(
         {Group(IDS_OPT_CONVENIENCE,
                {m_autoLoad, m_autoSave,
@@ -182,12 +188,11 @@ QWidget* CVQOptionsDlg::ConnectionPage() {
     m_proxyPassword = vq::TextField(o.proxyPassword, this, true);
     auto* servers = new QWidget(this);
     auto* serverForm = new QFormLayout(servers);
-    serverForm->addRow(
-        vq::UiText(IDS_OPT_HTTP_PROXY),
-        Line({m_proxyAddress, new QLabel(vq::UiText(IDS_OPT_PORT)), m_proxyPort}, this));
+    serverForm->addRow(vq::UiText(IDS_OPT_HTTP_PROXY),
+                       vq::AddressAndPort(m_proxyAddress, m_proxyPort, IDS_OPT_HTTP_PROXY, this));
     serverForm->addRow(
         vq::UiText(IDS_OPT_FTP_PROXY),
-        Line({m_ftpProxyAddress, new QLabel(vq::UiText(IDS_OPT_PORT)), m_ftpProxyPort}, this));
+        vq::AddressAndPort(m_ftpProxyAddress, m_ftpProxyPort, IDS_OPT_FTP_PROXY, this));
     auto* authentication = new QGroupBox(vq::UiText(IDS_OPT_AUTHENTICATION), this);
     auto* authForm = new QFormLayout(authentication);
     authForm->addRow(vq::UiText(IDS_OPT_USER_ID), m_proxyUser);
@@ -195,6 +200,7 @@ QWidget* CVQOptionsDlg::ConnectionPage() {
     QWidget* proxyPage = Page({m_useProxy, servers, authentication}, this);
 
     m_connectionTabs = new QTabWidget(this);
+    vq::NameControl(m_connectionTabs, vq::UiText(IDS_OPT_PAGE_CONNECTION));
     m_connectionTabs->addTab(kindPage, vq::UiText(IDS_OPT_PAGE_CONNECTION));
     m_connectionTabs->addTab(proxyPage, vq::UiText(IDS_OPT_PROXY_SERVER));
     return m_connectionTabs;

@@ -2,6 +2,7 @@
 #include "desktop/shell/dialogs/project_properties_dlg.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/ui_text.h"
 
@@ -28,6 +29,8 @@ CVQProjectPropertiesDlg::CVQProjectPropertiesDlg(const QString& title, const QSt
         row->addWidget(m_file, 1);
         row->addWidget(browse);
         form->addRow(vq::UiText(IDS_PROPERTIES_FILE), row);
+        vq::NameControl(m_file,
+                        vq::UiText(IDS_PROPERTIES_FILE)); // the row, not the field, has the label
     } else {
         m_file->hide();
     }

@@ -2,6 +2,7 @@
 #include "desktop/shell/dialogs/schedule_dlg.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/projects/schedule_timer.h"
@@ -43,9 +44,11 @@ CVQScheduleDlg::CVQScheduleDlg(const CVQSchedule& schedule, std::string& lastDir
     setWindowTitle(vq::UiText(IDS_SCHEDULE_TITLE));
 
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(vq::UiText(IDS_SCHEDULE_PROJECTS), this));
+    auto* caption = new QLabel(vq::UiText(IDS_SCHEDULE_PROJECTS), this);
+    left->addWidget(caption);
     auto* tools = new QToolBar(this);
     tools->setIconSize(QSize(16, 16));
+    vq::NameOverflowButton(tools);
     m_insert =
         tools->addAction(QIcon::fromTheme(QStringLiteral("list-add")),
                          vq::UiText(IDS_SCHEDULE_INSERT), this, &CVQScheduleDlg::InsertDialog);
@@ -59,6 +62,8 @@ CVQScheduleDlg::CVQScheduleDlg(const CVQSchedule& schedule, std::string& lastDir
     left->addWidget(tools);
     m_list = new QListWidget(this);
     m_list->setMinimumWidth(220);
+    caption->setBuddy(m_list);
+    vq::NameControl(m_list, caption->text()); // a list's name is not taken from its label
     left->addWidget(m_list, 1);
 
     auto* right = new QWidget(this);

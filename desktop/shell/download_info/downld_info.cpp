@@ -6,6 +6,7 @@
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/download_info/led_display.h"
 #include "desktop/shell/download_info/plot_ctrl.h"
 #include "desktop/shell/main_frame.h"
@@ -54,6 +55,7 @@ CVQDownldInfo::CVQDownldInfo(CVQMainFrame& frame, QWidget* parent)
     m_list->setHeaderLabels({vq::UiText(IDS_INFO_COL_FILE), vq::UiText(IDS_INFO_COL_SIZE),
                              vq::UiText(IDS_INFO_COL_STATUS)});
     m_list->setRootIsDecorated(false);
+    vq::NameControl(m_list, vq::UiText(IDS_TAB_DOWNLOAD_INFO));
     m_list->setUniformRowHeights(true);
     // "Size" as wide as ten X in the panel's font; "File Name" and "Status" share the rest, so
     // the columns follow the list's width whenever it changes.

@@ -5,6 +5,7 @@
 #include "desktop/project/file_types.h"
 #include "desktop/project/prj_settings.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/card_readers.h"
 #include "platform/device_folder.h"
@@ -38,6 +39,7 @@ QComboBox* ReduceFactorList(int scaleLevel, QWidget* parent) {
     for (int factor = 2; factor <= 5; ++factor)
         list->addItem(QString::number(factor), factor);
     list->setCurrentIndex(std::clamp(scaleLevel, 2, 5) - 2);
+    vq::NameControl(list, vq::UiText(IDS_EXPW_REDUCE)); // the box beside it says what it reduces
     return list;
 }
 

@@ -8,6 +8,7 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/file_types.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/export/export_choices.h"
 #include "desktop/shell/export/wizard_check.h"
@@ -222,6 +223,7 @@ QWidget* CVQExportWizard::KindPage() {
     connect(archive, &QRadioButton::toggled, m_archiveKind, &QComboBox::setEnabled);
     m_choices[static_cast<int>(ChoiceOf(m_settings.copyPrTo))]->setChecked(true);
     m_archiveKind->setEnabled(archive->isChecked());
+    vq::NameControl(m_archiveKind, archive->text());
 
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
@@ -244,6 +246,7 @@ QWidget* CVQExportWizard::KindPage() {
 QWidget* CVQExportWizard::DevicePage() {
     m_deviceFolder = vq::TextField({}, this);
     m_deviceFolder->setReadOnly(true);
+    vq::NameControl(m_deviceFolder, vq::UiText(IDS_EXPW_COPY_TO_DIR));
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     connect(browse, &QPushButton::clicked, this, &CVQExportWizard::BrowseDevice);
     m_freeCaption = new QLabel(this);
@@ -309,7 +312,7 @@ QWidget* CVQExportWizard::FolderPage() {
     QFont font = m_folderPrompt->font();
     font.setBold(true);
     m_folderPrompt->setFont(font);
-    m_folderCaption = new QLabel(this);
+    m_folderCaption = new QLabel(vq::UiText(IDS_EXPW_EXPORT_TO_DIR), this);
     m_folder = vq::TextField({}, this);
     m_folder->setObjectName(QStringLiteral("exportFolder"));
     auto* browse = new QPushButton(QStringLiteral("..."), this);
@@ -328,6 +331,7 @@ QWidget* CVQExportWizard::FolderPage() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(m_folderPrompt);
     auto* row = new QHBoxLayout;
+    m_folderCaption->setBuddy(m_folder); // its text, folder or archive, names the field
     row->addWidget(m_folderCaption);
     row->addWidget(m_folder, 1);
     row->addWidget(browse);
@@ -363,7 +367,9 @@ QWidget* CVQExportWizard::AppPage() {
     links->setOpenExternalLinks(true);
     connect(m_appAddress, &QLineEdit::textChanged, this, &CVQExportWizard::UpdateButtons);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(vq::UiText(IDS_EXPW_APP_URL), this));
+    auto* appCaption = new QLabel(vq::UiText(IDS_EXPW_APP_URL), this);
+    appCaption->setBuddy(m_appAddress);
+    row->addWidget(appCaption);
     row->addWidget(m_appAddress, 1);
 
     auto* page = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "desktop/shell/import/import_dlg.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
@@ -67,6 +68,7 @@ void CVQImportDlg::Build(VQBkmSource source) {
     setWindowTitle(vq::UiText(browsers ? IDS_BKM_TITLE_BROWSERS : IDS_BKM_TITLE_LINKS));
     m_tree->setObjectName(QStringLiteral("VQ_IMPORT_TREE"));
     m_tree->setHeaderHidden(true);
+    vq::NameControl(m_tree, windowTitle());
     m_tree->setUniformRowHeights(true);
     m_state->setObjectName(QStringLiteral("VQ_IMPORT_STATE"));
     m_state->setAlignment(Qt::AlignCenter);

@@ -2,7 +2,10 @@
 #include "desktop/shell/language/language_list_widget.h"
 
 #include "desktop/address/text_util.h"
+#include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/language/language_list.h"
+#include "desktop/shell/ui_text.h"
 
 CVQLanguageListWidget::CVQLanguageListWidget(bool useLngFile, const std::string& lngFile,
                                              QWidget* parent)
@@ -14,6 +17,7 @@ CVQLanguageListWidget::CVQLanguageListWidget(bool useLngFile, const std::string&
             setCurrentItem(item);
     }
     m_firstRow = currentRow();
+    vq::NameControl(this, vq::UiText(IDS_OPT_CHOOSE_LANGUAGE));
 }
 
 bool CVQLanguageListWidget::UseLngFile() const {

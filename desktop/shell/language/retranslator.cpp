@@ -59,6 +59,9 @@ CVQRetranslator::CVQRetranslator(const CVQTextOf& before, const CVQTextOf& after
         }
         Add(QString(old).remove(QLatin1Char(':')), QString(now).remove(QLatin1Char(':')));
         Add(AlignedCaption(old), AlignedCaption(now));
+        // The name a screen reader says for a control captioned by another one.
+        Add(AlignedCaption(QString(old).remove(QLatin1Char('&'))),
+            AlignedCaption(QString(now).remove(QLatin1Char('&'))));
         Add(QString(old).remove(QStringLiteral("...")), QString(now).remove(QStringLiteral("...")));
     }
 }
@@ -103,6 +106,7 @@ void CVQRetranslator::RetranslateWidget(QWidget* w) const {
     Change(r, w->windowTitle(), [w](const QString& t) { w->setWindowTitle(t); });
     Change(r, w->toolTip(), [w](const QString& t) { w->setToolTip(t); });
     Change(r, w->statusTip(), [w](const QString& t) { w->setStatusTip(t); });
+    Change(r, w->accessibleName(), [w](const QString& t) { w->setAccessibleName(t); });
     if (auto* label = qobject_cast<QLabel*>(w))
         Change(r, label->text(), [label](const QString& t) { label->setText(t); });
     if (auto* button = qobject_cast<QAbstractButton*>(w))

@@ -1,7 +1,10 @@
 // The Log File pane.
 #include "desktop/shell/panes/log_panel.h"
 
+#include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/panes/log_edit.h"
+#include "desktop/shell/ui_text.h"
 
 #include <QVBoxLayout>
 
@@ -9,4 +12,5 @@ CVQLogPanel::CVQLogPanel(QWidget* parent) : QWidget(parent), m_edit(new CVQLogEd
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_edit);
+    vq::NameControl(m_edit, vq::UiText(IDS_PANE_LOG));
 }

@@ -3,6 +3,7 @@
 
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/project_properties_dlg.h"
@@ -77,6 +78,8 @@ CVQProjectsPanel::CVQProjectsPanel(CVQMainFrame& frame, CVQApp& app, const std::
     m_tree = new CVQProjectTree(*m_model, this);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_toolBar->setIconSize(QSize(16, 16));
+    vq::NameOverflowButton(m_toolBar);
+    vq::NameControl(m_tree, vq::UiText(IDS_PANE_PROJECTS));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

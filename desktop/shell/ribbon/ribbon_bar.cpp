@@ -7,6 +7,8 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/project_host.h"
+#include "desktop/shell/ribbon/key_tips.h"
+#include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/ribbon/ribbon_field.h"
 #include "desktop/shell/ribbon/ribbon_page.h"
 #include "desktop/shell/ribbon/ribbon_panel.h"
@@ -106,7 +108,9 @@ int RibbonLabel(VQCommand command) {
 // A large button of the ribbon: the command's action (enabled, checked and run as everywhere)
 // under the ribbon's own label. The action's text changes ("Restore Browser") are followed.
 QToolButton* CommandButton(VQCommand command, QAction* action, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+    // "Start Download" has the download types' menu beside it.
+    QToolButton* button =
+        command == VQCommand::kStart ? new CVQMenuButton(parent) : new QToolButton(parent);
     button->setDefaultAction(action);
     if (const int label = RibbonLabel(command)) {
         const auto relabel = [button, action, command, label] {
@@ -125,7 +129,7 @@ QToolButton* CommandButton(VQCommand command, QAction* action, QWidget* parent) 
 CVQRibbonBar::CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp& app,
                            QWidget* parent)
     : QWidget(parent), m_commands(commands), m_host(host), m_app(app),
-      m_mainButton(new QToolButton(this)), m_tabs(new QTabBar(this)),
+      m_mainButton(new CVQMenuButton(this)), m_tabs(new QTabBar(this)),
       m_pages(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("Ribbon"));
     BuildMainMenu();
@@ -150,19 +154,22 @@ CVQRibbonBar::CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp
     top->addWidget(m_mainButton);
     top->addWidget(m_tabs);
     top->addStretch();
-    top->addWidget(vq::ThemeButton(m_commands, this));
-    auto* language = new QToolButton(this); // the caption bar's "Language" menu
+    CVQMenuButton* theme = vq::ThemeButton(m_commands, this);
+    top->addWidget(theme);
+    auto* language = new CVQMenuButton(this); // the caption bar's "Language" menu
     language->setDefaultAction(m_commands.Action(VQCommand::kLanguage));
     language->setPopupMode(QToolButton::InstantPopup);
     language->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     language->setAutoRaise(true);
     top->addWidget(language);
+    m_captionButtons = {theme, language};
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(0);
     layout->addLayout(top);
     layout->addWidget(m_pages);
     ProjectChanged();
+    m_keyTips = new CVQKeyTips(*this);
 }
 
 void CVQRibbonBar::BuildMainMenu() {
@@ -278,6 +285,7 @@ QWidget* CVQRibbonBar::DownloadPage() {
             vq::UiText(step == vq::kFullSpeedStep ? IDS_SPEED_FULL : IDS_RIBBON_SPEED));
     });
     auto* speedLabel = new QLabel(vq::UiText(IDS_RIBBON_SPEED), this);
+    speedLabel->setBuddy(m_speed);
     return Row(
         this,
         {Panel(vq::UiText(IDS_PANEL_SPEED),
@@ -304,6 +312,16 @@ void CVQRibbonBar::ProjectChanged() {
 
 void CVQRibbonBar::SetMinimized(bool minimized) {
     m_pages->setVisible(!minimized);
+}
+
+QWidget* CVQRibbonBar::CurrentPage() const {
+    return m_pages->currentWidget();
+}
+
+void CVQRibbonBar::ShowCategory(int index) {
+    m_tabs->setCurrentIndex(index);
+    if (IsMinimized())
+        m_pages->show();
 }
 
 bool CVQRibbonBar::IsMinimized() const {

@@ -1,14 +1,17 @@
 // The ribbon: the application button with its menu, and the categories "Home", "Advanced" and
 // "Download", each a row of captioned panels of the command table's buttons. The "Download"
-// category's fields edit the open project's settings directly.
+// category's fields edit the open project's settings directly. Alt or F10 shows its key tips, the
+// path to every command without a mouse.
 #pragma once
 
 #include "desktop/shell/command_table.h"
+#include "desktop/shell/ribbon/menu_button.h"
 
 #include <QWidget>
 #include <vector>
 
 class CVQApp;
+class CVQKeyTips;
 class CVQCommandSet;
 class CVQProjectHost;
 class QSlider;
@@ -34,9 +37,15 @@ public:
     // The least width at which every category shows its captions in full.
     int NeededWidth() const;
     QTabBar* Categories() const { return m_tabs; }
-    QToolButton* MainButton() const { return m_mainButton; }
+    CVQMenuButton* MainButton() const { return m_mainButton; }
     const std::vector<CVQRibbonField*>& Fields() const { return m_fields; }
     QSlider* SpeedSlider() const { return m_speed; }
+    // The caption bar's menus (theme, language).
+    const std::vector<CVQMenuButton*>& CaptionButtons() const { return m_captionButtons; }
+    QWidget* CurrentPage() const;
+    // Selects a category, opening a minimized ribbon as a click on it does.
+    void ShowCategory(int index);
+    CVQKeyTips& KeyTips() const { return *m_keyTips; }
 
 private:
     QWidget* HomePage();
@@ -49,9 +58,11 @@ private:
     CVQCommandSet& m_commands;
     CVQProjectHost& m_host;
     CVQApp& m_app;
-    QToolButton* m_mainButton;
+    CVQMenuButton* m_mainButton;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;
     QSlider* m_speed = nullptr;
     std::vector<CVQRibbonField*> m_fields;
+    std::vector<CVQMenuButton*> m_captionButtons;
+    CVQKeyTips* m_keyTips = nullptr;
 };

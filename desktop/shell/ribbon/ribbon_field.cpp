@@ -3,6 +3,7 @@
 
 #include "desktop/engine/download_engine.h"
 #include "desktop/project/doc.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/project_host.h"
 #include "desktop/shell/ui_text.h"
 
@@ -24,6 +25,8 @@ CVQRibbonField::CVQRibbonField(CVQProjectHost& host, VQRibbonField field, int ca
         vq::UiText(captionId)
             .replace(QRegularExpression(QStringLiteral("\\s+:")), QStringLiteral(":"))
             .trimmed();
+    // The edit's name is its caption, whether a label or the switch shows it.
+    vq::NameControl(m_edit, caption);
     if (onOff) {
         m_switch = new QCheckBox(caption, this);
         layout->addWidget(m_switch);
@@ -33,7 +36,9 @@ CVQRibbonField::CVQRibbonField(CVQProjectHost& host, VQRibbonField field, int ca
             Refresh();
         });
     } else {
-        layout->addWidget(new QLabel(caption, this));
+        auto* label = new QLabel(caption, this);
+        label->setBuddy(m_edit);
+        layout->addWidget(label);
     }
     // Digits only: the project's own rule decides which numbers it takes.
     m_edit->setValidator(new QIntValidator(0, 99999, m_edit));

@@ -4,6 +4,7 @@
 #include "desktop/project/setting_ranges.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/settings/settings_form.h"
 #include "desktop/shell/ui_text.h"
@@ -50,9 +51,18 @@ CVQFileExtPage::CVQFileExtPage(QWidget* parent) : QWidget(parent) {
     auto* checkAll = new QPushButton(vq::UiText(IDS_PS_CHECK_ALL), this);
     auto* clearAll = new QPushButton(vq::UiText(IDS_PS_CLEAR_ALL), this);
     auto* reset = new QPushButton(vq::UiText(IDS_PS_RESET), this);
+    // The fields are named by the boxes above them, the arrows by what they do.
+    vq::NameControl(m_group, vq::UiText(IDS_PS_FILE_TYPES));
+    vq::NameControl(m_list, vq::UiText(IDS_PS_FILE_EXTENSIONS));
+    vq::NameControl(m_min, m_limitMin->text());
+    vq::NameControl(m_max, m_limitMax->text());
+    vq::NameControl(add, add->toolTip());
+    vq::NameControl(remove, remove->toolTip());
 
     auto* side = new QGridLayout;
-    side->addWidget(new QLabel(vq::UiText(IDS_PS_EXT_EXTENSION), this), 0, 0, 1, 2);
+    auto* extension = new QLabel(vq::UiText(IDS_PS_EXT_EXTENSION), this);
+    extension->setBuddy(m_newExt);
+    side->addWidget(extension, 0, 0, 1, 2);
     side->addWidget(m_newExt, 1, 0, 1, 2);
     side->addWidget(add, 2, 0);
     side->addWidget(remove, 2, 1);

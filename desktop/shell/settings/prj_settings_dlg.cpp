@@ -7,6 +7,7 @@
 #include "desktop/project/templ.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/import/import_dlg.h"
@@ -105,6 +106,7 @@ CVQPrjSettingsDlg::CVQPrjSettingsDlg(const CVQPrjSettings& settings, CVQProgramO
                    IDS_PS_PAGE_ADVANCED, IDS_PS_PAGE_REPORT})
         m_pageList->addItem(vq::UiText(id));
     m_pageList->setFixedWidth(m_pageList->sizeHintForColumn(0) + 24);
+    vq::NameControl(m_pageList, vq::UiText(IDS_PAGES));
     m_pages->addWidget(GeneralPage());
     m_pages->addWidget(DownloadPage());
     m_pages->addWidget(TreePage());
@@ -148,6 +150,7 @@ void CVQPrjSettingsDlg::Couple(QCheckBox* box, QWidget* field) {
 QWidget* CVQPrjSettingsDlg::GeneralPage() {
     QLineEdit* title = m_form.Text(&S::title, "VQ_TITLE");
     QLineEdit* folder = m_form.Folder(&S::projectDir, "VQ_PROJECT_DIR");
+    vq::NameControl(folder, vq::UiText(IDS_PS_SAVE_DIR)); // the form names the row, not the field
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     browse->setToolTip(vq::UiText(IDS_PS_CHOOSE_DIR));
     connect(browse, &QPushButton::clicked, this, [this, folder] {
@@ -183,6 +186,7 @@ QWidget* CVQPrjSettingsDlg::StartUrls() {
     m_url->addItems(vq::ToQStringList(m_options.urlList));
     m_urlList = new QListWidget(this);
     m_urlList->setMaximumHeight(110);
+    vq::NameControl(m_urlList, list->text());
     auto* add = new QPushButton(vq::UiText(IDS_PS_ADD), this);
     auto* remove = new QPushButton(vq::UiText(IDS_PS_REMOVE), this);
     connect(add, &QPushButton::clicked, this, &CVQPrjSettingsDlg::AddStartUrl);
@@ -334,6 +338,7 @@ QWidget* CVQPrjSettingsDlg::TreePage() {
     QCheckBox* limit = m_form.Flag(&S::trLimitF, "VQ_TR_LIMIT_F", IDS_PS_TR_LIMIT);
     QLineEdit* maxFiles = m_form.Number(&S::trMaxF, "VQ_TR_MAX_F", IDS_PS_TR_LIMIT);
     Couple(limit, maxFiles);
+    vq::NameControl(maxFiles, limit->text());
     auto* view =
         Group(IDS_PS_PAGE_TREE,
               Form({{IDS_PS_TR_UPDATE, m_form.Choice(&S::trUpdate, "VQ_TR_UPDATE",
@@ -359,6 +364,7 @@ QWidget* CVQPrjSettingsDlg::TreePage() {
 
 QWidget* CVQPrjSettingsDlg::AdvancedPage() {
     m_advancedTabs = new QTabWidget(this);
+    vq::NameControl(m_advancedTabs, vq::UiText(IDS_PS_PAGE_ADVANCED));
     m_advancedTabs->addTab(AdvancedDownloadTab(), vq::UiText(IDS_PS_TAB_DOWNLOAD));
 
     auto* filters = new QWidget(this);

@@ -4,6 +4,7 @@
 #include "desktop/project/program_options.h"
 #include "desktop/resources/help_topics.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/import/import_dlg.h"
 #include "desktop/shell/message_box.h"
@@ -208,6 +209,7 @@ QWidget* CVQPrjWiz::DirectoryPage() {
         m_options.lastFilesDir = chosen.toStdString();
     });
     auto* label = new QLabel(vq::UiText(IDS_PS_SAVE_DIR), this);
+    vq::NameControl(m_directory, label->text()); // the label stands apart from the field's row
     auto* line = new QWidget(this);
     auto* lineLayout = new QHBoxLayout(line);
     lineLayout->setContentsMargins(0, 0, 0, 0);
@@ -246,7 +248,9 @@ QWidget* CVQPrjWiz::CustomOptionsPage() {
     auto* threads = new QWidget(this);
     auto* threadLayout = new QHBoxLayout(threads);
     threadLayout->setContentsMargins(0, 0, 0, 0);
-    threadLayout->addWidget(new QLabel(vq::UiText(IDS_WIZ_THREADS), threads));
+    auto* threadLabel = new QLabel(vq::UiText(IDS_WIZ_THREADS), threads);
+    threadLabel->setBuddy(m_threads);
+    threadLayout->addWidget(threadLabel);
     threadLayout->addWidget(m_threads);
     threadLayout->addStretch();
     threadLayout->addWidget(advanced);

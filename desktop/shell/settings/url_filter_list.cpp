@@ -3,6 +3,7 @@
 
 #include "desktop/engine/url_filter_match.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/settings/url_filter_dlg.h"
 #include "desktop/shell/ui_text.h"
 
@@ -40,6 +41,7 @@ CVQUrlFilterList::CVQUrlFilterList(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("VQ_URL_FILTER"));
     m_view = new QTreeWidget(this);
     m_view->setRootIsDecorated(false);
+    vq::NameControl(m_view, vq::UiText(IDS_PS_TAB_URL_FILTERS));
     m_view->setHeaderLabels({vq::UiText(IDS_UF_ACTION), vq::UiText(IDS_UF_PROTOCOL).remove(':'),
                              vq::UiText(IDS_UF_SERVER).remove(':'),
                              vq::UiText(IDS_UF_DIRECTORY).remove(':'),

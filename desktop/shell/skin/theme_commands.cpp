@@ -5,6 +5,7 @@
 #include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/main_frame.h"
+#include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/skin/skin_man.h"
 #include "desktop/shell/ui_text.h"
 
@@ -73,8 +74,8 @@ QMenu* ThemeMenu(CVQCommandSet& commands, QWidget* parent) {
     return menu;
 }
 
-QToolButton* ThemeButton(CVQCommandSet& commands, QWidget* parent) {
-    auto* button = new QToolButton(parent);
+CVQMenuButton* ThemeButton(CVQCommandSet& commands, QWidget* parent) {
+    auto* button = new CVQMenuButton(parent);
     button->setObjectName(QStringLiteral("ThemeButton"));
     button->setText(UiText(IDS_THEME_SELECT));
     button->setToolTip(UiText(IDS_THEME_SELECT));

@@ -8,6 +8,7 @@
 
 class CVQApp;
 class CVQCommandSet;
+class CVQMenuButton;
 class CVQMainFrame;
 class QMenu;
 class QToolButton;
@@ -34,7 +35,7 @@ void ShowThemeChecks(CVQCommandSet& commands, const CVQProgramOptions& options);
 // The theme menu: the seven themes, then "Use Ribbon interface" and "Reset Layout".
 QMenu* ThemeMenu(CVQCommandSet& commands, QWidget* parent);
 // The ribbon's "Select Visual Theme" button, opening the theme menu.
-QToolButton* ThemeButton(CVQCommandSet& commands, QWidget* parent);
+CVQMenuButton* ThemeButton(CVQCommandSet& commands, QWidget* parent);
 
 // The panes back where the first start puts them: docked on the left, tabbed together, a third
 // of the window wide, all shown; toolbars shown and docked at the top.

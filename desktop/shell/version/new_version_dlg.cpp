@@ -20,8 +20,10 @@ CVQNewVersionDlg::CVQNewVersionDlg(const CVQVersionInfo& info, QWidget* parent) 
     number->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(vq::UiText(IDS_VER_NUMBER), number);
     layout->addLayout(form);
-    layout->addWidget(new QLabel(vq::UiText(IDS_VER_FEATURES), this));
+    auto* caption = new QLabel(vq::UiText(IDS_VER_FEATURES), this);
+    layout->addWidget(caption);
     auto* features = new QPlainTextEdit(QString::fromStdString(info.features), this);
+    caption->setBuddy(features);
     features->setObjectName(QStringLiteral("VQ_VERSION_FEATURES"));
     features->setReadOnly(true);
     layout->addWidget(features, 1);

@@ -1,0 +1,17 @@
+// The names screen readers say for controls that carry no caption of their own (a field
+// captioned by the box that switches it, a tree under a pane's title, a tool bar's overflow
+// button). Controls with a label name themselves through the label's buddy.
+#pragma once
+
+class QString;
+class QToolBar;
+class QWidget;
+
+namespace vq {
+
+// caption without its "&" and the blanks that pad it before a colon.
+void NameControl(QWidget* control, const QString& caption);
+// The button that shows the commands a narrow tool bar has no room for.
+void NameOverflowButton(QToolBar* bar);
+
+} // namespace vq
