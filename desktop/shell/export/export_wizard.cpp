@@ -538,7 +538,7 @@ bool CVQExportWizard::KindChecked(const CVQDriveLook& look) {
 bool CVQExportWizard::EnterDevice(const CVQDriveLook& look) {
     const bool device = m_settings.copyPrTo == kDevice;
     if (device && !look.deviceFound) {
-        vq::MessageBox(this, vq::UiText(IDS_DEVICE_NO_ACTIVESYNC), QMessageBox::Critical);
+        vq::MessageBox(this, vq::UiText(IDS_DEVICE_NO_FOLDER), QMessageBox::Critical);
         return false;
     }
     if (!device && m_settings.readerDrive == 0)
