@@ -42,8 +42,8 @@ QComboBox* ReduceFactorList(int scaleLevel, QWidget* parent) {
 }
 
 QString ShownDeviceFolder(const CVQPrjSettings& settings) {
-    if (settings.copyPrTo == 2 && settings.readerDrive != 0)
-        return QStringLiteral("%1:\\My Documents").arg(QChar(settings.readerDrive));
+    if (settings.copyPrTo == 2) // the card's folder as this system writes it
+        return QString::fromStdString(CardFolderOf(settings));
     return QString::fromStdString(DevicePath(settings.copyPrTo == 1 ? settings.storageName : ""));
 }
 
