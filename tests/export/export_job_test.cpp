@@ -297,6 +297,13 @@ TEST_F(ExportJob, AFailureNamesThePathAndTheSystemsReason) {
          },
          "Failed to copy the Contents file to Card Reader.\n\nThe file '" + card +
              "/My Documents/News.vqx' could not be written: Is a directory"},
+        {"a file in the way of the folder copy", kExportToFolder,
+         [&] {
+             WriteFile(card, "not a folder");
+             return card + "/backup";
+         },
+         "Failed to copy downloaded files.\n\nThe folder '" + card +
+             "/backup' could not be created: Not a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -289,6 +290,51 @@ TEST_F(ExportWizardWindowTest, TheAutoSyncDialogStoresItsSettingsThroughTheProje
     EXPECT_EQ(Stored().fileTypeMask & ~4, 32 + 64 + 256);
     EXPECT_EQ(Stored().scaleLevel, 3);
     EXPECT_EQ(Stored().scaleImages, 1);
+}
+
+// The "AutoSync Settings" dialog shows the device's and the card's folders as this system writes
+// them, and a card drive chosen with "..." replaces the card's folder kept before.
+TEST_F(ExportWizardWindowTest, TheAutoSyncDialogShowsTheFoldersAsWritten) {
+    OpenDownloadedProject();
+    const std::string device = dir.File("device");
+    const std::string mounts = dir.File("drives");
+    std::string table;
+    for (const auto& [disk, removable] : {std::pair{"sda", false}, {"sdb", true}, {"sdc", true}}) {
+        fs::create_directories(mounts + "/" + disk);
+        fs::create_directories(mounts + "/block/" + disk);
+        vq::test::WriteFile(mounts + "/block/" + disk + "/removable", removable ? "1\n" : "0\n");
+        table += "/dev/" + std::string(disk) + "1 " + mounts + "/" + disk + " vfat rw 0 0\n";
+    }
+    vq::test::WriteFile(mounts + "/mounts", table);
+    setenv("VELLOQUIN_MOUNTS", (mounts + "/mounts").c_str(), 1);
+    setenv("VELLOQUIN_SYS_BLOCK", (mounts + "/block").c_str(), 1);
+
+    CVQPrjSettings settings = Stored();
+    settings.copyPrTo = 1;
+    settings.copyPrDirName = dir.File("old card/My Documents");
+    CVQAutoSyncDlg dialog(settings, device, &Frame());
+    dialog.show();
+    QLineEdit* folder = nullptr;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        folder = edit->isReadOnly() ? edit : folder;
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->text().toStdString(), device + "/My Documents/Downloads");
+    Button(&dialog, "Storage Card Reader (for Pocket PC)")->click();
+    EXPECT_EQ(folder->text().toStdString(), dir.File("old card/My Documents"));
+
+    CVQModalAnswerer answerer;
+    answerer.Handle([](QWidget* modal) {
+        auto* list = qobject_cast<QInputDialog*>(modal);
+        ASSERT_TRUE(list);
+        list->findChild<QComboBox*>()->setCurrentText("Removable Disk (D:)");
+        list->accept();
+    });
+    Button(&dialog, "...")->click();
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(folder->text().toStdString(), mounts + "/sdb/My Documents");
+    dialog.accept();
+    EXPECT_EQ(dialog.Settings().readerDrive, 'D');
+    EXPECT_EQ(dialog.Settings().copyPrDirName, mounts + "/sdb/My Documents");
 }
 
 // A slow app is asked while the wizard stays usable: it says that it is checking, its Help opens

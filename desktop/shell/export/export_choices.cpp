@@ -41,10 +41,13 @@ QComboBox* ReduceFactorList(int scaleLevel, QWidget* parent) {
     return list;
 }
 
-QString ShownDeviceFolder(const CVQPrjSettings& settings) {
-    if (settings.copyPrTo == 2) // the card's folder as this system writes it
+QString ShownDeviceFolder(const CVQPrjSettings& settings, const std::string& deviceRoot) {
+    // The folders as this system writes them, below the card's or the device's mounted folder.
+    if (settings.copyPrTo == 2)
         return QString::fromStdString(CardFolderOf(settings));
-    return QString::fromStdString(DevicePath(settings.copyPrTo == 1 ? settings.storageName : ""));
+    const std::optional<CVQDeviceFolder> device = CVQDeviceFolder::Find(deviceRoot);
+    return device ? QString::fromStdString(device->LocalPath(DevicePath(settings.storageName)))
+                  : QString();
 }
 
 namespace {
@@ -103,7 +106,7 @@ bool SelectReaderDrive(QWidget* parent, CVQPrjSettings& settings) {
     if (chosen < 0)
         return false;
     settings.readerDrive = drives[chosen].letter;
-    settings.copyPrDirName = ShownDeviceFolder(settings).toStdString();
+    settings.copyPrDirName = CardFolder(settings.readerDrive);
     return true;
 }
 
