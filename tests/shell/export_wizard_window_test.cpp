@@ -483,6 +483,11 @@ TEST_F(ExportWizardWindowTest, TheDevicesMountedFolderIsAskedForShownAsWrittenAn
                 if (label->text().endsWith(" MB") && label->isVisibleTo(wizard))
                     free = free.isEmpty() ? label->text() : free;
             EXPECT_NE(free, "0.00 MB");
+            // Back and on again: the folder typed is still there.
+            wizard->BackButton()->click();
+            NextAndWait(wizard);
+            ASSERT_EQ(wizard->Page(), VQPage::kDevice);
+            EXPECT_EQ(mount->text().toStdString(), device);
             Finish(wizard);
         });
     });

@@ -474,6 +474,8 @@ void CVQExportWizard::GoOn() {
 void CVQExportWizard::Back() {
     if (m_path.empty() || m_check->Running())
         return;
+    if (m_page == VQPage::kDevice)
+        LeaveDevice(); // the folder typed or picked is offered again on the way back
     const VQPage previous = m_path.back();
     m_path.pop_back();
     Show(previous);
