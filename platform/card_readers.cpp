@@ -2,10 +2,14 @@
 #include "platform/card_readers.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,8 +54,40 @@ CVQCardReaders::CVQCardReaders()
     : CVQCardReaders(FromEnvironment("VELLOQUIN_MOUNTS", "/proc/self/mounts"),
                      FromEnvironment("VELLOQUIN_SYS_BLOCK", "/sys/block")) {}
 
-CVQCardReaders::CVQCardReaders(std::string mountsFile, std::string sysBlock)
-    : m_mountsFile(std::move(mountsFile)), m_sysBlock(std::move(sysBlock)) {}
+CVQCardReaders::CVQCardReaders(std::string mountsFile, std::string sysBlock,
+                               std::vector<std::string> mediaRoots)
+    : m_mountsFile(std::move(mountsFile)), m_sysBlock(std::move(sysBlock)),
+      m_mediaRoots(std::move(mediaRoots)) {}
+
+std::vector<std::string> CVQCardReaders::UserMediaRoots() {
+    std::string user = FromEnvironment("USER", "");
+    if (user.empty())
+        if (const passwd* entry = ::getpwuid(::getuid()))
+            user = entry->pw_name;
+    if (user.empty())
+        return {};
+    return {"/media/" + user, "/run/media/" + user};
+}
+
+std::vector<std::string> CVQCardReaders::MediaFolders() const {
+    std::vector<std::string> folders;
+    std::ifstream table(m_mountsFile);
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint;
+        if (!(fields >> device >> mountPoint))
+            continue;
+        mountPoint = Unescape(mountPoint);
+        const std::size_t slash = mountPoint.rfind('/');
+        if (slash == std::string::npos || slash + 1 == mountPoint.size())
+            continue;
+        for (const std::string& root : m_mediaRoots)
+            if (mountPoint.compare(0, slash, root) == 0 && root.size() == slash)
+                folders.push_back(mountPoint);
+    }
+    return folders;
+}
 
 bool CVQCardReaders::IsRemovable(const std::string& device) const {
     const std::size_t slash = device.rfind('/');
@@ -94,6 +130,17 @@ std::optional<CVQDrive> CVQCardReaders::LastRemovable() const {
         if (drive.removable)
             last = drive;
     return last;
+}
+
+int CVQCardReaders::Unusable(const std::string& folder) {
+    struct stat info {};
+    if (folder.empty())
+        return ENOENT;
+    if (::stat(folder.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
 }
 
 std::uint64_t CVQCardReaders::FreeSpace(const std::string& path) {

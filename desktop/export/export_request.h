@@ -6,6 +6,7 @@
 #include <string>
 
 class CVQDoc;
+struct CVQPrjSettings;
 
 enum VQExportKind {
     kExportToDevice = 1,
@@ -39,8 +40,23 @@ namespace vq {
 // "\<storage>\My Documents".
 std::string DevicePath(const std::string& storageName);
 // The folder of kind 2 on the card in drive letter (0: the removable drive with the highest
-// letter): its mount point and "My Documents"; empty when no mounted volume has that letter.
+// letter, else the first volume mounted for the user under /media or /run/media): its mount
+// point and "My Documents"; empty when no mounted volume has that letter.
 std::string CardFolder(char driveLetter);
+// The folder of kind 2 the settings choose: the card's "My Documents" folder the wizard stored,
+// else the one of the drive letter.
+std::string CardFolderOf(const CVQPrjSettings& settings);
+// The card a folder of kind 2 lies on: the folder above its "My Documents".
+std::string CardOf(const std::string& cardFolder);
+
+// The folder the device is mounted as when nothing names it: the first volume mounted for the
+// user under /media or /run/media, else the removable drive with the highest letter; empty when
+// there is none.
+std::string MountedDeviceGuess();
+
+// The desktop folder an export writes into: the device path inside the device's folder for kind
+// 1, the destination itself otherwise.
+std::string WrittenFolder(const CVQExportRequest& request);
 
 // The export the project's settings describe, the destination made from the storage name (kind
 // 1) or the drive letter (kind 2).

@@ -21,6 +21,16 @@ bool CVQExportSteps::Show(int percent) {
     return !m_cancelled;
 }
 
+bool CVQExportSteps::Fail(const std::string& text) {
+    if (!m_cancelled && !m_told) {
+        m_doc.Message(text, VQIcon::Stop);
+        if (m_progress)
+            m_progress->Failed(text);
+    }
+    m_told = true;
+    return false;
+}
+
 bool CVQExportSteps::Step(std::size_t done, std::size_t total) {
     return Show(total == 0 ? 100 : static_cast<int>(100 * done / total));
 }

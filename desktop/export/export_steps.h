@@ -18,6 +18,9 @@ public:
     // Shows done of total.
     bool Step(std::size_t done, std::size_t total);
     bool Cancelled() const { return m_cancelled; }
+    // Tells the user why the job ends (the first failure only, nothing once cancelled) and
+    // hands the text to the progress window; always false, the job's result.
+    bool Fail(const std::string& text);
     bool HasWindow() const { return m_progress != nullptr; }
 
 private:
@@ -25,5 +28,6 @@ private:
     CVQExportProgress* m_progress;
     std::string m_statusText;
     bool m_cancelled = false;
+    bool m_told = false;
     int m_shown = -1;
 };

@@ -3,7 +3,11 @@
 // only when the creation says it is missing), and the source is opened before it is looked at.
 #include "desktop/export/file_copier.h"
 
+#include "desktop/resources/string_table.h"
+#include "platform/card_readers.h"
+
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -91,6 +95,18 @@ std::string NormalPath(const std::string& path) {
         return path;
     std::error_code ec;
     return fs::absolute(path, ec).lexically_normal().string();
+}
+
+std::string MakeFolder(const std::string& folder, const std::string& within) {
+    if (const int error = within.empty() ? 0 : CVQCardReaders::Unusable(within))
+        return VQFormat(IDS_EXPORT_FOLDER_UNUSABLE, within.c_str(), std::strerror(error));
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!ec && !fs::is_directory(folder, ec))
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec)
+        return {};
+    return VQFormat(IDS_EXPORT_FOLDER_NOT_MADE, folder.c_str(), ec.message().c_str());
 }
 
 } // namespace vq

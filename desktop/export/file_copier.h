@@ -57,4 +57,9 @@ namespace vq {
 // one already comes back as it is, without the cost of taking it apart.
 std::string NormalPath(const std::string& path);
 
+// Creates folder and its missing parents; within, when given, must be there already (the
+// mounted card or device: its mount point is never made on the disk below it). Empty when
+// folder is a directory afterwards, else a line that names the folder and the system's reason.
+std::string MakeFolder(const std::string& folder, const std::string& within = {});
+
 } // namespace vq

@@ -17,18 +17,15 @@ CVQFolderCopy::CVQFolderCopy(CVQDoc& doc, const CVQExportRequest& request, CVQEx
     : m_doc(doc), m_request(request), m_steps(steps) {}
 
 bool CVQFolderCopy::Fail(int textId, const std::string& file) {
-    if (!m_steps.Cancelled() && !m_told)
-        m_doc.Message(file.empty() ? VQText(textId) : VQFormat(textId, file.c_str()), VQIcon::Stop);
-    m_told = true;
-    return false;
+    return m_steps.Fail(file.empty() ? VQText(textId) : VQFormat(textId, file.c_str()));
 }
 
 bool CVQFolderCopy::Run() {
-    const std::string folder = vq::NormalPath(m_request.destination);
-    std::error_code ec;
-    if (m_request.destination.empty() ||
-        (fs::create_directories(folder, ec), !fs::is_directory(folder, ec)))
+    if (m_request.destination.empty())
         return Fail(IDS_DEVICE_FAILED_DOWNLOADED);
+    const std::string folder = vq::NormalPath(m_request.destination);
+    if (const std::string why = vq::MakeFolder(folder); !why.empty())
+        return m_steps.Fail(VQText(IDS_DEVICE_FAILED_DOWNLOADED) + "\n\n" + why);
     if (m_request.copyProject && !CopyProjectFiles(folder))
         return false;
     if (m_request.copyDownloaded && !CopyDownloaded(folder))

@@ -25,5 +25,4 @@ private:
     CVQDoc& m_doc;
     const CVQExportRequest& m_request;
     CVQExportSteps& m_steps;
-    bool m_told = false;
 };

@@ -10,11 +10,14 @@
 #include "desktop/export/temporary_file.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_table.h"
+#include "platform/card_readers.h"
 #include "platform/device_folder.h"
 #include "platform/picture_scaler.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -47,29 +50,36 @@ struct CVQHandheldCopy::CVQCopyItem {
 };
 
 bool CVQHandheldCopy::Fail(int textId, const std::string& file) {
-    if (!m_steps.Cancelled() && !m_told)
-        m_doc.Message(file.empty() ? VQText(textId) : VQFormat(textId, file.c_str()), VQIcon::Stop);
-    m_told = true;
-    return false;
+    return m_steps.Fail(file.empty() ? VQText(textId) : VQFormat(textId, file.c_str()));
 }
 
+// The message, a blank line and why: the path and the system's reason.
+bool CVQHandheldCopy::FailWhy(int textId, const std::string& why) {
+    return m_steps.Fail(VQText(textId) + "\n\n" + why);
+}
+
+// The destination is made below the device's folder or the card's mount point, never the
+// folder or the mount point itself: a device or card that is not there is told, not faked by
+// an empty folder on the desktop's disk.
 bool CVQHandheldCopy::OpenDestination(std::string& folder) {
+    std::string within;
     if (m_device) {
         const std::optional<CVQDeviceFolder> device = CVQDeviceFolder::Find(m_request.deviceRoot);
         if (!device)
-            return Fail(IDS_DEVICE_NO_ACTIVESYNC);
-        std::error_code ec;
-        if (!fs::is_directory(device->Root(), ec))
-            return Fail(IDS_DEVICE_CANT_CONNECT);
+            return Fail(IDS_DEVICE_NO_FOLDER);
+        within = device->Root();
+        if (const int error = CVQCardReaders::Unusable(within))
+            return FailWhy(IDS_DEVICE_CANT_CONNECT, VQFormat(IDS_EXPORT_FOLDER_UNUSABLE,
+                                                             within.c_str(), std::strerror(error)));
         folder = device->LocalPath(m_request.destination);
     } else {
-        folder = m_request.destination;
+        if (m_request.destination.empty())
+            return FailWhy(IDS_DEVICE_CARD_FAILED_DIR, VQText(IDS_DEVICE_NO_READER));
+        folder = vq::NormalPath(m_request.destination);
+        within = fs::path(folder).parent_path().string();
     }
-    std::error_code ec;
-    if (!folder.empty())
-        fs::create_directories(folder, ec);
-    if (folder.empty() || !fs::is_directory(folder, ec))
-        return Fail(m_device ? IDS_DEVICE_FAILED_DIR : IDS_DEVICE_CARD_FAILED_DIR);
+    if (const std::string why = vq::MakeFolder(folder, within); !why.empty())
+        return FailWhy(m_device ? IDS_DEVICE_FAILED_DIR : IDS_DEVICE_CARD_FAILED_DIR, why);
     return true;
 }
 
@@ -224,10 +234,17 @@ bool CVQHandheldCopy::WriteContentsFile(const std::string& folder, const std::st
     const std::string part = target + ".part";
     std::error_code ec;
     fs::remove(part, ec);
-    if (!vq::WriteContentsFile(m_doc, part, vq::ContentsExportOf(m_doc)) ||
-        (fs::rename(part, target, ec), ec)) {
-        fs::remove(part, ec);
-        return Fail(m_device ? IDS_DEVICE_FAILED_COPY_CONTENTS : IDS_DEVICE_CARD_FAILED_CONTENTS);
+    errno = 0;
+    if (!vq::WriteContentsFile(m_doc, part, vq::ContentsExportOf(m_doc))) {
+        const int error = errno ? errno : EIO;
+        ec = std::error_code(error, std::generic_category());
+    } else {
+        fs::rename(part, target, ec);
     }
-    return true;
+    if (!ec)
+        return true;
+    std::error_code ignored;
+    fs::remove(part, ignored);
+    return FailWhy(m_device ? IDS_DEVICE_FAILED_COPY_CONTENTS : IDS_DEVICE_CARD_FAILED_CONTENTS,
+                   VQFormat(IDS_EXPORT_FILE_NOT_WRITTEN, target.c_str(), ec.message().c_str()));
 }

@@ -29,6 +29,8 @@ private:
     static constexpr std::uintmax_t kPageInMemory = 16u << 20;
 
     bool Fail(int textId, const std::string& file = {});
+    // The message, a blank line and why (the path and the system's reason).
+    bool FailWhy(int textId, const std::string& why);
     bool OpenDestination(std::string& folder);
     bool CopyFiles(const std::string& folder, const std::string& projectName);
     std::vector<CVQCopyItem> Items(const std::string& folder, const std::string& projectName,
@@ -44,7 +46,6 @@ private:
     const CVQExportRequest& m_request;
     CVQExportSteps& m_steps;
     bool m_device;
-    bool m_told = false; // the failure was told, naming the file
     int m_factor = 1;
     bool m_resize = false;
     bool m_newFactor = false;

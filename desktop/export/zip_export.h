@@ -19,6 +19,9 @@ class CVQExportProgress {
 public:
     virtual ~CVQExportProgress() = default;
     virtual bool Continue(int percent) = 0;
+    // The failure the job told the user, so that the window can say it once more where it
+    // reports the end of the export.
+    virtual void Failed(const std::string& text) { (void)text; }
 };
 
 namespace vq {

@@ -48,6 +48,7 @@ public:
     ~CVQMainFrame() override;
 
     CVQCommandSet& Commands() { return *m_commands; }
+    CVQApp& App() { return m_app; }
     CVQProjectHost& Host() { return m_host; }
     CVQBrowserView* Browser() const { return m_browser; }
     CVQLogPanel* LogPanel() const { return m_logPanel; }

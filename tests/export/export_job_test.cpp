@@ -127,9 +127,11 @@ TEST_F(ExportJob, DeviceWithoutAFolderOrUnreachableIsToldBeforeAnythingIsWritten
     EXPECT_FALSE(CVQExportJob::Run(doc, request));
     EXPECT_EQ(user.messages,
               (std::vector<std::string>{
-                  "You must have  ActiveSync installed on your PC.\n\nPlease install it and try "
-                  "again.",
-                  "Can't connect to your Windows Mobile device."}));
+                  "No folder stands for the handheld device.\n\nConnect the device so that it is "
+                  "mounted as a folder (a phone over MTP, a storage card under /media or "
+                  "/run/media) and choose that folder in the Export Project wizard.",
+                  "Can't connect to your Windows Mobile device.\n\nThe folder '" +
+                      dir.File("unplugged") + "' cannot be used: No such file or directory"}));
     EXPECT_FALSE(fs::exists(dir.File("unplugged")));
 }
 
@@ -227,6 +229,7 @@ TEST_F(ExportJob, ANameThatWouldLeaveTheDestinationIsSkippedWithALogLine) {
 
 TEST_F(ExportJob, AFullCardEndsTheJobNamingTheFileAndTheNextExportCompletesIt) {
     const std::string card = dir.File("card/My Documents");
+    fs::create_directories(dir.File("card"));
     CVQExportRequest request;
     request.kind = kExportToCard;
     request.destination = card;
@@ -261,6 +264,71 @@ TEST_F(ExportJob, ACardRemovedInTheMiddleEndsTheJobAndIsNotMadeAgain) {
     EXPECT_NE(user.messages[0].find("removed"), std::string::npos);
     EXPECT_NE(user.messages[0].find(site + "img/logo.png"), std::string::npos);
     EXPECT_FALSE(fs::exists(card + "/My Documents")); // nothing written onto the mount point
+}
+
+// A copy that cannot begin or end says which path failed and why, in its message and to the
+// progress window; a card that is not mounted is not made on the desktop's disk.
+TEST_F(ExportJob, AFailureNamesThePathAndTheSystemsReason) {
+    struct Case {
+        const char* name;
+        int kind;
+        std::function<std::string()> prepare; // makes the fault, returns the destination
+        std::string expected;
+    };
+    const std::string card = dir.File("card");
+    const Case cases[] = {
+        {"card not mounted", kExportToCard, [&] { return card + "/My Documents"; },
+         "Failed to create directory on Card Reader.\n\nThe folder '" + card +
+             "' cannot be used: No such file or directory"},
+        {"no card at all", kExportToCard, [] { return std::string(); },
+         "Failed to create directory on Card Reader.\n\nPlease connect Storage Card Reader to your "
+         "desktop and insert the card."},
+        {"a file in the way on the device", kExportToDevice,
+         [&] {
+             WriteFile(device + "/My Documents", "not a folder");
+             return std::string("\\My Documents\\Downloads");
+         },
+         "Failed to create directory on Windows Mobile device.\n\nThe folder '" + device +
+             "/My Documents/Downloads' could not be created: Not a directory"},
+        {"a folder in the contents file's place", kExportToCard,
+         [&] {
+             fs::create_directories(card + "/My Documents/News.vqx/kept");
+             return card + "/My Documents";
+         },
+         "Failed to copy the Contents file to Card Reader.\n\nThe file '" + card +
+             "/My Documents/News.vqx' could not be written: Is a directory"},
+        {"a file in the way of the folder copy", kExportToFolder,
+         [&] {
+             WriteFile(card, "not a folder");
+             return card + "/backup";
+         },
+         "Failed to copy downloaded files.\n\nThe folder '" + card +
+             "/backup' could not be created: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(card);
+        fs::remove_all(device);
+        fs::create_directories(device);
+        user.messages.clear();
+        CVQExportRequest request = Device();
+        request.kind = c.kind;
+        request.destination = c.prepare();
+        struct CVQFailureProbe : CVQStepProbe {
+            void Failed(const std::string& text) override { told.push_back(text); }
+            std::vector<std::string> told;
+        } probe;
+        EXPECT_FALSE(CVQExportJob::Run(doc, request, &probe));
+        EXPECT_EQ(user.messages, std::vector<std::string>{c.expected});
+        EXPECT_EQ(probe.told, std::vector<std::string>{c.expected});
+    }
+    // The first case's card: nothing was made in the place of its mount point.
+    fs::remove_all(card);
+    CVQExportRequest request = Device();
+    request.kind = kExportToCard;
+    request.destination = card + "/My Documents";
+    EXPECT_FALSE(CVQExportJob::Run(doc, request));
+    EXPECT_FALSE(fs::exists(card));
 }
 
 TEST_F(ExportJob, CancelEndsAfterTheCurrentFileWithoutAMessage) {

@@ -3,6 +3,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -35,6 +36,33 @@ TEST(CardReaders, MountedBlockDevicesAreLetteredInMountOrderAndRemovableOnesFoun
     EXPECT_FALSE(readers.Drive('G').has_value());
     EXPECT_GT(CVQCardReaders::FreeSpace(dir.Path()), 0u);
     EXPECT_EQ(CVQCardReaders::FreeSpace(dir.File("missing")), 0u);
+}
+
+// Cards, sticks and phones the desktop mounts for the user appear below /media/$USER or
+// /run/media/$USER, whatever their file system (a phone over MTP is a FUSE mount); the folders
+// themselves and deeper mounts are not volumes of their own.
+TEST(CardReaders, MediaFoldersAreTheMountsDirectlyBelowTheUsersMediaRoots) {
+    CVQTempDir dir;
+    vq::test::WriteFile(dir.File("mounts"), "/dev/nvme0n1p2 / ext4 rw 0 0\n"
+                                            "/dev/sdb1 /media/ann/CARD\\040ONE vfat rw 0 0\n"
+                                            "tmpfs /media/ann tmpfs rw 0 0\n"
+                                            "jmtpfs /run/media/ann/Phone fuse.jmtpfs rw 0 0\n"
+                                            "/dev/sdc1 /media/bob/STICK vfat rw 0 0\n"
+                                            "/dev/sdd1 /media/ann/CARD/inner vfat rw 0 0\n"
+                                            "/dev/sde1 /media/annex/X vfat rw 0 0\n");
+    const CVQCardReaders readers(dir.File("mounts"), dir.File("block"),
+                                 {"/media/ann", "/run/media/ann"});
+    EXPECT_EQ(readers.MediaFolders(),
+              (std::vector<std::string>{"/media/ann/CARD ONE", "/run/media/ann/Phone"}));
+}
+
+TEST(CardReaders, AnUnusableFolderSaysWhy) {
+    CVQTempDir dir;
+    vq::test::WriteFile(dir.File("file"), "x");
+    EXPECT_EQ(CVQCardReaders::Unusable(dir.Path()), 0);
+    EXPECT_EQ(CVQCardReaders::Unusable(dir.File("missing")), ENOENT);
+    EXPECT_EQ(CVQCardReaders::Unusable(dir.File("file")), ENOTDIR);
+    EXPECT_EQ(CVQCardReaders::Unusable(""), ENOENT);
 }
 
 } // namespace

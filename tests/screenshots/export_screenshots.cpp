@@ -1,5 +1,5 @@
 // Draws the "Export Project" wizard page by page, the "Select Storage" list and the "AutoSync
-// Settings" dialog as PNG files:
+// Settings" dialog as PNG files, the card page also with no card known:
 //   export_screenshots OUTPUT_FOLDER PROJECT_FILE DEVICE_FOLDER
 // PROJECT_FILE is a downloaded copy; DEVICE_FOLDER stands for the handheld.
 #include "desktop/project/doc.h"
@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -102,6 +103,25 @@ int main(int argc, char** argv) {
         ok &= Shoot(&wizard, out, "desktop-export-advanced");
         wizard.Next();
         ok &= Shoot(&wizard, out, "desktop-export-finish");
+    }
+    {
+        // The card page with no card known: the kind page's "Please connect ..." answered OK.
+        settings.copyPrTo = 2;
+        settings.copyPrDirName.clear();
+        settings.readerDrive = 0;
+        CVQExportWizard wizard(doc, settings, CVQExportWizard::VQMode::kExport);
+        wizard.show();
+        wizard.Next();
+        Click(&wizard, "Copy files to Card Reader (for mobile device)");
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Ok)->click();
+        });
+        answer.start(50);
+        NextAndSettle(wizard);
+        answer.stop();
+        ok &= Shoot(&wizard, out, "desktop-export-card");
     }
     for (const auto& [kind, name] :
          {std::pair{4, "desktop-export-zip"}, {3, "desktop-export-folder"}}) {

@@ -15,11 +15,13 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -147,11 +149,9 @@ TEST_F(ExportWizardWindowTest, TheDeviceCopyGoesIntoTheDeviceFolderContentsFileA
         CVQExportWizard* wizard = Wizard(modal);
         Choose(wizard, "Copy files to Windows Mobile device");
         ASSERT_EQ(wizard->Page(), VQPage::kDevice);
-        const QList<QLineEdit*> shown = wizard->findChildren<QLineEdit*>();
-        bool devicePath = false;
-        for (QLineEdit* edit : shown)
-            devicePath |= edit->text() == "\\My Documents\\Downloads" && edit->isReadOnly();
-        EXPECT_TRUE(devicePath);
+        EXPECT_EQ(wizard->findChild<QLineEdit*>("mountFolder")->text().toStdString(), device);
+        EXPECT_EQ(wizard->findChild<QLineEdit*>("copyToFolder")->text().toStdString(),
+                  device + "/My Documents/Downloads");
         Button(wizard, "Copy SELECTED file types")->click();
         EXPECT_TRUE(Button(wizard, "HTML")->isEnabled());
         EXPECT_FALSE(Button(wizard, "Video")->isEnabled()); // nothing stored of that group
@@ -292,6 +292,51 @@ TEST_F(ExportWizardWindowTest, TheAutoSyncDialogStoresItsSettingsThroughTheProje
     EXPECT_EQ(Stored().scaleImages, 1);
 }
 
+// The "AutoSync Settings" dialog shows the device's and the card's folders as this system writes
+// them, and a card drive chosen with "..." replaces the card's folder kept before.
+TEST_F(ExportWizardWindowTest, TheAutoSyncDialogShowsTheFoldersAsWritten) {
+    OpenDownloadedProject();
+    const std::string device = dir.File("device");
+    const std::string mounts = dir.File("drives");
+    std::string table;
+    for (const auto& [disk, removable] : {std::pair{"sda", false}, {"sdb", true}, {"sdc", true}}) {
+        fs::create_directories(mounts + "/" + disk);
+        fs::create_directories(mounts + "/block/" + disk);
+        vq::test::WriteFile(mounts + "/block/" + disk + "/removable", removable ? "1\n" : "0\n");
+        table += "/dev/" + std::string(disk) + "1 " + mounts + "/" + disk + " vfat rw 0 0\n";
+    }
+    vq::test::WriteFile(mounts + "/mounts", table);
+    setenv("VELLOQUIN_MOUNTS", (mounts + "/mounts").c_str(), 1);
+    setenv("VELLOQUIN_SYS_BLOCK", (mounts + "/block").c_str(), 1);
+
+    CVQPrjSettings settings = Stored();
+    settings.copyPrTo = 1;
+    settings.copyPrDirName = dir.File("old card/My Documents");
+    CVQAutoSyncDlg dialog(settings, device, &Frame());
+    dialog.show();
+    QLineEdit* folder = nullptr;
+    for (QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+        folder = edit->isReadOnly() ? edit : folder;
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->text().toStdString(), device + "/My Documents/Downloads");
+    Button(&dialog, "Storage Card Reader (for Pocket PC)")->click();
+    EXPECT_EQ(folder->text().toStdString(), dir.File("old card/My Documents"));
+
+    CVQModalAnswerer answerer;
+    answerer.Handle([](QWidget* modal) {
+        auto* list = qobject_cast<QInputDialog*>(modal);
+        ASSERT_TRUE(list);
+        list->findChild<QComboBox*>()->setCurrentText("Removable Disk (D:)");
+        list->accept();
+    });
+    Button(&dialog, "...")->click();
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(folder->text().toStdString(), mounts + "/sdb/My Documents");
+    dialog.accept();
+    EXPECT_EQ(dialog.Settings().readerDrive, 'D');
+    EXPECT_EQ(dialog.Settings().copyPrDirName, mounts + "/sdb/My Documents");
+}
+
 // A slow app is asked while the wizard stays usable: it says that it is checking, its Help opens
 // in front of it, its timers run; a dead app is left by Cancel at once, with no message.
 TEST_F(ExportWizardWindowTest, TheAppIsCheckedWhileTheWizardStaysResponsive) {
@@ -376,10 +421,8 @@ TEST_F(ExportWizardWindowTest, WithCardsInEAndGTheWizardAndTheJobPickG) {
         CVQExportWizard* wizard = Wizard(modal);
         Choose(wizard, "Copy files to Card Reader (for mobile device)");
         ASSERT_EQ(wizard->Page(), VQPage::kDevice);
-        bool shown = false;
-        for (QLineEdit* edit : wizard->findChildren<QLineEdit*>())
-            shown |= edit->isReadOnly() && edit->text() == "G:\\My Documents";
-        EXPECT_TRUE(shown);
+        EXPECT_EQ(wizard->findChild<QLineEdit*>("copyToFolder")->text().toStdString(),
+                  mounts + "/sde/My Documents");
         Finish(wizard);
     });
     Commands().Trigger(VQCommand::kExport);
@@ -387,6 +430,192 @@ TEST_F(ExportWizardWindowTest, WithCardsInEAndGTheWizardAndTheJobPickG) {
     EXPECT_EQ(Stored().readerDrive, 'G');
     EXPECT_TRUE(fs::exists(mounts + "/sde/My Documents/site.vqx"));
     EXPECT_FALSE(fs::exists(mounts + "/sdc/My Documents"));
+}
+
+// Every text the wizard shows a user, on every page and in its messages.
+QStringList ShownTexts(QWidget* wizard) {
+    QStringList texts;
+    for (QLabel* label : wizard->findChildren<QLabel*>())
+        texts << label->text();
+    for (QAbstractButton* button : wizard->findChildren<QAbstractButton*>())
+        texts << button->text();
+    return texts;
+}
+
+// A new user on a machine with no device or card known: the wizard offers the folder copy. The
+// device page then asks for the device's mounted folder instead of another system's sync
+// software; typed in, it shows the folder the copy goes into and the room on that volume, and
+// the status bar names that folder after the copy. The next export finds it again.
+TEST_F(ExportWizardWindowTest, TheDevicesMountedFolderIsAskedForShownAsWrittenAndKept) {
+    OpenDownloadedProject();
+    ASSERT_EQ(Stored().copyPrTo, 1); // a new project's kind: the device
+    const std::string device = dir.File("phone");
+    fs::create_directories(device);
+    CVQModalAnswerer answerer;
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        QTimer::singleShot(0, wizard, [&, wizard] {
+            NextAndWait(wizard);
+            EXPECT_TRUE(Button(wizard, "Copy files to a different Directory or Drive (CD, ZIP "
+                                       "disk, USB drive, etc)")
+                            ->isChecked());
+            Button(wizard, "Copy files to Windows Mobile device")->click();
+            NextAndWait(wizard); // "Please connect ..." answered OK
+            ASSERT_EQ(wizard->Page(), VQPage::kDevice);
+            auto* mount = wizard->findChild<QLineEdit*>("mountFolder");
+            auto* hint = wizard->findChild<QLabel*>("mountHint");
+            EXPECT_TRUE(mount->text().isEmpty());
+            EXPECT_EQ(mount->accessibleName(), "Device folder");
+            EXPECT_TRUE(hint->isVisibleTo(wizard));
+            EXPECT_TRUE(hint->text().contains("mounts it as a folder"))
+                << hint->text().toStdString();
+            EXPECT_FALSE(wizard->NextButton()->isEnabled());
+            EXPECT_FALSE(ShownTexts(wizard).join('\n').contains("ActiveSync"));
+            EXPECT_TRUE(Button(wizard, "Browse...")->focusPolicy() & Qt::TabFocus);
+
+            mount->setFocus();
+            QTest::keyClicks(mount, QString::fromStdString(device));
+            EXPECT_FALSE(hint->isVisibleTo(wizard));
+            EXPECT_EQ(wizard->findChild<QLineEdit*>("copyToFolder")->text().toStdString(),
+                      device + "/My Documents/Downloads");
+            QString free;
+            for (QLabel* label : wizard->findChildren<QLabel*>())
+                if (label->text().endsWith(" MB") && label->isVisibleTo(wizard))
+                    free = free.isEmpty() ? label->text() : free;
+            EXPECT_NE(free, "0.00 MB");
+            // Back and on again: the folder typed is still there.
+            wizard->BackButton()->click();
+            NextAndWait(wizard);
+            ASSERT_EQ(wizard->Page(), VQPage::kDevice);
+            EXPECT_EQ(mount->text().toStdString(), device);
+            Finish(wizard);
+        });
+    });
+    answerer.Answer(QMessageBox::Ok);
+    Commands().Trigger(VQCommand::kExport);
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(answerer.Texts().value(1).toStdString(),
+              "Please connect Windows Mobile device to your desktop and turn the power on.");
+
+    const std::string downloads = device + "/My Documents/Downloads";
+    EXPECT_TRUE(fs::exists(downloads + "/site.vqx"));
+    EXPECT_EQ(FilesBelow(downloads + "/site").size(), kPages + 1);
+    EXPECT_EQ(Frame().statusBar()->currentMessage().toStdString(),
+              "The project was exported to '" + downloads + "'.");
+    EXPECT_EQ(app->Options().deviceRoot, device);
+
+    // The next export offers the device with its folder, and nothing to connect.
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        NextAndWait(wizard);
+        EXPECT_TRUE(Button(wizard, "Copy files to Windows Mobile device")->isChecked());
+        NextAndWait(wizard);
+        ASSERT_EQ(wizard->Page(), VQPage::kDevice);
+        EXPECT_EQ(wizard->findChild<QLineEdit*>("mountFolder")->text().toStdString(), device);
+        wizard->reject();
+    });
+    Commands().Trigger(VQCommand::kExport);
+    ASSERT_TRUE(answerer.AllAnswered());
+    EXPECT_EQ(answerer.Texts().size(), 3);
+}
+
+// A card's folder that cannot be used is told on the device page with its path and the
+// system's reason; one that fails during the copy is told in the message and the status bar.
+TEST_F(ExportWizardWindowTest, ACardFolderThatFailsIsToldWithItsPathAndTheSystemsReason) {
+    OpenDownloadedProject();
+    const std::string card = dir.File("card");
+    fs::create_directories(card);
+    vq::test::WriteFile(card + "/My Documents", "a file where the folder goes");
+    const std::string missing = dir.File("no-card");
+    CVQModalAnswerer answerer;
+    answerer.Handle([&](QWidget* modal) {
+        CVQExportWizard* wizard = Wizard(modal);
+        QTimer::singleShot(0, wizard, [&, wizard] {
+            Choose(wizard, "Copy files to Card Reader (for mobile device)");
+            ASSERT_EQ(wizard->Page(), VQPage::kDevice);
+            auto* mount = wizard->findChild<QLineEdit*>("mountFolder");
+            auto* hint = wizard->findChild<QLabel*>("mountHint");
+            EXPECT_EQ(mount->accessibleName(), "Card folder");
+            mount->setText(QString::fromStdString(missing));
+            EXPECT_TRUE(hint->isVisibleTo(wizard));
+            EXPECT_EQ(hint->text().toStdString(),
+                      "The folder '" + missing + "' cannot be used: No such file or directory");
+            EXPECT_FALSE(wizard->NextButton()->isEnabled());
+            mount->setText(QString::fromStdString(card));
+            EXPECT_TRUE(wizard->NextButton()->isEnabled());
+            Finish(wizard);
+        });
+    });
+    answerer.Answer(QMessageBox::Ok); // no card known: "Please connect ..."
+    // The copy's failure, over the progress window that may come first.
+    std::function<void(QWidget*)> failure = [&](QWidget* modal) {
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            box->button(QMessageBox::Ok)->click();
+        else
+            answerer.Handle(failure);
+    };
+    answerer.Handle(failure);
+    Commands().Trigger(VQCommand::kExport);
+    ASSERT_TRUE(answerer.AllAnswered());
+    const std::string why = "Failed to create directory on Card Reader.\n\nThe folder '" + card +
+                            "/My Documents' could not be created: ";
+    ASSERT_GE(answerer.Texts().size(), 3);
+    const std::string told = answerer.Texts().back().toStdString();
+    EXPECT_EQ(told.substr(0, why.size()), why);
+    EXPECT_GT(told.size(), why.size()); // and the reason
+    const QString status = Frame().statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith("The export did not complete: Failed to create directory on "
+                                  "Card Reader. The folder '" +
+                                  QString::fromStdString(card) + "/My Documents'"))
+        << status.toStdString();
+    EXPECT_EQ(Stored().copyPrDirName, card + "/My Documents");
+    EXPECT_EQ(vq::test::ReadFile(card + "/My Documents"), "a file where the folder goes");
+}
+
+// The kind the wizard offers first: the stored one when it can work on this machine, else the
+// folder copy.
+TEST_F(ExportWizardWindowTest, ThePreselectedKindIsOneThatCanWorkHere) {
+    OpenDownloadedProject();
+    const std::string device = dir.File("device");
+    fs::create_directories(device);
+    const std::string card = dir.File("card");
+    fs::create_directories(card);
+    const QString folderCopy =
+        "Copy files to a different Directory or Drive (CD, ZIP disk, USB drive, etc)";
+    struct Case {
+        int kind;
+        const char* deviceRoot; // $VELLOQUIN_DEVICE_ROOT
+        std::string cardFolder; // the card's stored folder
+        QString offered;
+    };
+    const Case cases[] = {
+        {1, nullptr, "", folderCopy},
+        {1, "missing", "", folderCopy},
+        {1, "device", "", "Copy files to Windows Mobile device"},
+        {2, nullptr, "", folderCopy},
+        {2, nullptr, dir.File("gone/My Documents"), folderCopy},
+        {2, nullptr, card + "/My Documents", "Copy files to Card Reader (for mobile device)"},
+        {4, nullptr, "", "Put files into"},
+        {10, nullptr, "", "Copy files to iPhone / iPod touch/ iPad"},
+    };
+    // No removable drive anywhere, whatever this machine has.
+    vq::test::WriteFile(dir.File("mounts"), "");
+    setenv("VELLOQUIN_MOUNTS", dir.File("mounts").c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + (c.deviceRoot ? c.deviceRoot : "-") + " " +
+                     c.cardFolder);
+        if (c.deviceRoot)
+            setenv("VELLOQUIN_DEVICE_ROOT", dir.File(c.deviceRoot).c_str(), 1);
+        else
+            unsetenv("VELLOQUIN_DEVICE_ROOT");
+        CVQPrjSettings settings = Stored();
+        settings.copyPrTo = c.kind;
+        settings.copyPrDirName = c.cardFolder;
+        CVQExportWizard wizard(*Frame().Host().Doc(), settings, CVQExportWizard::VQMode::kExport,
+                               &Frame());
+        EXPECT_TRUE(Button(&wizard, c.offered)->isChecked());
+        wizard.reject();
+    }
 }
 
 // The choice a stored kind selects and the kind a choice stores.

@@ -1,6 +1,7 @@
 // The AutoSync settings' fields.
 #include "desktop/shell/export/autosync_dlg.h"
 
+#include "desktop/export/export_request.h"
 #include "desktop/project/file_types.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
@@ -105,7 +106,7 @@ CVQAutoSyncDlg::CVQAutoSyncDlg(const CVQPrjSettings& settings, std::string devic
 }
 
 void CVQAutoSyncDlg::ShowFolder() {
-    m_folder->setText(vq::ShownDeviceFolder(m_settings));
+    m_folder->setText(vq::ShownDeviceFolder(m_settings, m_deviceRoot));
 }
 
 void CVQAutoSyncDlg::UpdateBoxes() {
@@ -128,6 +129,9 @@ void CVQAutoSyncDlg::accept() {
     const bool reduce = m_reduce->isChecked();
     m_settings.scaleLevel = reduce ? m_factor->currentData().toInt() : 1;
     m_settings.scaleImages = reduce && m_resize->isChecked() ? 1 : 0;
-    m_settings.copyPrDirName = m_folder->text().toStdString();
+    // The device keeps its device path; the card its folder as shown.
+    m_settings.copyPrDirName = m_settings.copyPrTo == kDevice
+                                   ? vq::DevicePath(m_settings.storageName)
+                                   : m_folder->text().toStdString();
     QDialog::accept();
 }

@@ -43,10 +43,13 @@ QComboBox* ReduceFactorList(int scaleLevel, QWidget* parent) {
     return list;
 }
 
-QString ShownDeviceFolder(const CVQPrjSettings& settings) {
-    if (settings.copyPrTo == 2 && settings.readerDrive != 0)
-        return QStringLiteral("%1:\\My Documents").arg(QChar(settings.readerDrive));
-    return QString::fromStdString(DevicePath(settings.copyPrTo == 1 ? settings.storageName : ""));
+QString ShownDeviceFolder(const CVQPrjSettings& settings, const std::string& deviceRoot) {
+    // The folders as this system writes them, below the card's or the device's mounted folder.
+    if (settings.copyPrTo == 2)
+        return QString::fromStdString(CardFolderOf(settings));
+    const std::optional<CVQDeviceFolder> device = CVQDeviceFolder::Find(deviceRoot);
+    return device ? QString::fromStdString(device->LocalPath(DevicePath(settings.storageName)))
+                  : QString();
 }
 
 namespace {
@@ -105,7 +108,7 @@ bool SelectReaderDrive(QWidget* parent, CVQPrjSettings& settings) {
     if (chosen < 0)
         return false;
     settings.readerDrive = drives[chosen].letter;
-    settings.copyPrDirName = ShownDeviceFolder(settings).toStdString();
+    settings.copyPrDirName = CardFolder(settings.readerDrive);
     return true;
 }
 

@@ -26,9 +26,10 @@ int TypeMask(const VQTypeBoxes& boxes);
 // The reduce factors "2" to "5", the current one the stored factor (2 while off).
 QComboBox* ReduceFactorList(int scaleLevel, QWidget* parent);
 
-// The folder "Copy to Directory" shows: the device path for kind 1, the drive's "My Documents"
-// for kind 2 ("G:\My Documents"; "\My Documents\Downloads" without a drive).
-QString ShownDeviceFolder(const CVQPrjSettings& settings);
+// The folder "Copy to Directory" shows: the device path inside the device's folder (the option
+// deviceRoot, else $VELLOQUIN_DEVICE_ROOT) for kind 1, the card's "My Documents" folder for kind
+// 2 ("/media/ann/CARD/My Documents"); empty when no device or card is known.
+QString ShownDeviceFolder(const CVQPrjSettings& settings, const std::string& deviceRoot);
 
 // "Select Storage": "Main Memory" and the device's storage cards. OK sets the storage name
 // (empty for the main memory) and the destination; false when cancelled.

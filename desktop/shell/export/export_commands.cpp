@@ -4,12 +4,14 @@
 #include "desktop/export/export_request.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/export/autosync_dlg.h"
 #include "desktop/shell/export/export_job_runner.h"
 #include "desktop/shell/export/export_wizard.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/ui_text.h"
+#include "platform/device_folder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +30,7 @@ std::string BesideProject(const std::string& path, const QString& projectPath) {
 }
 
 void ShowResult(CVQMainFrame& frame, CVQExportJobRunner::VQResult result, int kind,
-                const std::string& destination) {
+                const std::string& destination, const std::string& failure) {
     const bool zip = kind == kExportToZip;
     switch (result) {
     case CVQExportJobRunner::VQResult::kDone:
@@ -40,10 +42,26 @@ void ShowResult(CVQMainFrame& frame, CVQExportJobRunner::VQResult result, int ki
         frame.statusBar()->showMessage(
             vq::UiText(zip ? IDS_ZIP_EXPORT_CANCELLED : IDS_EXPW_CANCELLED), kMessageMs);
         break;
-    case CVQExportJobRunner::VQResult::kFailed:
-        frame.statusBar()->showMessage(vq::UiText(IDS_EXPW_FAILED), kMessageMs);
-        break; // the export said why
+    case CVQExportJobRunner::VQResult::kFailed: {
+        // The export said why in its message; the status bar keeps it in one line.
+        const QString why = QString::fromStdString(failure).simplified();
+        frame.statusBar()->showMessage(why.isEmpty() ? vq::UiText(IDS_EXPW_FAILED)
+                                                     : vq::UiFormat(IDS_EXPW_FAILED_WHY, why),
+                                       kMessageMs);
+        break;
     }
+    }
+}
+
+// The device's folder chosen in the wizard becomes the option "DeviceRoot" unless it is the one
+// the option or the environment names already, so that the next export and AutoSync find it.
+void RememberDeviceRoot(CVQMainFrame& frame, const std::string& chosen) {
+    if (chosen.empty())
+        return;
+    CVQProgramOptions& options = frame.App().Options();
+    const std::optional<CVQDeviceFolder> known = CVQDeviceFolder::Find(options.deviceRoot);
+    if (!known || known->Root() != CVQDeviceFolder(chosen).Root())
+        options.deviceRoot = chosen;
 }
 
 } // namespace
@@ -76,6 +94,7 @@ void ExportProject(CVQMainFrame& frame, bool atApp) {
     if (wizard.exec() != QDialog::Accepted)
         return;
     CVQPrjSettings chosen = wizard.Settings();
+    RememberDeviceRoot(frame, wizard.DeviceRoot());
     if (chosen.copyPrTo == kExportToFolder || chosen.copyPrTo == kExportToZip)
         chosen.copyPrDirName = BesideProject(chosen.copyPrDirName, project);
     // The wizard edited a copy of the whole record while nothing else could change it.
@@ -86,13 +105,15 @@ void ExportProject(CVQMainFrame& frame, bool atApp) {
     CVQExportRequest request = vq::ExportRequestOf(*doc);
     // Pages shrunk by another factor before are copied again whatever their time stamps.
     request.previousReduceFactor = before.prevScaleLevel;
-    const CVQExportJobRunner::VQResult result = CVQExportJobRunner::Run(*doc, request, &frame);
+    std::string failure;
+    const CVQExportJobRunner::VQResult result =
+        CVQExportJobRunner::Run(*doc, request, &frame, &failure);
     const std::string shown =
-        request.kind == kExportToApp ? request.appAddress : request.destination;
-    ShowResult(frame, result, request.kind, shown);
+        request.kind == kExportToApp ? request.appAddress : vq::WrittenFolder(request);
+    ShowResult(frame, result, request.kind, shown, failure);
 }
 
-bool EditExportSettings(QWidget* parent, CVQDoc* doc, const std::string& deviceRoot, bool autoSync,
+bool EditExportSettings(QWidget* parent, CVQDoc* doc, std::string& deviceRoot, bool autoSync,
                         CVQPrjSettings& settings) {
     if (autoSync) {
         CVQAutoSyncDlg dialog(settings, deviceRoot, parent);
@@ -107,6 +128,8 @@ bool EditExportSettings(QWidget* parent, CVQDoc* doc, const std::string& deviceR
     if (wizard.exec() != QDialog::Accepted)
         return false;
     settings = wizard.Settings();
+    if (!wizard.DeviceRoot().empty())
+        deviceRoot = wizard.DeviceRoot();
     return true;
 }
 

@@ -17,8 +17,9 @@ void SetExportHandlers(CVQMainFrame& frame);
 void ExportProject(CVQMainFrame& frame, bool atApp = false);
 // The "Settings..." buttons of the project settings: the "AutoSync Settings" dialog, or the
 // wizard that only keeps its choices (which needs the open project). True after OK or Finish,
-// with settings edited.
-bool EditExportSettings(QWidget* parent, CVQDoc* doc, const std::string& deviceRoot, bool autoSync,
+// with settings edited; deviceRoot (the option "DeviceRoot") becomes the device's folder the
+// wizard chose.
+bool EditExportSettings(QWidget* parent, CVQDoc* doc, std::string& deviceRoot, bool autoSync,
                         CVQPrjSettings& settings);
 
 } // namespace vq

@@ -10,6 +10,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -23,6 +24,14 @@ public:
         m_percent = percent;
         return !m_cancel;
     }
+    void Failed(const std::string& text) override {
+        const std::lock_guard lock(m_failureLock);
+        m_failure = text;
+    }
+    std::string Failure() const {
+        const std::lock_guard lock(m_failureLock);
+        return m_failure;
+    }
     int Percent() const { return m_percent; }
     void Cancel() { m_cancel = true; }
     bool Cancelled() const { return m_cancel; }
@@ -30,13 +39,15 @@ public:
 private:
     std::atomic<int> m_percent{0};
     std::atomic<bool> m_cancel{false};
+    mutable std::mutex m_failureLock;
+    std::string m_failure;
 };
 
 } // namespace
 
 CVQExportJobRunner::VQResult
 CVQExportJobRunner::Run(const std::function<bool(CVQExportProgress&)>& work, const QString& title,
-                        QWidget* parent) {
+                        QWidget* parent, std::string* failure) {
     QProgressDialog dialog(vq::UiText(IDS_EXPORTING), vq::UiText(IDS_BUTTON_CANCEL), 0, 100,
                            parent);
     dialog.setWindowTitle(title);
@@ -68,14 +79,16 @@ CVQExportJobRunner::Run(const std::function<bool(CVQExportProgress&)>& work, con
     loop.exec();
     worker.join();
     timer.stop();
+    if (failure)
+        *failure = progress.Failure();
     if (done)
         return VQResult::kDone;
     return progress.Cancelled() ? VQResult::kCancelled : VQResult::kFailed;
 }
 
 CVQExportJobRunner::VQResult CVQExportJobRunner::Run(CVQDoc& doc, const CVQExportRequest& request,
-                                                     QWidget* parent) {
+                                                     QWidget* parent, std::string* failure) {
     return Run(
         [&](CVQExportProgress& progress) { return CVQExportJob::Run(doc, request, &progress); },
-        vq::UiText(IDS_EXPW_PROGRESS), parent);
+        vq::UiText(IDS_EXPW_PROGRESS), parent, failure);
 }

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <string>
 
 class CVQDoc;
 class CVQExportProgress;
@@ -15,9 +16,11 @@ class CVQExportJobRunner {
 public:
     enum class VQResult { kDone, kCancelled, kFailed };
 
-    // work runs on the thread; its messages come through the project's observer.
+    // work runs on the thread; its messages come through the project's observer. failure, when
+    // given, receives the failure the work told (empty when it told none).
     static VQResult Run(const std::function<bool(CVQExportProgress&)>& work, const QString& title,
-                        QWidget* parent);
+                        QWidget* parent, std::string* failure = nullptr);
     // The export job of any kind.
-    static VQResult Run(CVQDoc& doc, const CVQExportRequest& request, QWidget* parent);
+    static VQResult Run(CVQDoc& doc, const CVQExportRequest& request, QWidget* parent,
+                        std::string* failure = nullptr);
 };

@@ -3,11 +3,13 @@
 
 #include "desktop/export/app_upload.h"
 #include "desktop/export/contents_export.h"
+#include "desktop/export/export_request.h"
 #include "desktop/export/privacy.h"
 #include "desktop/export/stored_files.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/file_types.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/resources/string_table.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/export/export_choices.h"
@@ -35,6 +37,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -67,6 +71,14 @@ QWidget* Column(QWidget* parent, std::initializer_list<QWidget*> widgets) {
         layout->addWidget(widget);
     layout->addStretch(1);
     return page;
+}
+
+// A caption as a screen reader says a field's name: without the colon.
+QString AccessibleName(int id) {
+    QString name = vq::UiText(id);
+    if (name.endsWith(':'))
+        name.chop(1);
+    return name;
 }
 
 QString Megabytes(std::uint64_t bytes) {
@@ -160,7 +172,7 @@ CVQExportWizard::CVQExportWizard(CVQDoc& doc, const CVQPrjSettings& settings, VQ
     layout->addWidget(m_pages, 1);
     layout->addWidget(m_checking); // a row of its own: the text is long in some languages
     layout->addLayout(buttons);
-    setMinimumSize(560, 400);
+    setMinimumSize(640, 420); // a mounted folder's path and the target below it fit in their fields
     Show(VQPage::kWelcome);
     CountStoredBytes();
 }
@@ -221,7 +233,7 @@ QWidget* CVQExportWizard::KindPage() {
     m_archiveKind->addItem(vq::UiText(IDS_ZIP_EXPORT_ARCHIVE), kZip);
     QRadioButton* archive = m_choices[static_cast<int>(VQChoice::kArchive)];
     connect(archive, &QRadioButton::toggled, m_archiveKind, &QComboBox::setEnabled);
-    m_choices[static_cast<int>(ChoiceOf(m_settings.copyPrTo))]->setChecked(true);
+    m_choices[static_cast<int>(ChoiceHere())]->setChecked(true);
     m_archiveKind->setEnabled(archive->isChecked());
     vq::NameControl(m_archiveKind, archive->text());
 
@@ -244,10 +256,26 @@ QWidget* CVQExportWizard::KindPage() {
 }
 
 QWidget* CVQExportWizard::DevicePage() {
+    // The device or the card is a mounted folder here: the user names it (typed or picked), and
+    // the page shows the folder the copy goes into and the room left on that volume.
+    m_mountCaption = new QLabel(this);
+    m_mount = vq::TextField({}, this);
+    m_mount->setObjectName(QStringLiteral("mountFolder"));
+    m_mountCaption->setBuddy(m_mount);
+    connect(m_mount, &QLineEdit::textChanged, this, &CVQExportWizard::UpdateMount);
+    m_browseMount = new QPushButton(vq::UiText(IDS_EXPW_BROWSE), this);
+    m_browseMount->setAutoDefault(false);
+    connect(m_browseMount, &QPushButton::clicked, this, &CVQExportWizard::BrowseMount);
+    m_mountHint = new QLabel(this);
+    m_mountHint->setWordWrap(true);
+    m_mountHint->setObjectName(QStringLiteral("mountHint"));
     m_deviceFolder = vq::TextField({}, this);
     m_deviceFolder->setReadOnly(true);
-    vq::NameControl(m_deviceFolder, vq::UiText(IDS_EXPW_COPY_TO_DIR));
+    m_deviceFolder->setObjectName(QStringLiteral("copyToFolder"));
+    m_deviceFolder->setAccessibleName(AccessibleName(IDS_EXPW_COPY_TO_DIR));
     auto* browse = new QPushButton(QStringLiteral("..."), this);
+    browse->setAutoDefault(false);
+    browse->setAccessibleName(AccessibleName(IDS_EXPW_COPY_TO_DIR));
     connect(browse, &QPushButton::clicked, this, &CVQExportWizard::BrowseDevice);
     m_freeCaption = new QLabel(this);
     m_free = new QLabel(this);
@@ -265,10 +293,15 @@ QWidget* CVQExportWizard::DevicePage() {
     auto* page = new QWidget(this);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(Text(IDS_EXPW_DEVICE_PROMPT, page, true));
+    auto* mountRow = new QHBoxLayout;
+    mountRow->addWidget(m_mount, 1);
+    mountRow->addWidget(m_browseMount);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(m_deviceFolder, 1);
     folderRow->addWidget(browse);
     auto* form = new QFormLayout;
+    form->addRow(m_mountCaption, mountRow);
+    form->addRow(m_mountHint);
     form->addRow(vq::UiText(IDS_EXPW_COPY_TO_DIR), folderRow);
     form->addRow(m_freeCaption, m_free);
     form->addRow(vq::UiText(IDS_EXPW_REQUIRED), m_required);
@@ -446,6 +479,8 @@ void CVQExportWizard::GoOn() {
 void CVQExportWizard::Back() {
     if (m_path.empty() || m_check->Running())
         return;
+    if (m_page == VQPage::kDevice)
+        LeaveDevice(); // the folder typed or picked is offered again on the way back
     const VQPage previous = m_path.back();
     m_path.pop_back();
     Show(previous);
@@ -478,6 +513,8 @@ void CVQExportWizard::UpdateButtons() {
                 (m_copyProject->isChecked() || m_copyDownloaded->isChecked());
     else if (m_page == VQPage::kApp)
         ready = !m_appAddress->text().trimmed().isEmpty();
+    else if (m_page == VQPage::kDevice)
+        ready = m_mountError == 0;
     m_next->setEnabled(!last && ready && !checking);
     m_finish->setEnabled(last && !checking);
     (last ? m_finish : m_next)->setDefault(true);
@@ -485,21 +522,34 @@ void CVQExportWizard::UpdateButtons() {
 
 // --- The kind page --------------------------------------------------------------------------
 
+// The stored kind's choice, unless it is the device or the card and no mounted folder is known
+// for it: the folder copy, which works on any machine, is offered then.
+CVQExportWizard::VQChoice CVQExportWizard::ChoiceHere() const {
+    const VQChoice stored = ChoiceOf(m_settings.copyPrTo);
+    std::string folder;
+    if (stored == VQChoice::kDevice) {
+        if (const std::optional<CVQDeviceFolder> device =
+                CVQDeviceFolder::Find(m_doc.Options().deviceRoot))
+            folder = device->Root();
+    } else if (stored == VQChoice::kCard) {
+        folder = vq::CardOf(vq::CardFolderOf(m_settings));
+    } else {
+        return stored;
+    }
+    return !folder.empty() && CVQCardReaders::Unusable(folder) == 0 ? stored : VQChoice::kFolder;
+}
+
 CVQExportWizard::CVQDriveLook CVQExportWizard::LookAtDrive(const CVQPrjSettings& settings,
                                                            const std::string& deviceRoot) {
     CVQDriveLook look;
     if (settings.copyPrTo == kDevice) {
         const std::optional<CVQDeviceFolder> device = CVQDeviceFolder::Find(deviceRoot);
-        look.deviceFound = device.has_value();
-        // A storage card's space is not shown: it counts as there.
-        if (device)
-            look.freeSpace =
-                settings.storageName.empty() ? CVQCardReaders::FreeSpace(device->Root()) : 1;
-        return look;
+        look.mount = device ? device->Root() : vq::MountedDeviceGuess();
+    } else {
+        look.mount = vq::CardOf(vq::CardFolderOf(settings));
     }
-    look.readerDrive = settings.readerDrive ? settings.readerDrive : vq::DefaultReaderDrive();
-    const std::optional<CVQDrive> drive = CVQCardReaders().Drive(look.readerDrive);
-    look.freeSpace = drive ? CVQCardReaders::FreeSpace(drive->mountPoint) : 0;
+    if (!look.mount.empty() && CVQCardReaders::Unusable(look.mount) == 0)
+        look.freeSpace = CVQCardReaders::FreeSpace(look.mount);
     return look;
 }
 
@@ -507,11 +557,12 @@ CVQExportWizard::CVQDriveLook CVQExportWizard::LookAtDrive(const CVQPrjSettings&
 // a thread of its own, and then goes on.
 void CVQExportWizard::CheckDrive(std::function<void(const CVQDriveLook&)> then) {
     ShowChecking(IDS_EXPW_CHECKING_DRIVE);
-    m_check->Start([this, settings = m_settings, root = m_doc.Options().deviceRoot,
-                    then = std::move(then)]() -> std::function<void()> {
-        const CVQDriveLook look = LookAtDrive(settings, root);
-        return [then, look] { then(look); };
-    });
+    const std::string root = m_deviceRoot.empty() ? m_doc.Options().deviceRoot : m_deviceRoot;
+    m_check->Start(
+        [this, settings = m_settings, root, then = std::move(then)]() -> std::function<void()> {
+            const CVQDriveLook look = LookAtDrive(settings, root);
+            return [then, look] { then(look); };
+        });
 }
 
 void CVQExportWizard::LeaveKind() {
@@ -526,8 +577,10 @@ void CVQExportWizard::LeaveKind() {
         return;
     }
     CheckDrive([this](const CVQDriveLook& look) {
-        if (KindChecked(look) && EnterDevice(look))
+        if (KindChecked(look)) {
+            EnterDevice(look);
             GoOn();
+        }
     });
 }
 
@@ -541,19 +594,19 @@ bool CVQExportWizard::KindChecked(const CVQDriveLook& look) {
 
 // --- The device page ------------------------------------------------------------------------
 
-bool CVQExportWizard::EnterDevice(const CVQDriveLook& look) {
+void CVQExportWizard::EnterDevice(const CVQDriveLook& look) {
     const bool device = m_settings.copyPrTo == kDevice;
-    if (device && !look.deviceFound) {
-        vq::MessageBox(this, vq::UiText(IDS_DEVICE_NO_ACTIVESYNC), QMessageBox::Critical);
-        return false;
-    }
-    if (!device && m_settings.readerDrive == 0)
-        m_settings.readerDrive = look.readerDrive;
-    m_settings.copyPrDirName = vq::ShownDeviceFolder(m_settings).toStdString();
-    m_deviceFolder->setText(QString::fromStdString(m_settings.copyPrDirName));
+    m_mountCaption->setText(vq::UiText(device ? IDS_EXPW_DEVICE_FOLDER : IDS_EXPW_CARD_FOLDER));
+    m_mount->setAccessibleName(
+        AccessibleName(device ? IDS_EXPW_DEVICE_FOLDER : IDS_EXPW_CARD_FOLDER));
+    m_browseMount->setAccessibleName(
+        vq::UiText(device ? IDS_EXPW_CHOOSE_DEVICE : IDS_EXPW_CHOOSE_CARD));
     m_freeCaption->setText(vq::UiText(device ? IDS_EXPW_FREE_DEVICE : IDS_EXPW_FREE_CARD));
-    const bool shown = !device || m_settings.storageName.empty();
-    m_free->setText(shown ? Megabytes(look.freeSpace) : QString());
+    {
+        const QSignalBlocker quiet(m_mount);
+        m_mount->setText(QString::fromStdString(look.mount));
+    }
+    UpdateMount();
 
     const int mask = m_settings.fileTypeMask;
     (mask == kAllTypes ? m_copyAll : m_copySelected)->setChecked(true);
@@ -562,7 +615,38 @@ bool CVQExportWizard::EnterDevice(const CVQDriveLook& look) {
         m_types[i]->setChecked((mask & vq::kExportTypeBoxes[i].bits) != 0);
     }
     UpdateDeviceBoxes();
-    return true;
+}
+
+// The folder the copy goes into below the mounted folder, as this system writes it.
+std::string CVQExportWizard::TargetFolder(const std::string& mount) const {
+    if (mount.empty())
+        return {};
+    if (m_settings.copyPrTo == kDevice)
+        return CVQDeviceFolder(mount).LocalPath(vq::DevicePath(m_settings.storageName));
+    return CVQDeviceFolder(mount).LocalPath("My Documents");
+}
+
+// The mounted folder as typed or picked: the target below it, the room left on its volume, and
+// why it cannot be used, if so. Next waits for a folder that can be written.
+void CVQExportWizard::UpdateMount() {
+    const std::string mount = m_mount->text().trimmed().toStdString();
+    m_mountError = mount.empty() ? ENOENT : CVQCardReaders::Unusable(mount);
+    m_deviceFolder->setText(QString::fromStdString(TargetFolder(mount)));
+    m_deviceFolder->setToolTip(m_deviceFolder->text());
+    const bool device = m_settings.copyPrTo == kDevice;
+    if (mount.empty())
+        m_mountHint->setText(vq::UiText(device ? IDS_EXPW_DEVICE_HINT : IDS_EXPW_CARD_HINT));
+    else if (m_mountError != 0)
+        m_mountHint->setText(QString::fromStdString(
+            VQFormat(IDS_EXPORT_FOLDER_UNUSABLE, mount.c_str(), std::strerror(m_mountError))));
+    m_mountHint->setVisible(m_mountError != 0);
+    // A storage card of the device lies in its own folder: its room is measured there.
+    std::string measured = TargetFolder(mount);
+    while (!measured.empty() && measured.size() > mount.size() &&
+           CVQCardReaders::Unusable(measured) != 0)
+        measured = std::filesystem::path(measured).parent_path().string();
+    m_free->setText(m_mountError == 0 ? Megabytes(CVQCardReaders::FreeSpace(measured)) : QString());
+    UpdateButtons();
 }
 
 void CVQExportWizard::UpdateDeviceBoxes() {
@@ -595,15 +679,46 @@ void CVQExportWizard::UpdateDeviceBoxes() {
 
 void CVQExportWizard::LeaveDevice() {
     m_settings.fileTypeMask = m_copyAll->isChecked() ? kAllTypes : vq::TypeMask(m_types);
-    m_settings.copyPrDirName = m_deviceFolder->text().toStdString();
+    const std::string mount = m_mount->text().trimmed().toStdString();
+    if (m_settings.copyPrTo == kDevice) {
+        m_deviceRoot = mount;
+        m_settings.copyPrDirName = vq::DevicePath(m_settings.storageName);
+        return;
+    }
+    // The card's folder is kept as it is written; its drive letter too while it has one, for
+    // the exports that go by the letter.
+    m_settings.copyPrDirName = TargetFolder(mount);
+    m_settings.readerDrive = 0;
+    for (const CVQDrive& drive : CVQCardReaders().Drives())
+        if (drive.mountPoint == mount)
+            m_settings.readerDrive = drive.letter;
 }
 
+// "...": the device's storage (its main memory or one of its cards), or the card reader's
+// drive among the mounted ones.
 void CVQExportWizard::BrowseDevice() {
-    const bool chosen = m_settings.copyPrTo == kDevice
-                            ? vq::SelectStorage(this, m_doc.Options().deviceRoot, m_settings)
-                            : vq::SelectReaderDrive(this, m_settings);
-    if (chosen)
-        CheckDrive([this](const CVQDriveLook& look) { EnterDevice(look); });
+    const std::string mount = m_mount->text().trimmed().toStdString();
+    if (m_settings.copyPrTo == kDevice) {
+        if (vq::SelectStorage(this, mount, m_settings))
+            UpdateMount();
+        return;
+    }
+    if (vq::SelectReaderDrive(this, m_settings))
+        m_mount->setText(QString::fromStdString(vq::CardOf(vq::CardFolderOf(m_settings))));
+}
+
+// "Browse...": the mounted folder of the device or the card.
+void CVQExportWizard::BrowseMount() {
+    QString start = m_mount->text().trimmed();
+    if (start.isEmpty()) {
+        const std::vector<std::string> media = CVQCardReaders::UserMediaRoots();
+        start = media.empty() ? QDir::homePath() : QString::fromStdString(media.front());
+    }
+    const bool device = m_settings.copyPrTo == kDevice;
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, vq::UiText(device ? IDS_EXPW_CHOOSE_DEVICE : IDS_EXPW_CHOOSE_CARD), start);
+    if (!chosen.isEmpty())
+        m_mount->setText(chosen);
 }
 
 // --- The advanced page ----------------------------------------------------------------------

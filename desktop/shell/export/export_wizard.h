@@ -39,6 +39,8 @@ public:
 
     // The edited copy; the previous reduce factor follows the reduce factor after Finish.
     const CVQPrjSettings& Settings() const { return m_settings; }
+    // The device's folder the device page chose; empty when the device page was not left.
+    const std::string& DeviceRoot() const { return m_deviceRoot; }
 
     // The choice a stored kind selects when the page opens, and the kind a choice stores.
     static VQChoice ChoiceOf(int kind);
@@ -60,10 +62,11 @@ public:
     void accept() override;
     void reject() override;
 
-    // What the kind page and the device page need to know of the device or the card reader.
+    // The mounted folder of the device or the card that the device page offers: the known one
+    // (the option "DeviceRoot" or $VELLOQUIN_DEVICE_ROOT, the card's stored folder or drive),
+    // else one mounted for the user; with the free space on it (0: none, or not usable).
     struct CVQDriveLook {
-        bool deviceFound = false; // kind 1: the device folder is there
-        char readerDrive = 0;     // kind 2: the chosen drive, else the one picked
+        std::string mount;
         std::uint64_t freeSpace = 0;
     };
     // Reads it; may wait on a drive, so the wizard calls it on a thread of its own.
@@ -78,9 +81,13 @@ private:
     QWidget* AppPage();
     QWidget* FinishPage();
 
+    VQChoice ChoiceHere() const;
     void LeaveKind();
     bool KindChecked(const CVQDriveLook& look);
-    bool EnterDevice(const CVQDriveLook& look);
+    void EnterDevice(const CVQDriveLook& look);
+    std::string TargetFolder(const std::string& mount) const;
+    void UpdateMount();
+    void BrowseMount();
     void CheckDrive(std::function<void(const CVQDriveLook&)> then);
     void CountStoredBytes();
     void LeaveDevice();
@@ -116,6 +123,12 @@ private:
     QPushButton* m_finish;
     std::array<QRadioButton*, 7> m_choices{};
     QComboBox* m_archiveKind;
+    QLabel* m_mountCaption;
+    QLineEdit* m_mount; // the mounted folder of the device or the card
+    QPushButton* m_browseMount;
+    QLabel* m_mountHint;
+    int m_mountError = 0; // why the mounted folder cannot be used (an errno value), 0 if it can
+    std::string m_deviceRoot;
     QLineEdit* m_deviceFolder;
     QLabel* m_freeCaption;
     QLabel* m_free;
