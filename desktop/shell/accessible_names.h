@@ -13,5 +13,9 @@ namespace vq {
 void NameControl(QWidget* control, const QString& caption);
 // The button that shows the commands a narrow tool bar has no room for.
 void NameOverflowButton(QToolBar* bar);
+// A pane's tool bar whose buttons Tab reaches, so that its commands need no mouse (a tool bar
+// keeps its buttons out of the focus chain otherwise): in their order, just before below, the
+// view under the bar, as a reader meets them.
+void ReachByTab(QToolBar* bar, QWidget* below);
 
 } // namespace vq

@@ -26,6 +26,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
@@ -38,6 +39,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <chrono>
@@ -264,6 +266,36 @@ TEST_F(ContentsPanelTest, AddLinkAsksForItsFieldsAndExpandsATemplate) {
                                         "http://extra.test/p3.gif"}));
     EXPECT_EQ(Panel().Model().IndexOf(Current()).data().toString(), "Extra");
     EXPECT_TRUE(Doc().IsModified());
+}
+
+// The pane's tool bar needs no mouse: Shift+Tab from the tree reaches its commands, Space runs one.
+TEST_F(ContentsPanelTest, TheToolBarsCommandsAreReachedFromTheTreeByKeyboard) {
+    Open();
+    RunToEnd();
+    Frame().resize(1200, 800);
+    Frame().Pane(CVQMainFrame::VQPane::kContents)->raise();
+    Frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Frame()));
+    // Wide enough for the whole bar; in a narrow pane "More commands" is reached the same way.
+    Frame().resizeDocks({Frame().Pane(CVQMainFrame::VQPane::kContents)}, {420}, Qt::Horizontal);
+    QApplication::processEvents();
+    Panel().ExpandAll();
+    const QModelIndex start = Panel().Model().IndexOf(IdOf("/"));
+    ASSERT_TRUE(Panel().Tree()->isExpanded(start));
+    Panel().Tree()->setFocus();
+    QWidget* focused = nullptr;
+    for (int presses = 0; presses < 12; ++presses) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        focused = QApplication::focusWidget();
+        if (auto* button = qobject_cast<QToolButton*>(focused);
+            button && button->defaultAction() &&
+            button->defaultAction()->text() == vq::UiText(IDS_TREE_COLLAPSE))
+            break;
+        focused = nullptr;
+    }
+    ASSERT_NE(focused, nullptr) << "\"Collapse Tree\" is not reached by Shift+Tab";
+    QTest::keyClick(focused, Qt::Key_Space);
+    EXPECT_FALSE(Panel().Tree()->isExpanded(start));
 }
 
 TEST_F(ContentsPanelTest, FindSelectsTheMatchAndSaysWhenThereIsNone) {

@@ -136,6 +136,7 @@ void CVQContentsPanel::BuildToolBar() {
     bar->addSeparator();
     add(IDS_TREE_UPDATE, QIcon::fromTheme(QStringLiteral("view-refresh")), [this] { Rebuild(); });
     add(IDS_TREE_DELETE, QIcon::fromTheme(QStringLiteral("edit-clear")), [this] { ClearTree(); });
+    vq::ReachByTab(bar, m_tree);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

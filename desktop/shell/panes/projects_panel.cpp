@@ -153,6 +153,7 @@ void CVQProjectsPanel::CreateActions() {
     m_toolBar->addSeparator();
     m_toolBar->addAction(
         make(IDS_PROJECTS_TB_PROPERTIES, "document-properties", &CVQProjectsPanel::ShowProperties));
+    vq::ReachByTab(m_toolBar, m_tree);
     UpdateActions();
 }
 
