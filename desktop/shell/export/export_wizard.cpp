@@ -261,6 +261,8 @@ QWidget* CVQExportWizard::DevicePage() {
     m_mountCaption = new QLabel(this);
     m_mount = vq::TextField({}, this);
     m_mount->setObjectName(QStringLiteral("mountFolder"));
+    // Named for the device until the chosen kind names it (the card's page says "Card folder").
+    m_mount->setAccessibleName(AccessibleName(IDS_EXPW_DEVICE_FOLDER));
     m_mountCaption->setBuddy(m_mount);
     connect(m_mount, &QLineEdit::textChanged, this, &CVQExportWizard::UpdateMount);
     m_browseMount = new QPushButton(vq::UiText(IDS_EXPW_BROWSE), this);
