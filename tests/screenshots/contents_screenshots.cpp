@@ -143,7 +143,9 @@ int main(int argc, char** argv) {
     frame->Commands().Trigger(VQCommand::kStartNew);
     frame->Host().Doc()->Run().speedLevel = 3;
     frame->MainView()->setCurrentIndex(static_cast<int>(CVQMainFrame::VQTab::kDownloadInfo));
-    Settle(4500);
+    Settle(2500);
+    panel->ExpandAll(); // the tree grows beside the figures
+    Settle(2000);
     ok = GrabWindow(frame, out, QStringLiteral("download-info")) && ok;
     frame->Commands().Trigger(VQCommand::kStop);
     ok = SettleUntil([&] { return !frame->Host().DownloadRuns(); }, 20000) && ok;
