@@ -286,6 +286,10 @@ TEST_F(FirstHourTest, AnOpenedProjectShowsItsLogWhicheverWayItIsOpened) {
              answerer.Handle([&](QWidget* modal) {
                  auto* dialog = qobject_cast<QFileDialog*>(modal);
                  ASSERT_NE(dialog, nullptr);
+                 // A name field that already has the focus keeps its text through selectFile,
+                 // and the dialog then waits for a name that never comes.
+                 if (QWidget* focus = dialog->focusWidget())
+                     focus->clearFocus();
                  dialog->selectFile(qpath);
                  QMetaObject::invokeMethod(dialog, "accept");
              });
