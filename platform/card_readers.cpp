@@ -69,22 +69,29 @@ std::vector<std::string> CVQCardReaders::UserMediaRoots() {
     return {"/media/" + user, "/run/media/" + user};
 }
 
-std::vector<std::string> CVQCardReaders::MediaFolders() const {
-    std::vector<std::string> folders;
+std::vector<CVQCardReaders::CVQMount> CVQCardReaders::Mounts() const {
+    std::vector<CVQMount> mounts;
     std::ifstream table(m_mountsFile);
     std::string line;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string device, mountPoint;
-        if (!(fields >> device >> mountPoint))
-            continue;
-        mountPoint = Unescape(mountPoint);
-        const std::size_t slash = mountPoint.rfind('/');
-        if (slash == std::string::npos || slash + 1 == mountPoint.size())
+        if (fields >> device >> mountPoint)
+            mounts.push_back({std::move(device), Unescape(mountPoint)});
+    }
+    return mounts;
+}
+
+std::vector<std::string> CVQCardReaders::MediaFolders() const {
+    std::vector<std::string> folders;
+    for (const CVQMount& mount : Mounts()) {
+        const std::string& path = mount.mountPoint;
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash + 1 == path.size())
             continue;
         for (const std::string& root : m_mediaRoots)
-            if (mountPoint.compare(0, slash, root) == 0 && root.size() == slash)
-                folders.push_back(mountPoint);
+            if (path.compare(0, slash, root) == 0 && root.size() == slash)
+                folders.push_back(path);
     }
     return folders;
 }
@@ -99,18 +106,16 @@ bool CVQCardReaders::IsRemovable(const std::string& device) const {
 
 std::vector<CVQDrive> CVQCardReaders::Drives() const {
     std::vector<CVQDrive> drives;
-    std::ifstream table(m_mountsFile);
-    std::string line;
     char letter = kFirstLetter;
-    while (letter <= 'Z' && std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string device, mountPoint;
-        if (!(fields >> device >> mountPoint) || device.rfind("/dev/", 0) != 0)
+    for (CVQMount& mount : Mounts()) {
+        if (letter > 'Z')
+            break;
+        if (mount.device.rfind("/dev/", 0) != 0)
             continue;
         CVQDrive drive;
         drive.letter = letter++;
-        drive.mountPoint = Unescape(mountPoint);
-        drive.removable = IsRemovable(device);
+        drive.mountPoint = std::move(mount.mountPoint);
+        drive.removable = IsRemovable(mount.device);
         drives.push_back(std::move(drive));
     }
     return drives;

@@ -43,6 +43,12 @@ public:
     static std::uint64_t FreeSpace(const std::string& path);
 
 private:
+    struct CVQMount {
+        std::string device;
+        std::string mountPoint; // unescaped
+    };
+    // The mount table's entries, in its order.
+    std::vector<CVQMount> Mounts() const;
     bool IsRemovable(const std::string& device) const;
 
     std::string m_mountsFile;

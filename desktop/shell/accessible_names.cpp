@@ -11,12 +11,16 @@
 
 namespace vq {
 
-void NameControl(QWidget* control, const QString& caption) {
+QString SpokenCaption(const QString& caption) {
     static const QRegularExpression padding(QStringLiteral("\\s+:"));
     static const QRegularExpression accelerator(QStringLiteral("&(.)"));
     QString name = caption;
-    name.replace(accelerator, QStringLiteral("\\1")); // "&&" stays one "&"
-    control->setAccessibleName(name.replace(padding, QStringLiteral(":")).trimmed());
+    name.replace(accelerator, QStringLiteral("\\1"));
+    return name.replace(padding, QStringLiteral(":")).trimmed();
+}
+
+void NameControl(QWidget* control, const QString& caption) {
+    control->setAccessibleName(SpokenCaption(caption));
 }
 
 void NameOverflowButton(QToolBar* bar) {

@@ -9,7 +9,10 @@ class QWidget;
 
 namespace vq {
 
-// caption without its "&" and the blanks that pad it before a colon.
+// A caption as it is spoken: without its "&" marks ("&&" stays one "&") and the blanks that
+// pad it before a colon.
+QString SpokenCaption(const QString& caption);
+// The control named by caption as it is spoken.
 void NameControl(QWidget* control, const QString& caption);
 // The button that shows the commands a narrow tool bar has no room for.
 void NameOverflowButton(QToolBar* bar);

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
 
     ok = frame->OpenProject(copy) && ok;
     ShowWholeTree(*frame);
-    Settle(3000); // the copy's first page in the browser
+    Settle(3000);                           // the copy's first page in the browser
     vq::ContentsPanel(*frame)->ExpandAll(); // the branches filled meanwhile
     Settle(500);
     ok = GrabWindow(frame, out, QStringLiteral("desktop-project")) && ok;

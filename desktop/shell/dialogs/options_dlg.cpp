@@ -230,7 +230,7 @@ QWidget* CVQOptionsDlg::AdvancedPage() {
     auto clear = [this](QCheckBox* box, std::vector<std::string> CVQProgramOptions::*list) {
         auto* button = new QPushButton(vq::UiText(IDS_OPT_CLEAR), this);
         // Four buttons say "Clear": a screen reader tells them apart by the list each one empties.
-        button->setAccessibleDescription(box->text().remove(QLatin1Char('&')));
+        button->setAccessibleDescription(vq::SpokenCaption(box->text()));
         box->setMinimumWidth(160); // the four buttons in one column
         connect(button, &QPushButton::clicked, this, [this, list] {
             (m_options.*list).clear();

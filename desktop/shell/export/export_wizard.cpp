@@ -633,7 +633,8 @@ std::string CVQExportWizard::TargetFolder(const std::string& mount) const {
 void CVQExportWizard::UpdateMount() {
     const std::string mount = m_mount->text().trimmed().toStdString();
     m_mountError = mount.empty() ? ENOENT : CVQCardReaders::Unusable(mount);
-    m_deviceFolder->setText(QString::fromStdString(TargetFolder(mount)));
+    const std::string target = TargetFolder(mount);
+    m_deviceFolder->setText(QString::fromStdString(target));
     m_deviceFolder->setToolTip(m_deviceFolder->text());
     const bool device = m_settings.copyPrTo == kDevice;
     if (mount.empty())
@@ -643,7 +644,7 @@ void CVQExportWizard::UpdateMount() {
             VQFormat(IDS_EXPORT_FOLDER_UNUSABLE, mount.c_str(), std::strerror(m_mountError))));
     m_mountHint->setVisible(m_mountError != 0);
     // A storage card of the device lies in its own folder: its room is measured there.
-    std::string measured = TargetFolder(mount);
+    std::string measured = target;
     while (!measured.empty() && measured.size() > mount.size() &&
            CVQCardReaders::Unusable(measured) != 0)
         measured = std::filesystem::path(measured).parent_path().string();

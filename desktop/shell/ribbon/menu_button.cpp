@@ -1,11 +1,12 @@
 // A tool button whose menu opens without blocking.
 #include "desktop/shell/ribbon/menu_button.h"
 
+#include "desktop/shell/accessible_names.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QMenu>
-#include <QRegularExpression>
 
 namespace {
 
@@ -26,9 +27,8 @@ public:
         QString text = QAccessibleWidget::text(t);
         if (t != QAccessible::Name || !text.isEmpty())
             return text;
-        static const QRegularExpression accelerator(QStringLiteral("&(.)"));
-        text = Button()->text().replace(accelerator, QStringLiteral("\\1"));
-        return text.simplified().isEmpty() ? Button()->toolTip() : text.simplified();
+        text = vq::SpokenCaption(Button()->text()).simplified();
+        return text.isEmpty() ? Button()->toolTip() : text;
     }
 
     QAccessible::State state() const override {
