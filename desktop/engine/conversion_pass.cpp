@@ -170,6 +170,21 @@ CVQConversionResult CVQConversionPass::ConvertAfterDownload(CVQDoc& doc) {
     return Convert(doc, kConvertNewFiles);
 }
 
+bool CVQConversionPass::ConvertBranchCommand(CVQDoc& doc, int scope, std::uint32_t branchId,
+                                             CVQConversionProgress* progress) {
+    // The window asks by id: the node is found here, and the caller holds the project against
+    // a download, so nothing removes it while the pass walks.
+    CVQDocNode* branch = nullptr;
+    if (branchId) {
+        std::lock_guard lock(doc.TreeLock());
+        branch = doc.Tree().NodeById(branchId);
+        if (!branch || branch->kind != kNodePage)
+            return false;
+    }
+    ConvertCommand(doc, scope, branch, progress);
+    return true;
+}
+
 CVQConversionResult CVQConversionPass::ConvertCommand(CVQDoc& doc, int scope, CVQDocNode* branch,
                                                       CVQConversionProgress* progress) {
     CVQDownloadState& state = doc.Run();

@@ -49,6 +49,10 @@ public:
     // converted as if it converted the downloaded ones, and keeps its setting.
     CVQConversionResult ConvertCommand(CVQDoc& doc, int scope, CVQDocNode* branch,
                                        CVQConversionProgress* progress);
+    // The same for the branch of a page node by id (0: the whole tree); nothing is converted
+    // (false) when that node is gone or is no page.
+    bool ConvertBranchCommand(CVQDoc& doc, int scope, std::uint32_t branchId,
+                              CVQConversionProgress* progress);
 
 private:
     bool Prepare(CVQDoc& doc, CVQDocNode* branch);

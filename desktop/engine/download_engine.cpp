@@ -15,6 +15,17 @@
 #include <chrono>
 #include <ctime>
 
+namespace {
+
+// The node of a branch asked for by id. Nodes are removed only by the thread that starts the
+// download, and from the start on the run keeps removed ones in memory.
+CVQDocNode* BranchOf(CVQDoc& doc, std::uint32_t id) {
+    std::lock_guard lock(doc.TreeLock());
+    return doc.Tree().NodeById(id);
+}
+
+} // namespace
+
 CVQDownloadEngine::CVQDownloadEngine(CVQDoc& doc, CVQEngineOptions options)
     : m_doc(doc), m_options(options), m_nextNode(doc), m_linkRules(m_nextNode.Filter()) {
     m_doc.SetLinkRules(&m_linkRules);
@@ -57,8 +68,12 @@ bool CVQDownloadEngine::Start(CVQStartRequest request) {
     if (IsRunning())
         return false;
     JoinControl();
-    if (request.preview)
+    if (request.preview) {
         request.branch = nullptr;
+        request.branchId = 0;
+    }
+    if (request.branchId && !(request.branch = BranchOf(m_doc, request.branchId)))
+        return false; // removed since it was chosen
     // Two downloads of one project would overwrite each other's files and project file.
     if (!m_doc.LockForDownload())
         return false;

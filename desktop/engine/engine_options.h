@@ -1,6 +1,8 @@
 // What a download is started with, and the engine's waiting times.
 #pragma once
 
+#include <cstdint>
+
 class CVQDocNode;
 
 struct CVQStartRequest {
@@ -9,6 +11,7 @@ struct CVQStartRequest {
     bool scheduled = false;       // started by the scheduler
     bool preview = false;         // "Preview website": never in branch mode
     CVQDocNode* branch = nullptr; // "Download Branch": only this node's subtree
+    std::uint32_t branchId = 0;   // the same by node id (a window's request); found at the start
     bool convert = false;         // the command line asked for the conversion pass
     bool deleteOutright = false;  // outdated files are deleted, not moved to the trash
 };

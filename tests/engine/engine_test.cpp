@@ -526,6 +526,27 @@ TEST_F(EngineSmallSite, ABranchDownloadTakesOnlyThatBranch) {
     EXPECT_EQ(Node("/c.htm")->status, kStatusDownloaded) << "outside the branch, left as it was";
 }
 
+// The window asks for a branch by the id of the node it shows: the node is found as the run
+// starts, and a node removed since it was chosen starts nothing.
+TEST_F(EngineSmallSite, ABranchAskedForByIdIsFoundAsTheRunStarts) {
+    Run();
+    m_server.ClearRequests();
+    CVQStartRequest request = Unattended();
+    request.branchId = Node("/c.htm")->id;
+    ASSERT_TRUE(m_doc.DeleteBranch(Node("/c.htm"), false));
+    EXPECT_FALSE(m_engine->Start(request));
+    EXPECT_FALSE(m_engine->IsRunning());
+
+    request.branchId = Node("/a.htm")->id;
+    Start(request);
+    m_engine->WaitUntilEnded();
+    std::vector<std::string> targets;
+    for (const auto& r : m_server.Requests())
+        targets.push_back(r.target);
+    std::sort(targets.begin(), targets.end());
+    EXPECT_EQ(targets, (std::vector<std::string>{"/a.htm", "/img/a.gif"}));
+}
+
 struct RecordingAutoSync : CVQAutoSync {
     void Export(CVQDoc&) override { ++exports; }
     int exports = 0;
