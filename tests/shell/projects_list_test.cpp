@@ -1,13 +1,17 @@
 // The projects list: its file read and written, the tree's moves, and the clipboard block.
+#include "desktop/project/doc.h"
+#include "desktop/shell/projects/project_deletion.h"
 #include "desktop/shell/projects/projects_clipboard.h"
 #include "desktop/shell/projects/projects_list.h"
 #include "desktop/shell/projects/projects_list_file.h"
+#include "platform/trash.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -302,6 +306,57 @@ TEST(ProjectsClipboard, APastedCopyTakesTheFirstFreeNumber) {
     EXPECT_EQ(vq::PasteCopyPath("/s.d/noext", exists, n), "/s.d/noext_2");
     auto all = [](const std::string&) { return true; };
     EXPECT_EQ(vq::PasteCopyPath("/s/site.vqp", all, n), "");
+}
+
+// A pasted copy lands on the first name nothing takes: never over a file, never through a link.
+TEST(ProjectsClipboard, APastedCopyNeverWritesOverAnything) {
+    namespace fs = std::filesystem;
+    CVQTempDir dir;
+    const std::string site = dir.File("site.vqp");
+    std::ofstream(site) << "project";
+    std::ofstream(dir.File("site_2.vqp")) << "other";
+    fs::create_symlink(dir.File("elsewhere.vqp"), dir.File("site_3.vqp"));
+    int n = 0;
+    EXPECT_EQ(vq::PasteProjectCopy(site, n), dir.File("site_4.vqp"));
+    EXPECT_EQ(n, 4);
+    std::ifstream copy(dir.File("site_4.vqp"));
+    std::string text;
+    copy >> text;
+    EXPECT_EQ(text, "project");
+    EXPECT_FALSE(fs::exists(dir.File("elsewhere.vqp")));
+    std::ifstream other(dir.File("site_2.vqp"));
+    other >> text;
+    EXPECT_EQ(text, "other");
+    EXPECT_EQ(vq::PasteProjectCopy(dir.File("gone.vqp"), n), "");
+    EXPECT_EQ(n, 0);
+}
+
+// A deleted project packs and saves nothing as it closes, and its own files go to the trash.
+TEST(ProjectDeletion, TheProjectsOwnFilesGoToTheTrash) {
+    namespace fs = std::filesystem;
+    CVQTempDir dir;
+    CVQProgramOptions options;
+    options.autoSave = false;
+    CVQDoc doc(options);
+    doc.NewProject();
+    doc.EditSettings([&](CVQPrjSettings& s) {
+        s.projectDir = dir.File("save") + "/";
+        s.encryptProjectFiles = true;
+    });
+    const std::string file = dir.File("site.vqp");
+    ASSERT_TRUE(doc.Save(file));
+    doc.SetModified();
+
+    const std::vector<std::string> own = vq::PrepareProjectDeletion(doc, false);
+    EXPECT_EQ(own, (std::vector<std::string>{file, CVQDoc::BackupPath(file), doc.LogPath()}));
+    EXPECT_FALSE(doc.Settings()->encryptProjectFiles);
+    EXPECT_FALSE(doc.Settings()->encryptDownloadedFiles);
+    EXPECT_FALSE(doc.IsModified());
+
+    const CVQTrash trash(dir.File("trash"), ::getuid());
+    vq::TrashProjectFiles(own, trash); // the backup and the log were never made
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_TRUE(fs::exists(dir.File("trash/files/site.vqp")));
 }
 
 TEST(ProjectsClipboard, PastedTextGivesStartAddresses) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <filesystem>
 
 namespace {
 
@@ -90,6 +91,21 @@ std::string PasteCopyPath(const std::string& path,
     }
     n = 0;
     return {};
+}
+
+std::string PasteProjectCopy(const std::string& file, int& n) {
+    namespace fs = std::filesystem;
+    const auto taken = [](const std::string& path) {
+        std::error_code ec;
+        return fs::exists(fs::symlink_status(path, ec));
+    };
+    const std::string target = PasteCopyPath(file, taken, n);
+    std::error_code ec;
+    if (target.empty() || !fs::copy_file(file, target, fs::copy_options::none, ec) || ec) {
+        n = 0;
+        return {};
+    }
+    return target;
 }
 
 std::vector<std::string> PastedAddresses(std::string_view text) {

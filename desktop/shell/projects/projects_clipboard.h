@@ -32,6 +32,11 @@ std::vector<CVQClipProject> DecodeClipProjects(std::string_view block);
 std::string PasteCopyPath(const std::string& path,
                           const std::function<bool(const std::string&)>& exists, int& n);
 
+// A copy of a project file beside it, under the first name PasteCopyPath finds free (a name
+// taken by anything, a dangling link included, is never written through); the copy's path, or
+// empty when no name is free or the copy failed. n receives the number.
+std::string PasteProjectCopy(const std::string& file, int& n);
+
 // The start addresses in pasted text: every non-empty line, with "http://" in front of a line
 // without a protocol; at most 100.
 std::vector<std::string> PastedAddresses(std::string_view text);
