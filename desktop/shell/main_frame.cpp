@@ -11,6 +11,7 @@
 #include "desktop/project/download_lock_hold.h"
 #include "desktop/project/prompt.h"
 #include "desktop/project/text_format.h"
+#include "desktop/project/tree_queries.h"
 #include "desktop/resources/data_folder.h"
 #include "desktop/resources/string_table.h"
 #include "desktop/shell/accessible_names.h"
@@ -568,12 +569,10 @@ void CVQMainFrame::BrowseFiles() {
         return;
     const auto settings = doc->Settings();
     std::string path;
-    const CVQDocNode* node = settings->startUrl.empty()
-                                 ? nullptr
-                                 : doc->Tree().FindByAddress(settings->startUrl.front());
-    if (node) {
-        std::lock_guard lock(doc->TreeLock()); // the node's texts
-        path = std::string(node->LocalPath());
+    if (!settings->startUrl.empty()) {
+        const CVQTreeQueries tree(*doc);
+        if (const auto node = tree.Node(tree.FindAddress(settings->startUrl.front())))
+            path = node->localPath;
     }
     if (path.empty() || !QFileInfo::exists(QString::fromStdString(path))) {
         statusBar()->showMessage(vq::UiText(IDS_NO_FIRST_PAGE), 5000);
@@ -596,15 +595,13 @@ void CVQMainFrame::ConvertLinks(std::uint32_t branchId) {
         vq::MessageBox(this, QString::fromStdString(hold.Refusal()), QMessageBox::Critical);
         return;
     }
-    CVQDocNode* branch = nullptr;
     if (branchId) {
-        std::lock_guard lock(doc->TreeLock());
-        branch = doc->Tree().NodeById(branchId);
+        const std::optional<CVQNodeSnapshot> branch = CVQTreeQueries(*doc).Node(branchId);
         if (!branch || branch->kind != kNodePage)
             return; // deleted while the dialog was open
     }
     CVQDialogProgress progress(this);
-    conversion->Pass().ConvertCommand(*doc, ask.Chosen(), branch, &progress);
+    conversion->Pass().ConvertBranchCommand(*doc, ask.Chosen(), branchId, &progress);
     // The nodes lost their conversion marks: a cancelled pass is saved too.
     if (!doc->PathName().empty())
         doc->Save();
@@ -828,8 +825,8 @@ void CVQMainFrame::ApplyChanges(const CVQChanges& changes) {
     if (changes.totals)
         ShowTotals(*changes.totals);
     if (m_contentsStandIn && m_host.IsOpen() && (changes.reloaded || !changes.changed.empty()))
-        m_contentsStandIn->SetText(
-            vq::UiFormat(IDS_CONTENTS_PLACEHOLDER, Number(m_host.Doc()->Tree().NodeCount())));
+        m_contentsStandIn->SetText(vq::UiFormat(IDS_CONTENTS_PLACEHOLDER,
+                                                Number(CVQTreeQueries(*m_host.Doc()).NodeCount())));
     if (m_tray)
         m_tray->Animate();
 }

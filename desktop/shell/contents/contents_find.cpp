@@ -1,9 +1,7 @@
 // Finding nodes in the contents tree.
 #include "desktop/shell/contents/contents_find.h"
 
-#include "desktop/project/doc.h"
-
-#include <mutex>
+#include "desktop/project/tree_queries.h"
 
 namespace {
 
@@ -12,30 +10,14 @@ bool IsAsciiLetter(QChar c) {
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
 }
 
-QString Text(std::string_view text) {
+QString Text(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-bool NodeMatches(const CVQDocNode& node, const CVQFindRequest& r) {
-    return (r.titles && vq::FindMatches(Text(node.Title()), r.text, r.wholeWord, r.matchCase)) ||
-           (r.addresses &&
-            vq::FindMatches(Text(node.Address()), r.text, r.wholeWord, r.matchCase)) ||
-           (r.fileNames &&
-            vq::FindMatches(Text(node.LocalPath()), r.text, r.wholeWord, r.matchCase));
-}
-
-// The node before node in pre-order: the last descendant of its previous sibling, else its
-// parent.
-const CVQDocNode* PreviousPreOrder(const CVQDocNode* node) {
-    const CVQDocNode* prev = node->prev;
-    if (!prev)
-        return node->parent;
-    while (const CVQDocNode* child = prev->firstChild) {
-        prev = child;
-        while (const CVQDocNode* next = prev->next)
-            prev = next;
-    }
-    return prev;
+bool NodeMatches(const CVQNodeSnapshot& node, const CVQFindRequest& r) {
+    return (r.titles && vq::FindMatches(Text(node.title), r.text, r.wholeWord, r.matchCase)) ||
+           (r.addresses && vq::FindMatches(Text(node.address), r.text, r.wholeWord, r.matchCase)) ||
+           (r.fileNames && vq::FindMatches(Text(node.localPath), r.text, r.wholeWord, r.matchCase));
 }
 
 } // namespace
@@ -58,24 +40,9 @@ bool FindMatches(const QString& text, const QString& what, bool wholeWord, bool 
 }
 
 std::uint32_t FindNode(CVQDoc& doc, std::uint32_t start, const CVQFindRequest& request) {
-    std::lock_guard lock(doc.TreeLock());
-    CVQDocTree& tree = doc.Tree();
-    const CVQDocNode* root = tree.Root();
-    const CVQDocNode* from = tree.NodeById(start);
-    if (!root || !from)
-        return 0;
-    if (request.down) {
-        for (const CVQDocNode* n = CVQDocTree::NextPreOrder(from, root); n;
-             n = CVQDocTree::NextPreOrder(n, root))
-            if (NodeMatches(*n, request))
-                return n->id;
-        return 0;
-    }
-    for (const CVQDocNode* n = from == root ? nullptr : PreviousPreOrder(from); n;
-         n = n == root ? nullptr : PreviousPreOrder(n))
-        if (NodeMatches(*n, request))
-            return n->id;
-    return 0;
+    return CVQTreeQueries(doc).Find(start, request.down, [&request](const CVQNodeSnapshot& node) {
+        return NodeMatches(node, request);
+    });
 }
 
 } // namespace vq

@@ -1,8 +1,9 @@
-// The contents tree as a Qt model: items by node id, read from the tree under its lock.
+// The contents tree as a Qt model: items by node id, read from the tree as snapshots.
 #include "desktop/shell/contents/contents_model.h"
 
 #include "desktop/project/doc.h"
 #include "desktop/project/file_types.h"
+#include "desktop/project/tree_queries.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/contents/contents_pictures.h"
 #include "desktop/shell/ui_text.h"
@@ -10,27 +11,10 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <algorithm>
-#include <mutex>
 
 namespace {
 
 constexpr const char* kNodeMime = "application/x-velloquin-node";
-
-// The next node of a pre-order walk that leaves out the subtree of node.
-const CVQDocNode* NextSkippingBranch(const CVQDocNode* node, const CVQDocNode* root) {
-    for (const CVQDocNode* n = node; n && n != root; n = n->parent) {
-        if (const CVQDocNode* next = n->next)
-            return next;
-    }
-    return nullptr;
-}
-
-int DepthOf(const CVQDocNode* node) {
-    int depth = 0;
-    for (const CVQDocNode* up = node->parent; up; up = up->parent)
-        ++depth;
-    return depth;
-}
 
 QString AddressWithoutScheme(const QString& address) {
     for (const char* scheme : {"http://", "https://", "ftp://", "file://"}) {
@@ -66,7 +50,7 @@ struct CVQContentsModel::CVQShown {
     bool hasChildren = false; // the node has children, read or not
 };
 
-// A node as read under the tree lock.
+// A node as read from the tree.
 struct CVQContentsModel::CVQEntry : CVQShown {
     std::uint32_t parentId = 0;
     QString address;
@@ -112,7 +96,7 @@ void CVQContentsModel::Rebuild(CVQDoc* doc, const CVQTreeView& view) {
     endResetModel();
 }
 
-bool CVQContentsModel::Shows(const CVQDocNode& node) const {
+bool CVQContentsModel::Shows(const CVQNodeSnapshot& node) const {
     if (node.kind == kNodeRoot)
         return true;
     if (m_view.groups != vq::kGroupAll && (node.group & m_view.groups) == 0)
@@ -120,29 +104,34 @@ bool CVQContentsModel::Shows(const CVQDocNode& node) const {
     return m_view.structure || !m_view.onlyDownloaded || node.status == kStatusDownloaded;
 }
 
-CVQContentsModel::CVQEntry CVQContentsModel::EntryOf(const CVQDocNode& node, int depth) const {
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+CVQContentsModel::CVQEntry CVQContentsModel::EntryOf(const CVQNodeSnapshot& node) const {
     CVQEntry entry;
     entry.id = node.id;
-    entry.parentId = node.parent.load() ? node.parent.load()->id.load() : 0;
-    entry.text = QString::fromUtf8(node.Title().data(), static_cast<int>(node.Title().size()));
+    entry.parentId = node.parentId;
+    entry.text = Text(node.title);
     if (!m_view.structure && node.kind != kNodeRoot) {
-        entry.address =
-            QString::fromUtf8(node.Address().data(), static_cast<int>(node.Address().size()));
+        entry.address = Text(node.address);
         entry.text = vq::SiteMapPlace(entry.address).last;
         if (entry.text.isEmpty())
-            entry.text = QFileInfo(QString::fromUtf8(node.LocalPath().data(),
-                                                     static_cast<int>(node.LocalPath().size())))
-                             .fileName();
+            entry.text = QFileInfo(Text(node.localPath)).fileName();
         if (entry.text.isEmpty())
             entry.text = vq::UiText(IDS_TREE_DEFAULT_PAGE);
     }
-    entry.group = node.group;
+    entry.group = static_cast<std::uint16_t>(node.group);
     entry.selection = node.selection;
-    entry.reason = static_cast<std::int16_t>(node.reason.load());
-    entry.kind = node.kind;
-    entry.status = static_cast<std::uint8_t>(node.status.load());
-    entry.depth = static_cast<std::uint8_t>(std::min(depth, 255));
-    entry.hasChildren = node.HasChildren();
+    entry.reason = static_cast<std::int16_t>(node.reason);
+    entry.kind = static_cast<std::uint8_t>(node.kind);
+    entry.status = static_cast<std::uint8_t>(node.status);
+    entry.depth = static_cast<std::uint8_t>(std::min(node.depth, 255));
+    entry.hasChildren = node.hasChildren;
     return entry;
 }
 
@@ -158,40 +147,39 @@ std::unique_ptr<CVQContentsModel::CVQItem> CVQContentsModel::MakeItem(const CVQE
     return item;
 }
 
-// The root's item and the tree's generation, under the tree lock; none without a root.
-const CVQDocNode* CVQContentsModel::TakeRoot() {
-    const CVQDocNode* root = m_doc->Tree().Root();
-    if (root) {
-        m_generation = m_doc->Tree().Generation();
-        m_root = MakeItem(EntryOf(*root, 0), nullptr);
-    }
-    return root;
+// The root's item and the tree's generation; false without a root.
+bool CVQContentsModel::TakeRoot() {
+    const CVQTreeQueries tree(*m_doc);
+    m_generation = tree.Generation();
+    const std::optional<CVQNodeSnapshot> root = tree.Node(tree.RootId());
+    if (root)
+        m_root = MakeItem(EntryOf(*root), nullptr);
+    return root.has_value();
 }
 
 // With a limit, the walk in pre-order decides which nodes the view takes; the rows are still
 // read only when their branch opens.
 void CVQContentsModel::BuildStructure() {
-    std::lock_guard lock(m_doc->TreeLock());
-    CVQDocTree& tree = m_doc->Tree();
-    const CVQDocNode* root = TakeRoot();
-    if (!root)
+    if (!TakeRoot())
         return;
     m_useAdmitted = m_view.limit && m_view.maxItems > 0;
     m_taken = 1;
     if (!m_useAdmitted)
         return;
+    const CVQTreeQueries tree(*m_doc);
     m_admitted.assign(tree.IdLimit(), false);
-    m_admitted[root->id] = true;
+    m_admitted[m_root->id] = true;
     const auto max = static_cast<std::size_t>(m_view.maxItems);
-    for (const CVQDocNode* n = root->firstChild; n && m_taken <= max;) {
-        if (!Shows(*n)) {
-            n = NextSkippingBranch(n, root);
-            continue;
-        }
-        m_admitted[n->id] = true;
-        ++m_taken;
-        n = CVQDocTree::NextPreOrder(n, root);
-    }
+    tree.Walk(m_root->id, false, [&](const CVQNodeSnapshot& n) {
+        if (n.kind == kNodeRoot)
+            return VQWalkStep::kInto;
+        if (m_taken > max)
+            return VQWalkStep::kStop;
+        if (!Shows(n))
+            return VQWalkStep::kPast;
+        Admit(n.id);
+        return VQWalkStep::kInto;
+    });
 }
 
 bool CVQContentsModel::Admitted(std::uint32_t id) const {
@@ -217,25 +205,20 @@ bool CVQContentsModel::NoticeMayInsert() const {
 std::vector<CVQContentsModel::CVQEntry> CVQContentsModel::ReadChildren(std::uint32_t id,
                                                                        bool firstRead) {
     std::vector<CVQEntry> entries;
-    std::lock_guard lock(m_doc->TreeLock());
-    const CVQDocNode* node = m_doc->Tree().NodeById(id);
-    if (!node)
-        return entries;
-    const int depth = DepthOf(node) + 1;
-    for (const CVQDocNode* c = node->firstChild; c; c = c->next) {
-        if (!Shows(*c))
+    for (const CVQNodeSnapshot& c : CVQTreeQueries(*m_doc).Children(id)) {
+        if (!Shows(c))
             continue;
         // A branch read for the first time shows what the fill took (without a limit: all);
         // a node the fill did not see came later and is taken as a notice takes one, so that
         // a branch that grew before it was first opened (a new project's first download) shows
         // its new nodes.
-        const bool taken = m_items.contains(c->id) || (m_useAdmitted ? Admitted(c->id) : firstRead);
+        const bool taken = m_items.contains(c.id) || (m_useAdmitted ? Admitted(c.id) : firstRead);
         if (!taken) {
             if (!NoticeMayInsert())
                 continue;
-            Admit(c->id);
+            Admit(c.id);
         }
-        entries.push_back(EntryOf(*c, depth));
+        entries.push_back(EntryOf(c));
     }
     return entries;
 }
@@ -287,30 +270,20 @@ void CVQContentsModel::Resync(CVQItem* item) {
 
 void CVQContentsModel::BuildMap() {
     std::vector<CVQEntry> entries;
-    {
-        std::lock_guard lock(m_doc->TreeLock());
-        const CVQDocNode* root = TakeRoot();
-        if (!root)
-            return;
-        const std::size_t max = m_view.limit && m_view.maxItems > 0
-                                    ? static_cast<std::size_t>(m_view.maxItems)
-                                    : static_cast<std::size_t>(-1);
-        int depth = 1;
-        for (const CVQDocNode* n = root->firstChild; n && entries.size() < max;) {
-            if (Shows(*n))
-                entries.push_back(EntryOf(*n, depth));
-            if (n->firstChild) {
-                n = n->firstChild;
-                ++depth;
-                continue;
-            }
-            while (n && n != root && !n->next) {
-                n = n->parent;
-                --depth;
-            }
-            n = n && n != root ? n->next.load() : nullptr;
-        }
-    }
+    if (!TakeRoot())
+        return;
+    const std::size_t max = m_view.limit && m_view.maxItems > 0
+                                ? static_cast<std::size_t>(m_view.maxItems)
+                                : static_cast<std::size_t>(-1);
+    CVQTreeQueries(*m_doc).Walk(m_root->id, true, [&](const CVQNodeSnapshot& n) {
+        if (n.kind == kNodeRoot)
+            return VQWalkStep::kInto;
+        if (entries.size() >= max)
+            return VQWalkStep::kStop;
+        if (Shows(n))
+            entries.push_back(EntryOf(n));
+        return VQWalkStep::kInto;
+    });
     m_taken = entries.size() + 1;
     for (const CVQEntry& entry : entries)
         PlaceInMap(entry, false);
@@ -402,13 +375,11 @@ void CVQContentsModel::PruneFolders(CVQItem* folder) {
 // After a branch was removed the items of its nodes are spread over the map: every item whose
 // node is gone goes.
 void CVQContentsModel::SweepRemoved() {
-    std::vector<std::uint32_t> gone;
-    {
-        std::lock_guard lock(m_doc->TreeLock());
-        for (const auto& [id, item] : m_items)
-            if (!m_doc->Tree().NodeById(id))
-                gone.push_back(id);
-    }
+    std::vector<std::uint32_t> shown;
+    shown.reserve(m_items.size());
+    for (const auto& [id, item] : m_items)
+        shown.push_back(id);
+    const std::vector<std::uint32_t> gone = CVQTreeQueries(*m_doc).Gone(shown);
     for (std::uint32_t id : gone) {
         auto found = m_items.find(id);
         if (found == m_items.end())
@@ -471,18 +442,16 @@ void CVQContentsModel::Apply(const CVQChanges& changes) {
     std::vector<CVQEntry> known;
     std::vector<CVQEntry> fresh;
     std::vector<std::uint32_t> parents(changes.grown.begin(), changes.grown.end());
-    {
-        std::lock_guard lock(m_doc->TreeLock());
-        for (const auto& [id, values] : changes.changed) {
-            const CVQDocNode* node = m_doc->Tree().NodeById(id);
-            if (!node)
-                continue;
-            CVQEntry entry = EntryOf(*node, DepthOf(node));
-            if (m_items.contains(id))
-                known.push_back(std::move(entry));
-            else if (Shows(*node))
-                fresh.push_back(std::move(entry));
-        }
+    const CVQTreeQueries tree(*m_doc);
+    for (const auto& [id, values] : changes.changed) {
+        const std::optional<CVQNodeSnapshot> node = tree.Node(id);
+        if (!node)
+            continue;
+        CVQEntry entry = EntryOf(*node);
+        if (m_items.contains(id))
+            known.push_back(std::move(entry));
+        else if (Shows(*node))
+            fresh.push_back(std::move(entry));
     }
     for (const CVQEntry& entry : known) {
         CVQItem* item = m_items[entry.id];
@@ -564,12 +533,7 @@ QModelIndex CVQContentsModel::IndexOf(std::uint32_t id) {
         return IndexOfItem(found->second);
     if (!m_view.structure)
         return {};
-    std::vector<std::uint32_t> path;
-    {
-        std::lock_guard lock(m_doc->TreeLock());
-        for (const CVQDocNode* n = m_doc->Tree().NodeById(id); n; n = n->parent)
-            path.push_back(n->id);
-    }
+    const std::vector<std::uint32_t> path = CVQTreeQueries(*m_doc).PathToRoot(id);
     // From the root down, each branch read as it is reached.
     for (auto it = path.rbegin(); it != path.rend(); ++it) {
         auto found = m_items.find(*it);

@@ -17,7 +17,7 @@
 #include <vector>
 
 class CVQDoc;
-class CVQDocNode;
+struct CVQNodeSnapshot;
 struct CVQPrjSettings;
 
 // The project's view settings, as the model reads them when it is built.
@@ -93,14 +93,14 @@ private:
 
     CVQItem* ItemOf(const QModelIndex& index) const;
     QModelIndex IndexOfItem(const CVQItem* item) const;
-    bool Shows(const CVQDocNode& node) const;
-    CVQEntry EntryOf(const CVQDocNode& node, int depth) const;
+    bool Shows(const CVQNodeSnapshot& node) const;
+    CVQEntry EntryOf(const CVQNodeSnapshot& node) const;
     std::unique_ptr<CVQItem> MakeItem(const CVQEntry& entry, CVQItem* parent);
     void Forget(CVQItem* item);
     void RemoveItem(CVQItem* item);
     void Renumber(CVQItem* parent, std::size_t from);
 
-    const CVQDocNode* TakeRoot();
+    bool TakeRoot();
     // Structure view.
     void BuildStructure();
     std::vector<CVQEntry> ReadChildren(std::uint32_t id, bool firstRead);

@@ -5,6 +5,7 @@
 #include "desktop/engine/download_engine.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/file_classifier.h"
+#include "desktop/project/tree_queries.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/app.h"
@@ -31,7 +32,6 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <mutex>
 
 namespace {
 
@@ -258,15 +258,10 @@ std::vector<std::uint32_t> CVQContentsPanel::SelectedNodes() const {
 }
 
 std::vector<std::string> CVQContentsPanel::SelectedAddresses() const {
-    std::vector<std::string> addresses;
     CVQDoc* doc = m_frame.Host().Doc();
     if (!doc)
-        return addresses;
-    std::lock_guard lock(doc->TreeLock());
-    for (std::uint32_t id : SelectedNodes())
-        if (const CVQDocNode* node = doc->Tree().NodeById(id); node && !node->Address().empty())
-            addresses.emplace_back(node->Address());
-    return addresses;
+        return {};
+    return CVQTreeQueries(*doc).Addresses(SelectedNodes());
 }
 
 std::uint32_t CVQContentsPanel::SingleNode() const {
@@ -287,11 +282,7 @@ bool CVQContentsPanel::SelectAddress(const std::string& address) {
     CVQDoc* doc = m_frame.Host().Doc();
     if (!doc || address.empty())
         return false;
-    std::uint32_t id = 0;
-    if (const CVQDocNode* node = doc->Tree().FindByAddress(address)) {
-        std::lock_guard lock(doc->TreeLock());
-        id = node->id;
-    }
+    const std::uint32_t id = CVQTreeQueries(*doc).FindAddress(address);
     return id && SelectNode(id);
 }
 
@@ -317,14 +308,11 @@ void CVQContentsPanel::DownloadBranch() {
     const std::uint32_t id = SingleNode();
     if (!doc || !id || m_frame.Host().DownloadRuns())
         return;
+    const std::optional<CVQNodeSnapshot> node = CVQTreeQueries(*doc).Node(id);
+    if (!node || node->kind != kNodePage)
+        return;
     CVQStartRequest request;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        CVQDocNode* node = doc->Tree().NodeById(id);
-        if (!node || node->kind != kNodePage)
-            return;
-        request.branch = node;
-    }
+    request.branchId = id;
     if (m_frame.Host().StartDownload(request))
         m_frame.MainView()->setCurrentIndex(static_cast<int>(CVQMainFrame::VQTab::kDownloadInfo));
 }
@@ -339,19 +327,8 @@ void CVQContentsPanel::ToggleSelection() {
     CVQDoc* doc = m_frame.Host().Doc();
     if (!doc || RunsUnpaused())
         return;
-    std::vector<std::uint32_t> toggled;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        for (std::uint32_t id : SelectedNodes()) {
-            CVQDocNode* node = doc->Tree().NodeById(id);
-            if (!node || node->kind == kNodeRoot)
-                continue;
-            node->selection = node->selection == kSelSelected ? kSelNone : kSelSelected;
-            toggled.push_back(id);
-        }
-    }
-    if (!toggled.empty())
-        doc->SetModified();
+    const std::vector<std::uint32_t> toggled =
+        CVQTreeQueries(*doc).ToggleSelection(SelectedNodes());
     for (std::uint32_t id : toggled)
         m_model->Refresh(id);
 }
@@ -360,17 +337,13 @@ void CVQContentsPanel::DeleteSelected() {
     CVQDoc* doc = m_frame.Host().Doc();
     if (!doc || !TreeMayChange())
         return;
+    CVQTreeQueries tree(*doc);
     std::vector<std::uint32_t> ids = SelectedNodes();
-    std::uint32_t rootId = 0;
+    std::erase(ids, tree.RootId()); // the root is never deleted
     bool page = false;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        rootId = doc->Tree().Root() ? doc->Tree().Root()->id.load() : 0;
-        std::erase(ids, rootId); // the root is never deleted
-        if (ids.size() == 1)
-            if (const CVQDocNode* node = doc->Tree().NodeById(ids.front()))
-                page = node->kind == kNodePage;
-    }
+    if (ids.size() == 1)
+        if (const std::optional<CVQNodeSnapshot> node = tree.Node(ids.front()))
+            page = node->kind == kNodePage;
     if (ids.empty())
         return;
     const int question = ids.size() > 1 ? IDS_TREE_DELETE_LINKS
@@ -390,15 +363,8 @@ void CVQContentsPanel::DeleteSelected() {
     if (!next.isValid())
         next = last.parent();
     const std::uint32_t nextId = m_model->NodeId(next);
-    for (std::uint32_t id : ids) {
-        CVQDocNode* node = nullptr;
-        {
-            std::lock_guard lock(doc->TreeLock());
-            node = doc->Tree().NodeById(id); // gone already when an ancestor was deleted first
-        }
-        if (node)
-            doc->DeleteBranch(node, files, true);
-    }
+    for (std::uint32_t id : ids)
+        tree.DeleteBranch(id, files, true); // false when an ancestor was deleted first
     doc->SetModified();
     m_frame.DrainChanges();
     if (!nextId || !SelectNode(nextId))
@@ -427,35 +393,22 @@ bool CVQContentsPanel::AddNode(bool folder) {
     if (!doc || !selected || !TreeMayChange())
         return false;
     const QModelIndex selectedIndex = m_model->IndexOf(selected);
-    CVQDocTree& tree = doc->Tree();
-    CVQDocNode* parent = nullptr;
-    CVQDocNode* after = nullptr;
+    CVQTreeQueries tree(*doc);
+    const std::optional<CVQNodeSnapshot> node = tree.Node(selected);
+    if (!node)
+        return false;
     CVQNodeInit init;
     init.kind = folder ? kNodePage : kNodeFile;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        CVQDocNode* node = tree.NodeById(selected);
-        if (!node)
-            return false;
-        const bool openPage =
-            node->kind == kNodePage && (m_tree->isExpanded(selectedIndex) || !node->HasChildren());
-        if (node->kind == kNodeRoot || openPage) {
-            parent = node;
-        } else {
-            parent = node->parent;
-            after = node;
-        }
-        init.level = node->kind == kNodeRoot ? 0 : node->level == kNoPosition ? 0 : node->level + 1;
-    }
-    CVQDocNode* made = tree.AddNode(parent, init, after);
-    if (!made) {
+    const bool openPage =
+        node->kind == kNodePage && (m_tree->isExpanded(selectedIndex) || !node->hasChildren);
+    const bool under = node->kind == kNodeRoot || openPage;
+    const std::uint32_t parentId = under ? node->id : node->parentId;
+    const std::uint32_t afterId = under ? 0 : node->id;
+    init.level = node->kind == kNodeRoot ? 0 : node->level == kNoPosition ? 0 : node->level + 1;
+    const std::uint32_t madeId = tree.AddNode(parentId, init, afterId);
+    if (!madeId) {
         vq::MessageBox(this, vq::UiText(IDS_TREE_NODE_LIMIT), QMessageBox::Warning);
         return false;
-    }
-    std::uint32_t madeId = 0;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        madeId = made->id;
     }
     CVQNodePropertiesDlg dialog(*doc, {madeId}, std::nullopt, this);
     dialog.SetChanging(true);
@@ -470,24 +423,21 @@ bool CVQContentsPanel::AddNode(bool folder) {
     const auto settings = doc->Settings();
     const CVQFileClassifier classifier(*settings);
     const auto mapper = doc->Mapper();
-    auto place = [&](CVQDocNode* node, const std::string& nodeAddress, bool keepPath) {
+    auto place = [&](std::uint32_t id, const std::string& nodeAddress, bool keepPath) {
         const int group = classifier.ClassifyExtension(ExtensionOf(nodeAddress)).group;
-        tree.SetAddress(node, nodeAddress);
-        node->group = static_cast<std::uint16_t>(group);
-        bool emptyPath = false;
-        {
-            std::lock_guard lock(doc->TreeLock());
-            emptyPath = node->LocalPath().empty();
-        }
+        tree.SetAddress(id, nodeAddress);
+        tree.SetGroup(id, group);
+        const std::optional<CVQNodeSnapshot> placed = tree.Node(id);
+        const bool emptyPath = placed && placed->localPath.empty();
         if ((!keepPath || emptyPath) && mapper && !nodeAddress.empty())
-            tree.SetLocalPath(node, mapper->Map(nodeAddress, false, group == 1).path);
+            tree.SetLocalPath(id, mapper->Map(nodeAddress, false, group == 1).path);
     };
-    place(made, address, true);
-    CVQDocNode* previous = made;
+    place(madeId, address, true);
+    std::uint32_t previous = madeId;
     for (std::size_t i = 1; i < more.size(); ++i) {
         CVQNodeInit copy = init;
         copy.address = more[i];
-        CVQDocNode* extra = tree.AddNode(made->parent, copy, previous);
+        const std::uint32_t extra = tree.AddNode(parentId, copy, previous);
         if (!extra)
             break;
         place(extra, more[i], false);
@@ -496,13 +446,9 @@ bool CVQContentsPanel::AddNode(bool folder) {
     doc->SetModified();
     m_frame.DrainChanges();
     m_model->Refresh(madeId);
-    std::uint32_t parentId = 0;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        if (const CVQDocNode* node = tree.NodeById(madeId); node && node->parent)
-            parentId = node->parent.load()->id;
-    }
-    m_model->Moved(0, parentId); // the window's own nodes show whatever the update mode
+    const std::optional<CVQNodeSnapshot> made = tree.Node(madeId);
+    m_model->Moved(0, made ? made->parentId
+                           : 0); // the window's own nodes show whatever the update mode
     SelectNode(madeId);
     return true;
 }
@@ -512,17 +458,16 @@ void CVQContentsPanel::OpenSelected() {
     const std::uint32_t id = SingleNode();
     if (!doc || !id)
         return;
-    QString path, address;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        const CVQDocNode* node = doc->Tree().NodeById(id);
-        if (node && node->kind == kNodeRoot)
-            node = node->firstChild; // the root opens its first page
-        if (!node)
-            return;
-        path = Text(node->LocalPath());
-        address = Text(node->Address());
+    const CVQTreeQueries tree(*doc);
+    std::optional<CVQNodeSnapshot> node = tree.Node(id);
+    if (node && node->kind == kNodeRoot) { // the root opens its first page
+        std::vector<CVQNodeSnapshot> children = tree.Children(id);
+        node = children.empty() ? std::nullopt : std::optional(std::move(children.front()));
     }
+    if (!node)
+        return;
+    const QString path = Text(node->localPath);
+    const QString address = Text(node->address);
     QUrl url;
     if (!path.isEmpty()) {
         url = QUrl::fromLocalFile(path);
@@ -597,21 +542,9 @@ bool CVQContentsPanel::MoveNode(std::uint32_t id, std::uint32_t target) {
     CVQDoc* doc = m_frame.Host().Doc();
     if (!doc || !m_model->View().structure || m_frame.Host().DownloadRuns())
         return false;
-    CVQDocNode* node = nullptr;
-    CVQDocNode* onto = nullptr;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        node = doc->Tree().NodeById(id);
-        onto = doc->Tree().NodeById(target);
-    }
-    if (!node || !onto || !doc->Tree().MoveBranch(node, onto))
+    const std::uint32_t parentId = CVQTreeQueries(*doc).MoveBranch(id, target);
+    if (!parentId)
         return false;
-    doc->SetModified();
-    std::uint32_t parentId = 0;
-    {
-        std::lock_guard lock(doc->TreeLock());
-        parentId = node->parent.load()->id;
-    }
     m_model->Moved(id, parentId);
     SelectNode(target);
     return true;

@@ -3,6 +3,7 @@
 
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
+#include "desktop/project/tree_queries.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/ui_text.h"
@@ -15,7 +16,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
-#include <mutex>
 
 namespace {
 
@@ -45,12 +45,9 @@ CVQNodePropertiesDlg::CVQNodePropertiesDlg(CVQDoc& doc, std::vector<std::uint32_
     form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     tabs->addTab(page, vq::UiText(IDS_PROP_GENERAL));
     vq::NameControl(tabs, vq::UiText(IDS_PROP_GENERAL));
-    bool root = false;
-    {
-        std::lock_guard lock(doc.TreeLock());
-        const CVQDocNode* first = m_ids.empty() ? nullptr : doc.Tree().NodeById(m_ids.front());
-        root = first && first->kind == kNodeRoot;
-    }
+    const std::optional<CVQNodeSnapshot> first =
+        m_ids.empty() ? std::nullopt : CVQTreeQueries(doc).Node(m_ids.front());
+    const bool root = first && first->kind == kNodeRoot;
     if (m_ids.size() > 1)
         ShowSeveral(form);
     else if (root)
@@ -69,23 +66,13 @@ CVQNodePropertiesDlg::CVQNodePropertiesDlg(CVQDoc& doc, std::vector<std::uint32_
 void CVQNodePropertiesDlg::ShowRoot(const std::optional<CVQDownloadTotals>& running,
                                     QFormLayout* form) {
     setWindowTitle(vq::UiText(IDS_PROP_WEBSITE));
-    std::uint64_t found = 0, downloaded = 0, errors = 0, filtered = 0, bytes = 0, incomplete = 0;
-    QString title;
-    {
-        std::lock_guard lock(m_doc.TreeLock());
-        CVQDocNode* root = m_doc.Tree().Root();
-        title = Text(root->Title());
-        for (const CVQDocNode* n = root->firstChild; n; n = CVQDocTree::NextPreOrder(n, root)) {
-            ++found;
-            const int status = n->status;
-            const bool cut = status == kStatusError && n->reason == kReasonIncomplete;
-            downloaded += status == kStatusDownloaded;
-            errors += status == kStatusError && !cut;
-            incomplete += cut;
-            filtered += status == kStatusFiltered;
-            bytes += status == kStatusDownloaded ? n->size.load() : 0;
-        }
-    }
+    const CVQTreeQueries tree(m_doc);
+    const std::optional<CVQNodeSnapshot> root = tree.Node(tree.RootId());
+    const QString title = root ? Text(root->title) : QString();
+    const CVQTreeFigures figures = tree.Figures();
+    std::uint64_t found = figures.found, downloaded = figures.downloaded, errors = figures.errors,
+                  filtered = figures.filtered, bytes = figures.bytes,
+                  incomplete = figures.incomplete;
     if (running) {
         found = running->found;
         downloaded = running->downloaded;
@@ -109,21 +96,19 @@ void CVQNodePropertiesDlg::ShowRoot(const std::optional<CVQDownloadTotals>& runn
 void CVQNodePropertiesDlg::ShowNode(QFormLayout* form) {
     QString title, address, path, status, size, level;
     bool page = false;
-    {
-        std::lock_guard lock(m_doc.TreeLock());
-        const CVQDocNode* node = m_ids.empty() ? nullptr : m_doc.Tree().NodeById(m_ids.front());
-        if (node) {
-            page = node->kind == kNodePage;
-            title = Text(node->Title());
-            address = Text(node->Address());
-            path = Text(node->LocalPath());
-            status = QString::fromStdString(vq::StatusText(*node));
-            size = SizeText(node->size);
-            // An incomplete file shows what is stored so far.
-            if (node->status == kStatusError && node->reason == kReasonIncomplete)
-                size = vq::UiFormat(IDS_PROP_INCOMPLETE_SIZE, size);
-            level = node->level == kNoPosition ? QString() : QString::number(node->level);
-        }
+    const std::optional<CVQNodeSnapshot> node =
+        m_ids.empty() ? std::nullopt : CVQTreeQueries(m_doc).Node(m_ids.front());
+    if (node) {
+        page = node->kind == kNodePage;
+        title = Text(node->title);
+        address = Text(node->address);
+        path = Text(node->localPath);
+        status = QString::fromStdString(vq::StatusText(node->status, node->reason));
+        size = SizeText(node->size);
+        // An incomplete file shows what is stored so far.
+        if (node->status == kStatusError && node->reason == kReasonIncomplete)
+            size = vq::UiFormat(IDS_PROP_INCOMPLETE_SIZE, size);
+        level = node->level == kNoPosition ? QString() : QString::number(node->level);
     }
     setWindowTitle(vq::UiText(page ? IDS_PROP_FOLDER : IDS_PROP_LINK));
     m_title = new QLineEdit(title, this);
@@ -149,13 +134,7 @@ void CVQNodePropertiesDlg::ShowNode(QFormLayout* form) {
 
 void CVQNodePropertiesDlg::ShowSeveral(QFormLayout* form) {
     setWindowTitle(vq::UiText(IDS_PROP_FOLDER));
-    std::uint64_t bytes = 0;
-    {
-        std::lock_guard lock(m_doc.TreeLock());
-        for (std::uint32_t id : m_ids)
-            if (const CVQDocNode* node = m_doc.Tree().NodeById(id))
-                bytes += node->size;
-    }
+    const std::uint64_t bytes = CVQTreeQueries(m_doc).SizeOf(m_ids);
     form->addRow(vq::UiText(IDS_PROP_FILE_SIZE), Value(SizeText(bytes), this));
 }
 
@@ -170,28 +149,22 @@ bool CVQNodePropertiesDlg::Store() {
     const std::string title = m_title->text().toStdString();
     const std::string address = m_address->text().trimmed().toStdString();
     const std::string path = m_fileName->text().trimmed().toStdString();
-    CVQDocTree& tree = m_doc.Tree();
-    CVQDocNode* node = nullptr;
-    bool newTitle = false, newAddress = false, newPath = false;
-    {
-        std::lock_guard lock(m_doc.TreeLock());
-        node = tree.NodeById(m_ids.front());
-        if (!node)
-            return false;
-        newTitle = node->Title() != title;
-        newAddress = QString::fromStdString(address).compare(Text(node->Address()),
-                                                             Qt::CaseInsensitive) != 0;
-        newPath =
-            QString::fromStdString(path).compare(Text(node->LocalPath()), Qt::CaseInsensitive) != 0;
-    }
-    // The setters take the tree lock themselves; the window is the only one that removes
-    // nodes while no download runs, so the node stays.
+    CVQTreeQueries tree(m_doc);
+    const std::uint32_t id = m_ids.front();
+    const std::optional<CVQNodeSnapshot> node = tree.Node(id);
+    if (!node)
+        return false;
+    const bool newTitle = node->title != title;
+    const bool newAddress =
+        QString::fromStdString(address).compare(Text(node->address), Qt::CaseInsensitive) != 0;
+    const bool newPath =
+        QString::fromStdString(path).compare(Text(node->localPath), Qt::CaseInsensitive) != 0;
     if (newTitle)
-        tree.SetTitle(node, title);
+        tree.SetTitle(id, title);
     if (newAddress)
-        tree.SetAddress(node, address);
+        tree.SetAddress(id, address);
     if (newPath)
-        tree.SetLocalPath(node, path);
+        tree.SetLocalPath(id, path);
     const bool changed = newTitle || newAddress || newPath;
     if (changed)
         m_doc.SetModified();

@@ -4,6 +4,7 @@
 #include "desktop/engine/download_engine.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
+#include "desktop/project/tree_queries.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/resources/string_table.h"
 #include "desktop/shell/accessible_names.h"
@@ -276,7 +277,7 @@ void CVQDownldInfo::Tick() {
         const CVQDownloadState& run = doc->Run();
         run.FillTotals(m_totals);
         if (m_totals.found == 0)
-            m_totals.found = doc->Tree().NodeCount();
+            m_totals.found = CVQTreeQueries(*doc).NodeCount();
         const std::uint64_t received = m_frame.Host().Observer().ReceivedBytes();
         m_figures.Tick(received - m_lastReceived, m_totals, Now());
         m_lastReceived = received;

@@ -3,6 +3,7 @@
 
 #include "desktop/export/app_upload.h"
 #include "desktop/export/contents_export.h"
+#include "desktop/export/export_drive.h"
 #include "desktop/export/export_request.h"
 #include "desktop/export/privacy.h"
 #include "desktop/export/stored_files.h"
@@ -37,9 +38,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -184,20 +183,8 @@ bool CVQExportWizard::Busy() const {
 // "Required space" adds the stored bytes of the ticked groups: a look at every stored file,
 // which may take a while on a large copy or a slow disk.
 void CVQExportWizard::CountStoredBytes() {
-    std::vector<CVQContentsSource> nodes;
-    {
-        std::lock_guard lock(m_doc.TreeLock());
-        nodes = vq::ContentsSources(m_doc.Tree());
-    }
-    m_countBytes->Start([this, nodes = std::move(nodes)]() -> std::function<void()> {
-        std::map<int, std::uint64_t> bytes;
-        for (const CVQContentsSource& node : nodes) {
-            std::error_code ec;
-            const std::uintmax_t size =
-                node.localPath.empty() ? 0 : std::filesystem::file_size(node.localPath, ec);
-            if (!node.localPath.empty() && !ec)
-                bytes[node.group] += size;
-        }
+    m_countBytes->Start([this, files = vq::StoredFileList(m_doc)]() -> std::function<void()> {
+        const std::map<int, std::uint64_t> bytes = vq::StoredBytesByGroup(files);
         return [this, bytes] {
             m_groupBytes = bytes;
             m_bytesCounted = true;
@@ -528,31 +515,7 @@ void CVQExportWizard::UpdateButtons() {
 // for it: the folder copy, which works on any machine, is offered then.
 CVQExportWizard::VQChoice CVQExportWizard::ChoiceHere() const {
     const VQChoice stored = ChoiceOf(m_settings.copyPrTo);
-    std::string folder;
-    if (stored == VQChoice::kDevice) {
-        if (const std::optional<CVQDeviceFolder> device =
-                CVQDeviceFolder::Find(m_doc.Options().deviceRoot))
-            folder = device->Root();
-    } else if (stored == VQChoice::kCard) {
-        folder = vq::CardOf(vq::CardFolderOf(m_settings));
-    } else {
-        return stored;
-    }
-    return !folder.empty() && CVQCardReaders::Unusable(folder) == 0 ? stored : VQChoice::kFolder;
-}
-
-CVQExportWizard::CVQDriveLook CVQExportWizard::LookAtDrive(const CVQPrjSettings& settings,
-                                                           const std::string& deviceRoot) {
-    CVQDriveLook look;
-    if (settings.copyPrTo == kDevice) {
-        const std::optional<CVQDeviceFolder> device = CVQDeviceFolder::Find(deviceRoot);
-        look.mount = device ? device->Root() : vq::MountedDeviceGuess();
-    } else {
-        look.mount = vq::CardOf(vq::CardFolderOf(settings));
-    }
-    if (!look.mount.empty() && CVQCardReaders::Unusable(look.mount) == 0)
-        look.freeSpace = CVQCardReaders::FreeSpace(look.mount);
-    return look;
+    return vq::KindUsableHere(m_settings, m_doc.Options().deviceRoot) ? stored : VQChoice::kFolder;
 }
 
 // A drive may be slow to answer (a card reader waking up, a network mount): it is looked at on
@@ -562,7 +525,7 @@ void CVQExportWizard::CheckDrive(std::function<void(const CVQDriveLook&)> then) 
     const std::string root = m_deviceRoot.empty() ? m_doc.Options().deviceRoot : m_deviceRoot;
     m_check->Start(
         [this, settings = m_settings, root, then = std::move(then)]() -> std::function<void()> {
-            const CVQDriveLook look = LookAtDrive(settings, root);
+            const CVQDriveLook look = vq::LookAtDrive(settings, root);
             return [then, look] { then(look); };
         });
 }
@@ -619,22 +582,13 @@ void CVQExportWizard::EnterDevice(const CVQDriveLook& look) {
     UpdateDeviceBoxes();
 }
 
-// The folder the copy goes into below the mounted folder, as this system writes it.
-std::string CVQExportWizard::TargetFolder(const std::string& mount) const {
-    if (mount.empty())
-        return {};
-    if (m_settings.copyPrTo == kDevice)
-        return CVQDeviceFolder(mount).LocalPath(vq::DevicePath(m_settings.storageName));
-    return CVQDeviceFolder(mount).LocalPath("My Documents");
-}
-
 // The mounted folder as typed or picked: the target below it, the room left on its volume, and
 // why it cannot be used, if so. Next waits for a folder that can be written.
 void CVQExportWizard::UpdateMount() {
     const std::string mount = m_mount->text().trimmed().toStdString();
-    m_mountError = mount.empty() ? ENOENT : CVQCardReaders::Unusable(mount);
-    const std::string target = TargetFolder(mount);
-    m_deviceFolder->setText(QString::fromStdString(target));
+    const CVQMountLook look = vq::LookAtMount(m_settings, mount);
+    m_mountError = look.error;
+    m_deviceFolder->setText(QString::fromStdString(look.target));
     m_deviceFolder->setToolTip(m_deviceFolder->text());
     const bool device = m_settings.copyPrTo == kDevice;
     if (mount.empty())
@@ -643,12 +597,7 @@ void CVQExportWizard::UpdateMount() {
         m_mountHint->setText(QString::fromStdString(
             VQFormat(IDS_EXPORT_FOLDER_UNUSABLE, mount.c_str(), std::strerror(m_mountError))));
     m_mountHint->setVisible(m_mountError != 0);
-    // A storage card of the device lies in its own folder: its room is measured there.
-    std::string measured = target;
-    while (!measured.empty() && measured.size() > mount.size() &&
-           CVQCardReaders::Unusable(measured) != 0)
-        measured = std::filesystem::path(measured).parent_path().string();
-    m_free->setText(m_mountError == 0 ? Megabytes(CVQCardReaders::FreeSpace(measured)) : QString());
+    m_free->setText(m_mountError == 0 ? Megabytes(look.freeSpace) : QString());
     UpdateButtons();
 }
 
@@ -690,11 +639,8 @@ void CVQExportWizard::LeaveDevice() {
     }
     // The card's folder is kept as it is written; its drive letter too while it has one, for
     // the exports that go by the letter.
-    m_settings.copyPrDirName = TargetFolder(mount);
-    m_settings.readerDrive = 0;
-    for (const CVQDrive& drive : CVQCardReaders().Drives())
-        if (drive.mountPoint == mount)
-            m_settings.readerDrive = drive.letter;
+    m_settings.copyPrDirName = vq::ExportTargetFolder(m_settings, mount);
+    m_settings.readerDrive = vq::ReaderDriveAt(mount);
 }
 
 // "...": the device's storage (its main memory or one of its cards), or the card reader's

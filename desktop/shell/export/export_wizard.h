@@ -5,6 +5,7 @@
 #pragma once
 
 #include "desktop/export/app_upload.h"
+#include "desktop/export/export_drive.h"
 #include "desktop/project/prj_settings.h"
 
 #include <QDialog>
@@ -62,16 +63,6 @@ public:
     void accept() override;
     void reject() override;
 
-    // The mounted folder of the device or the card that the device page offers: the known one
-    // (the option "DeviceRoot" or $VELLOQUIN_DEVICE_ROOT, the card's stored folder or drive),
-    // else one mounted for the user; with the free space on it (0: none, or not usable).
-    struct CVQDriveLook {
-        std::string mount;
-        std::uint64_t freeSpace = 0;
-    };
-    // Reads it; may wait on a drive, so the wizard calls it on a thread of its own.
-    static CVQDriveLook LookAtDrive(const CVQPrjSettings& settings, const std::string& deviceRoot);
-
 private:
     QWidget* WelcomePage();
     QWidget* KindPage();
@@ -85,7 +76,6 @@ private:
     void LeaveKind();
     bool KindChecked(const CVQDriveLook& look);
     void EnterDevice(const CVQDriveLook& look);
-    std::string TargetFolder(const std::string& mount) const;
     void UpdateMount();
     void BrowseMount();
     void CheckDrive(std::function<void(const CVQDriveLook&)> then);

@@ -11,6 +11,7 @@
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/project_tree.h"
 #include "desktop/shell/panes/projects_model.h"
+#include "desktop/shell/projects/project_deletion.h"
 #include "desktop/shell/projects/projects_clipboard.h"
 #include "desktop/shell/projects/projects_list_file.h"
 #include "desktop/shell/ui_text.h"
@@ -18,14 +19,12 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <filesystem>
 
 namespace {
 
@@ -279,32 +278,11 @@ void CVQProjectsPanel::DeleteProject(std::string file) {
         return;
     }
     const bool withFiles = AskYes(this, IDS_PROJECTS_ASK_DELETE_FILES, QMessageBox::No);
-    CVQDoc& doc = *host.Doc();
-    if (withFiles) {
-        // The tree's files, each reached from the save directory without following a link: a
-        // file outside it stays.
-        std::vector<CVQDocNode*> branches;
-        for (CVQDocNode* n = doc.Tree().Root()->firstChild.load(); n; n = n->next.load())
-            branches.push_back(n);
-        for (CVQDocNode* branch : branches)
-            doc.DeleteBranch(branch, true, true);
-    }
-    const std::vector<std::string> own = {file, CVQDoc::BackupPath(file), doc.LogPath()};
-    // Nothing of a deleted project is packed or saved as it closes.
-    doc.EditSettings([](CVQPrjSettings& s) {
-        s.encryptProjectFiles = false;
-        s.encryptDownloadedFiles = false;
-    });
-    doc.SetModified(false);
+    const std::vector<std::string> own = vq::PrepareProjectDeletion(*host.Doc(), withFiles);
     if (!host.Close())
         return;
     // To the desktop's trash, from where a file manager puts them back.
-    const CVQTrash trash;
-    for (const std::string& path : own) {
-        std::error_code error;
-        if (trash.MoveToTrash(path) == VQTrashResult::NoTrash)
-            std::filesystem::remove(path, error);
-    }
+    vq::TrashProjectFiles(own, CVQTrash());
     m_model->RemoveProjects(file);
 }
 
@@ -371,12 +349,10 @@ void CVQProjectsPanel::PasteAddresses(const QString& text) {
 // "_2" after its title.
 void CVQProjectsPanel::PasteProjectCopies(const std::vector<CVQClipProject>& projects) {
     for (const CVQClipProject& project : projects) {
-        const QString source = Qs(project.file);
         int n = 0;
-        const std::string target = vq::PasteCopyPath(
-            project.file, [](const std::string& path) { return QFileInfo::exists(Qs(path)); }, n);
-        if (target.empty() || !QFile::copy(source, Qs(target))) {
-            vq::MessageBox(this, vq::UiFormat(IDS_PROJECTS_PASTE_FAILED, source),
+        const std::string target = vq::PasteProjectCopy(project.file, n);
+        if (target.empty()) {
+            vq::MessageBox(this, vq::UiFormat(IDS_PROJECTS_PASTE_FAILED, Qs(project.file)),
                            QMessageBox::Critical);
             continue;
         }

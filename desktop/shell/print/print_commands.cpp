@@ -2,6 +2,7 @@
 #include "desktop/shell/print/print_commands.h"
 
 #include "desktop/project/doc.h"
+#include "desktop/project/tree_queries.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/browser/browser_control.h"
 #include "desktop/shell/browser/browser_view.h"
@@ -21,7 +22,6 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <filesystem>
-#include <mutex>
 
 namespace {
 
@@ -95,11 +95,9 @@ std::string CVQPrintCommands::ChosenFolder() const {
     std::string file;
     if (panel && doc) {
         const std::vector<std::uint32_t> selected = panel->SelectedNodes();
-        if (!selected.empty()) {
-            std::lock_guard lock(doc->TreeLock()); // the node's texts
-            if (const CVQDocNode* node = doc->Tree().NodeById(selected.front()))
-                file = std::string(node->LocalPath());
-        }
+        if (!selected.empty())
+            if (const auto node = CVQTreeQueries(*doc).Node(selected.front()))
+                file = node->localPath;
     }
     CVQBrowserControl* browser = m_frame.Browser() ? m_frame.Browser()->Control() : nullptr;
     if (file.empty() && browser && browser->Url().isLocalFile())

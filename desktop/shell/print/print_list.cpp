@@ -1,27 +1,19 @@
 // The pages and lines a print takes from the contents tree.
 #include "desktop/shell/print/print_list.h"
 
-#include "desktop/project/doc.h"
+#include "desktop/project/tree_queries.h"
 
 #include <filesystem>
-#include <mutex>
 #include <unordered_set>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int Depth(const CVQDocNode& node) {
-    int depth = 0;
-    for (const CVQDocNode* up = node.parent.load(); up; up = up->parent.load())
-        ++depth;
-    return depth;
-}
-
-bool IsStoredPage(const CVQDocNode& node) {
+bool IsStoredPage(const CVQNodeSnapshot& node) {
     const int status = node.status;
-    return node.IsHtml() && (status == kStatusDownloaded || status == kStatusToCheck) &&
-           !node.LocalPath().empty();
+    return node.group == 1 && (status == kStatusDownloaded || status == kStatusToCheck) &&
+           !node.localPath.empty();
 }
 
 } // namespace
@@ -30,14 +22,11 @@ namespace vq {
 
 std::vector<std::string> StoredPages(CVQDoc& doc, std::string_view folder) {
     std::vector<std::string> candidates;
-    {
-        std::lock_guard lock(doc.TreeLock()); // the nodes' texts
-        doc.Tree().WalkPreOrder(nullptr, [&](CVQDocNode& node) {
-            if (IsStoredPage(node))
-                candidates.emplace_back(node.LocalPath());
-            return true;
-        });
-    }
+    CVQTreeQueries(doc).Walk(0, true, [&](const CVQNodeSnapshot& node) {
+        if (IsStoredPage(node))
+            candidates.push_back(node.localPath);
+        return VQWalkStep::kInto;
+    });
     // The file system is asked with the tree free.
     const fs::path inFolder = folder.empty() ? fs::path() : fs::path(folder).lexically_normal();
     std::vector<std::string> pages;
@@ -54,13 +43,11 @@ std::vector<std::string> StoredPages(CVQDoc& doc, std::string_view folder) {
 
 std::vector<CVQTreeLine> TreeLines(CVQDoc& doc) {
     std::vector<CVQTreeLine> lines;
-    std::lock_guard lock(doc.TreeLock());
-    lines.reserve(doc.Tree().NodeCount());
-    doc.Tree().WalkPreOrder(nullptr, [&lines](CVQDocNode& node) {
+    CVQTreeQueries(doc).Walk(0, true, [&lines](const CVQNodeSnapshot& node) {
         const bool root = node.kind == kNodeRoot;
-        lines.push_back({Depth(node), std::string(node.Title()), std::string(node.Address()),
-                         root ? std::string() : StatusText(node)});
-        return true;
+        lines.push_back({node.depth, node.title, node.address,
+                         root ? std::string() : StatusText(node.status, node.reason)});
+        return VQWalkStep::kInto;
     });
     return lines;
 }

@@ -4,6 +4,7 @@
 #include "desktop/engine/url_filter_count.h"
 #include "desktop/engine/url_parts.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/tree_queries.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/browser_view.h"
@@ -69,8 +70,10 @@ void CVQSettingsCommands::Apply(CVQDoc& doc, const CVQPrjSettings& settings) {
     const std::shared_ptr<const CVQPrjSettings> before = doc.Settings();
     doc.SetSettings(settings);
     doc.SetModified(true);
-    if (CVQDocNode* root = doc.Tree().Root(); root && before->title != settings.title)
-        doc.Tree().SetTitle(root, settings.title);
+    if (before->title != settings.title) {
+        CVQTreeQueries tree(doc);
+        tree.SetTitle(tree.RootId(), settings.title);
+    }
     if (TreeViewDiffers(*before, settings))
         doc.TreeReloaded();
     if (m_frame.Ribbon())
