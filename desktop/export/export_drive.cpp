@@ -71,6 +71,11 @@ char ReaderDriveAt(const std::string& mount) {
     return 0;
 }
 
+std::string MountSearchStart() {
+    const std::vector<std::string> media = CVQCardReaders::UserMediaRoots();
+    return media.empty() ? std::string() : media.front();
+}
+
 std::vector<CVQContentsSource> StoredFileList(CVQDoc& doc) {
     std::lock_guard lock(doc.TreeLock());
     return ContentsSources(doc.Tree());

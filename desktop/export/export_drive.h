@@ -42,6 +42,9 @@ std::string ExportTargetFolder(const CVQPrjSettings& settings, const std::string
 CVQMountLook LookAtMount(const CVQPrjSettings& settings, const std::string& mount);
 // The drive letter of the card reader mounted at mount; 0 when none is.
 char ReaderDriveAt(const std::string& mount);
+// Where a search for a mounted folder begins: the first folder the system mounts the user's
+// volumes in; empty when there is none.
+std::string MountSearchStart();
 
 // The stored files of the project's tree with their groups, read under the tree lock; quick.
 std::vector<CVQContentsSource> StoredFileList(CVQDoc& doc);

@@ -18,8 +18,6 @@
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
-#include "platform/card_readers.h"
-#include "platform/device_folder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -660,8 +658,8 @@ void CVQExportWizard::BrowseDevice() {
 void CVQExportWizard::BrowseMount() {
     QString start = m_mount->text().trimmed();
     if (start.isEmpty()) {
-        const std::vector<std::string> media = CVQCardReaders::UserMediaRoots();
-        start = media.empty() ? QDir::homePath() : QString::fromStdString(media.front());
+        const std::string media = vq::MountSearchStart();
+        start = media.empty() ? QDir::homePath() : QString::fromStdString(media);
     }
     const bool device = m_settings.copyPrTo == kDevice;
     const QString chosen = QFileDialog::getExistingDirectory(
