@@ -82,6 +82,16 @@ std::optional<CVQNodeSnapshot> CVQTreeQueries::Node(std::uint32_t id) const {
     return SnapshotOf(*node, DepthOf(*node), true);
 }
 
+std::vector<CVQNodeSnapshot> CVQTreeQueries::Nodes(const std::vector<std::uint32_t>& ids) const {
+    std::vector<CVQNodeSnapshot> nodes;
+    nodes.reserve(ids.size());
+    std::lock_guard lock(m_doc.TreeLock());
+    for (std::uint32_t id : ids)
+        if (const CVQDocNode* node = m_doc.Tree().NodeById(id))
+            nodes.push_back(SnapshotOf(*node, DepthOf(*node), true));
+    return nodes;
+}
+
 std::vector<CVQNodeSnapshot> CVQTreeQueries::Children(std::uint32_t id) const {
     std::vector<CVQNodeSnapshot> children;
     std::lock_guard lock(m_doc.TreeLock());

@@ -66,6 +66,8 @@ public:
     std::uint32_t IdLimit() const;
     // None when the node is gone.
     std::optional<CVQNodeSnapshot> Node(std::uint32_t id) const;
+    // The nodes of ids that are still there, in the order of ids, read under one lock.
+    std::vector<CVQNodeSnapshot> Nodes(const std::vector<std::uint32_t>& ids) const;
     // The children of a node in their order; empty when it has none or is gone.
     std::vector<CVQNodeSnapshot> Children(std::uint32_t id) const;
     // The ids from the node up to the root (the node first); empty when it is gone.

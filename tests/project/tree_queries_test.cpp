@@ -71,6 +71,9 @@ TEST_F(TreeQueriesFixture, ASnapshotHeldOutlivesItsDeletedNode) {
     EXPECT_TRUE(queries.Children(a2).empty());
     EXPECT_TRUE(queries.PathToRoot(a21).empty());
     EXPECT_EQ(queries.Gone({a, a2, a21, b}), (std::vector<std::uint32_t>{a2, a21}));
+    const std::vector<CVQNodeSnapshot> left = queries.Nodes({a21, b, a2});
+    ASSERT_EQ(left.size(), 1U);
+    EXPECT_EQ(left[0].title, "b.htm");
     EXPECT_FALSE(queries.SetTitle(a2, "again"));
     EXPECT_FALSE(queries.DeleteBranch(a2, false, false));
     EXPECT_FALSE(queries.DeleteBranch(root, false, false)); // the root stays

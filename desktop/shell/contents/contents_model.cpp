@@ -442,15 +442,15 @@ void CVQContentsModel::Apply(const CVQChanges& changes) {
     std::vector<CVQEntry> known;
     std::vector<CVQEntry> fresh;
     std::vector<std::uint32_t> parents(changes.grown.begin(), changes.grown.end());
-    const CVQTreeQueries tree(*m_doc);
-    for (const auto& [id, values] : changes.changed) {
-        const std::optional<CVQNodeSnapshot> node = tree.Node(id);
-        if (!node)
-            continue;
-        CVQEntry entry = EntryOf(*node);
-        if (m_items.contains(id))
+    std::vector<std::uint32_t> changed;
+    changed.reserve(changes.changed.size());
+    for (const auto& [id, values] : changes.changed)
+        changed.push_back(id);
+    for (const CVQNodeSnapshot& node : CVQTreeQueries(*m_doc).Nodes(changed)) {
+        CVQEntry entry = EntryOf(node);
+        if (m_items.contains(node.id))
             known.push_back(std::move(entry));
-        else if (Shows(*node))
+        else if (Shows(node))
             fresh.push_back(std::move(entry));
     }
     for (const CVQEntry& entry : known) {
