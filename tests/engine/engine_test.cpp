@@ -511,6 +511,15 @@ TEST_F(EngineTest, ClosingOnTheRunsOwnEndKeepsItCompleted) {
 
 namespace {
 
+// The paths the server was asked for, in name order.
+template <class Requests> std::vector<std::string> SortedTargets(const Requests& requests) {
+    std::vector<std::string> targets;
+    for (const auto& r : requests)
+        targets.push_back(r.target);
+    std::sort(targets.begin(), targets.end());
+    return targets;
+}
+
 TEST_F(EngineSmallSite, ABranchDownloadTakesOnlyThatBranch) {
     Run();
     m_server.ClearRequests();
@@ -518,11 +527,8 @@ TEST_F(EngineSmallSite, ABranchDownloadTakesOnlyThatBranch) {
     request.branch = Node("/a.htm");
     Start(request);
     m_engine->WaitUntilEnded();
-    std::vector<std::string> targets;
-    for (const auto& r : m_server.Requests())
-        targets.push_back(r.target);
-    std::sort(targets.begin(), targets.end());
-    EXPECT_EQ(targets, (std::vector<std::string>{"/a.htm", "/img/a.gif"}));
+    EXPECT_EQ(SortedTargets(m_server.Requests()),
+              (std::vector<std::string>{"/a.htm", "/img/a.gif"}));
     EXPECT_EQ(Node("/c.htm")->status, kStatusDownloaded) << "outside the branch, left as it was";
 }
 
@@ -540,11 +546,8 @@ TEST_F(EngineSmallSite, ABranchAskedForByIdIsFoundAsTheRunStarts) {
     request.branchId = Node("/a.htm")->id;
     Start(request);
     m_engine->WaitUntilEnded();
-    std::vector<std::string> targets;
-    for (const auto& r : m_server.Requests())
-        targets.push_back(r.target);
-    std::sort(targets.begin(), targets.end());
-    EXPECT_EQ(targets, (std::vector<std::string>{"/a.htm", "/img/a.gif"}));
+    EXPECT_EQ(SortedTargets(m_server.Requests()),
+              (std::vector<std::string>{"/a.htm", "/img/a.gif"}));
 }
 
 struct RecordingAutoSync : CVQAutoSync {
