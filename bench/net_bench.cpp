@@ -95,10 +95,7 @@ Timing ClientRun(CVQDoc& project, const std::string& base, const std::string& fo
         std::string address =
             large ? base + "/large.bin" : base + "/small/" + std::to_string(i) + ".bin";
         std::string local = folder + (large ? "/large.bin" : '/' + std::to_string(i) + ".bin");
-        bool canRetry = false, interrupted = false;
-        int group = 0, contentClass = 0;
-        if (!inet.Download(address, local, 0, project, true, canRetry, interrupted, 0, "", group,
-                           contentClass, 0, nullptr))
+        if (!inet.Download({.address = address, .localPath = local}, project).ok)
             std::fprintf(stderr, "failed: %s\n", address.c_str());
     }
     const Timing timing = watch.Elapsed();

@@ -432,12 +432,18 @@ void CVQDownloadWorker::Handle() {
     attempt.address = m_address;
     attempt.localPath = local.path;
     attempt.wasIncomplete = node && node->reason == kReasonIncomplete;
-    attempt.resume = attempt.wasIncomplete;
     attempt.knownSize = node ? node->size.load() : 0;
     const bool lastAttempt = !node || node->retries >= retries;
-    attempt.ok = m_inet.Download(attempt.address, attempt.localPath, m_index, m_doc, lastAttempt,
-                                 attempt.canRetry, attempt.interrupted, attempt.knownSize, referrer,
-                                 attempt.group, attempt.contentClass, 0, node, &attempt.resume);
+    CVQDownloadRequest request;
+    request.address = attempt.address;
+    request.localPath = attempt.localPath;
+    request.workerIndex = m_index;
+    request.reportRetryable = lastAttempt;
+    request.knownSize = attempt.knownSize;
+    request.referrer = referrer;
+    request.node = node;
+    request.resume = attempt.wasIncomplete;
+    static_cast<CVQDownloadResult&>(attempt) = m_inet.Download(request, m_doc);
     turn.reset();
     if (attempt.ok)
         Succeeded(attempt);
@@ -661,12 +667,13 @@ void CVQDownloadWorker::RecordFailure(const Attempt& attempt) {
         return;
     }
     node->status = kStatusError;
-    const bool incomplete = attempt.wasIncomplete || attempt.resume;
+    const bool incomplete = attempt.wasIncomplete || attempt.incomplete;
     if (incomplete)
         node->size = NodeSize(StoredLength(attempt.localPath));
     // A retried incomplete file stays incomplete; any other failure keeps the client's code.
-    node->reason =
-        attempt.canRetry && (attempt.wasIncomplete || attempt.resume) ? kReasonIncomplete : code;
+    node->reason = attempt.canRetry && (attempt.wasIncomplete || attempt.incomplete)
+                       ? kReasonIncomplete
+                       : code;
 }
 
 void CVQDownloadWorker::ReportRow(const Attempt& attempt, int errorCode) {

@@ -30,17 +30,10 @@ public:
 
 private:
     // What one call of Download left behind.
-    struct Attempt {
-        std::string address;
-        std::string localPath;
-        bool ok = false;
-        bool canRetry = false;
-        bool interrupted = false;
-        bool resume = false;        // out: the transfer stayed incomplete
+    // One try at the node's address: the client's result, and what the worker knew before.
+    struct Attempt : CVQDownloadResult {
         bool wasIncomplete = false; // the node was an incomplete download
         std::uint64_t knownSize = 0;
-        int group = 0;
-        int contentClass = 0;
     };
 
     void Begin();

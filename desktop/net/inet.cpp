@@ -279,26 +279,35 @@ bool AcceptRedirectTarget(CVQDoc& project, CVQDocNode* node, const std::string& 
 
 } // namespace
 
+// One Download, redirects included: the request's fixed parts, and the result it fills.
 struct CVQInet::Call {
-    std::string& address;
-    std::string& localPath;
+    CVQDownloadResult& result;
+    std::string& address;   // result.address
+    std::string& localPath; // result.localPath
     int worker;
     CVQDoc& project;
     bool reportRetryable;
-    bool& canRetry;
-    bool& interrupted;
+    bool& canRetry;    // result.canRetry
+    bool& interrupted; // result.interrupted
     std::uint64_t knownSize;
     const std::string& referrer;
-    int& group;
-    int& contentClass;
+    int& group;        // result.group
+    int& contentClass; // result.contentClass
     int redirectDepth;
     CVQDocNode* node;
-    bool* resume;
+    bool* resume; // result.incomplete: in, continue the file; out, it stayed incomplete
 
     bool resumeRequested = false;
     bool isForm = false;
     std::string formBody{};
     std::string sentTag{}; // the entity tag of a conditional request
+
+    Call(CVQDownloadResult& out, const CVQDownloadRequest& request, CVQDoc& doc, int depth)
+        : result(out), address(out.address), localPath(out.localPath), worker(request.workerIndex),
+          project(doc), reportRetryable(request.reportRetryable), canRetry(out.canRetry),
+          interrupted(out.interrupted), knownSize(request.knownSize), referrer(request.referrer),
+          group(out.group), contentClass(out.contentClass), redirectDepth(depth),
+          node(request.node), resume(&out.incomplete) {}
 };
 
 CVQInet::CVQInet() = default;
@@ -404,13 +413,23 @@ void CVQInet::LogHttpError(CVQDoc& project, int status, std::string_view address
     project.Log().Text(VQFormat(IDS_LOG_HTTP_ERROR, status, std::string(address).c_str()));
 }
 
-bool CVQInet::Download(std::string& address, std::string& localPath, int workerIndex,
-                       CVQDoc& project, bool reportRetryable, bool& canRetry, bool& interrupted,
-                       std::uint64_t knownSize, const std::string& referrer, int& group,
-                       int& contentClass, int redirectDepth, CVQDocNode* node, bool* resume) {
-    canRetry = false;
-    interrupted = false;
-    group = 0;
+CVQDownloadResult CVQInet::Download(const CVQDownloadRequest& request, CVQDoc& project) {
+    CVQDownloadResult result;
+    result.address = request.address;
+    result.localPath = request.localPath;
+    result.incomplete = request.resume;
+    Call call(result, request, project, 0);
+    result.ok = Fetch(call);
+    return result;
+}
+
+bool CVQInet::Fetch(Call& call) {
+    const std::string& address = call.address;
+    const std::string& localPath = call.localPath;
+    CVQDoc& project = call.project;
+    call.canRetry = false;
+    call.interrupted = false;
+    call.group = 0;
     m_disposition = kDispTransferred;
     m_skipReason = 0;
     m_retryAfter.reset();
@@ -424,12 +443,8 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
     // engine deletes a stored file when the server answered 404).
     m_httpStatus = 0;
 
-    Call call{address,      localPath,     workerIndex, project,  reportRetryable,
-              canRetry,     interrupted,   knownSize,   referrer, group,
-              contentClass, redirectDepth, node,        resume};
-    call.resumeRequested = resume && *resume;
-    if (resume)
-        *resume = false; // true again only when this transfer stays incomplete
+    call.resumeRequested = *call.resume;
+    *call.resume = false; // true again only when this transfer stays incomplete
 
     // A form submission: the part before the marker is requested, the part after it is posted.
     std::string requested = address;
@@ -465,7 +480,7 @@ bool CVQInet::Download(std::string& address, std::string& localPath, int workerI
     CVQWorkerRow row;
     row.state = VQRowState::kOpening;
     row.address = address;
-    project.WorkerRow(workerIndex, row);
+    project.WorkerRow(call.worker, row);
     return m_service == kServiceFtp ? DownloadFtp(call) : DownloadHttp(call);
 }
 
@@ -708,14 +723,17 @@ bool CVQInet::FollowRedirect(Call& call, const CVQResponseHeaders& headers) {
     if (renamed && call.node)
         call.node->selection = kSelNeedsConversion;
     m_errorCode = 0;
-    bool nestedResume = false;
-    const bool done =
-        Download(call.address, call.localPath, call.worker, project, call.reportRetryable,
-                 call.canRetry, call.interrupted, call.knownSize, call.referrer, call.group,
-                 call.contentClass, call.redirectDepth + 1, call.node, &nestedResume);
-    if (call.resume)
-        *call.resume = nestedResume;
-    return done;
+    // The redirect's address and file are fetched as a Download of their own, one level deeper,
+    // into this call's result.
+    CVQDownloadRequest next;
+    next.workerIndex = call.worker;
+    next.reportRetryable = call.reportRetryable;
+    next.knownSize = call.knownSize;
+    next.referrer = call.referrer;
+    next.node = call.node;
+    call.result.incomplete = false; // the file a redirect leads to is never continued
+    Call nested(call.result, next, project, call.redirectDepth + 1);
+    return Fetch(nested);
 }
 
 // A compressed answer that could not be decoded, that grew beyond reason, or a file that grew
@@ -730,8 +748,7 @@ bool CVQInet::DecodingFailed(Call& call, const CVQTransferResult& result, CVQDow
     if (!folder.empty() && !m_storedFileKept)
         CVQContainedDir(folder, sink.Verdict().localPath, false).RemoveFile();
     call.canRetry = false;
-    if (call.resume)
-        *call.resume = false;
+    *call.resume = false;
     if (sink.CapExceeded()) {
         m_disposition = kDispRefused;
         m_skipReason = kSkipTooBig;
@@ -774,8 +791,7 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
                                         : static_cast<std::int64_t>(std::time(nullptr)));
     const bool closed = whole ? sink.PutFileInPlace() : sink.CloseFile();
     m_storedFileKept = sink.WritesSpare() && !(whole && closed);
-    if (call.resume)
-        *call.resume = false;
+    *call.resume = false;
     const bool writeFailed = sink.WriteFailed() || !closed;
     const auto incomplete = [&] {
         m_size = size != 0 ? received * 100 / size : 0;
@@ -786,8 +802,7 @@ bool CVQInet::FinishTransfer(Call& call, const CVQTransferResult& result, CVQDow
                 m_errorCode = CURLE_PARTIAL_FILE;
             return;
         }
-        if (call.resume)
-            *call.resume = true;
+        *call.resume = true;
     };
 
     if (writeFailed)

@@ -22,6 +22,38 @@ class CVQHostFailures;
 struct CVQPrjSettings;
 struct CVQResponseVerdict;
 
+// What a Download is asked: the address and the file it goes to, and what the caller knows.
+struct CVQDownloadRequest {
+    std::string address{};
+    std::string localPath{};
+    int workerIndex = 0;
+    // A failure that may be tried again is logged only when this is the last attempt.
+    bool reportRetryable = true;
+    // The size stored before; 0 when none is known (the update test then transfers).
+    std::uint64_t knownSize = 0;
+    std::string referrer{};
+    // The node the address stands for; none for a start address not yet in the tree.
+    CVQDocNode* node = nullptr;
+    // Continue the incomplete file at localPath.
+    bool resume = false;
+};
+
+// What a Download did. address and localPath are where redirects led; the client's accessors
+// (Size, Disposition, HttpStatus, ...) say the rest.
+struct CVQDownloadResult {
+    // The file is in place, or another node stands for the address a redirect led to.
+    bool ok = false;
+    std::string address;
+    std::string localPath;
+    bool canRetry = false;
+    // Stopped or skipped by the user.
+    bool interrupted = false;
+    int group = 0;
+    int contentClass = 0;
+    // The transfer stayed incomplete: a later Download may continue it.
+    bool incomplete = false;
+};
+
 class CVQInet {
 public:
     enum Service { kServiceFtp, kServiceHttp, kServiceHttps, kServiceFile };
@@ -44,13 +76,10 @@ public:
     // Destruction closes the session too.
     void CloseSession(bool restoreConnectionLimits);
 
-    // Fetches address into localPath. True when the file is in place (transferred completely,
-    // unchanged, an FTP listing written, a file: copy made) or when a redirect led to an address
-    // that another node stands for. See the accessors for the details afterwards.
-    bool Download(std::string& address, std::string& localPath, int workerIndex, CVQDoc& project,
-                  bool reportRetryable, bool& canRetry, bool& interrupted, std::uint64_t knownSize,
-                  const std::string& referrer, int& group, int& contentClass, int redirectDepth,
-                  CVQDocNode* node, bool* resume = nullptr);
+    // Fetches the request's address into its local path. ok when the file is in place
+    // (transferred completely, unchanged, an FTP listing written, a file: copy made) or when a
+    // redirect led to an address that another node stands for.
+    CVQDownloadResult Download(const CVQDownloadRequest& request, CVQDoc& project);
 
     // The group the server's answer gives an address (0 when none or on failure); HTTP(S) only.
     int ProbeContentKind(const std::string& address, CVQDoc& project, int& contentClass);
@@ -111,6 +140,7 @@ public:
 private:
     struct Call;
 
+    bool Fetch(Call& call);
     bool UseSession(CVQDoc& project, CVQTransfer& temporary, CVQTransfer*& transfer);
     bool CopyLocalAddress(Call& call);
     bool DownloadHttp(Call& call);

@@ -78,11 +78,10 @@ protected:
     }
 
     bool Fetch(const std::string& address, const std::string& localPath, bool resume = false) {
-        address_ = address;
-        local = localPath;
-        resumed = resume;
-        return inet.Download(address_, local, 0, doc, true, canRetry, interrupted, 0, "", group,
-                             contentClass, 0, nullptr, &resumed);
+        const CVQDownloadResult result =
+            inet.Download({.address = address, .localPath = localPath, .resume = resume}, doc);
+        TakeResult(result);
+        return result.ok;
     }
     // Serves body under path with the given Content-Encoding, whatever the request offered (a
     // type the server library does not compress again by itself).
@@ -98,6 +97,16 @@ protected:
 
     CVQTestHttpServer server;
     CVQInet inet;
+    void TakeResult(const CVQDownloadResult& result) {
+        address_ = result.address;
+        local = result.localPath;
+        resumed = result.incomplete;
+        canRetry = result.canRetry;
+        interrupted = result.interrupted;
+        group = result.group;
+        contentClass = result.contentClass;
+    }
+
     std::string address_, local;
     bool resumed = false, canRetry = false, interrupted = false;
     int group = 0, contentClass = 0;
@@ -223,10 +232,10 @@ TEST_F(CompressedTransferTest, AnUnchangedCompressedFileIsKeptByItsTime) {
         });
         WriteFile(Save("kept.bin"), "old contents");
         ASSERT_TRUE(vq::SetFileModificationTime(Save("kept.bin"), *vq::ParseHttpDate(stamp)));
-        address_ = server.Url(path);
-        local = Save("kept.bin");
-        ASSERT_TRUE(inet.Download(address_, local, 0, doc, true, canRetry, interrupted, 12, "",
-                                  group, contentClass, 0, nullptr, nullptr));
+        const CVQDownloadResult result = inet.Download(
+            {.address = server.Url(path), .localPath = Save("kept.bin"), .knownSize = 12}, doc);
+        TakeResult(result);
+        ASSERT_TRUE(result.ok);
         EXPECT_EQ(inet.Disposition(), withTime ? kDispDone : kDispTransferred);
         EXPECT_EQ(ReadFile(local), withTime ? "old contents" : "new contents");
     }

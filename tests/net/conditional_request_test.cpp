@@ -54,12 +54,13 @@ protected:
     bool Fetch(std::uint64_t knownSize, bool resume = false) {
         address = server.Url("/f.bin");
         local = Save("f.bin");
-        bool canRetry = false, interrupted = false;
-        int group = 0, contentClass = 0;
-        bool resumed = resume;
         server.ClearRequests();
-        return inet.Download(address, local, 0, doc, true, canRetry, interrupted, knownSize, "",
-                             group, contentClass, 0, nullptr, &resumed);
+        const CVQDownloadResult result = inet.Download(
+            {.address = address, .localPath = local, .knownSize = knownSize, .resume = resume},
+            doc);
+        address = result.address;
+        local = result.localPath;
+        return result.ok;
     }
     std::string SentSince() const {
         const auto requests = server.Requests();

@@ -82,13 +82,13 @@ protected:
 
     // A download as the engine makes it, with the size the tree knows.
     bool Fetch() {
-        std::string address(node->Address());
-        std::string local(node->LocalPath());
-        bool canRetry = false, interrupted = false, resume = false;
-        int group = 0, contentClass = 0;
         server.ClearRequests();
-        const bool ok = inet.Download(address, local, 0, doc, true, canRetry, interrupted,
-                                      node->size, "", group, contentClass, 0, node, &resume);
+        const bool ok = inet.Download({.address = std::string(node->Address()),
+                                       .localPath = std::string(node->LocalPath()),
+                                       .knownSize = node->size,
+                                       .node = node},
+                                      doc)
+                            .ok;
         if (ok)
             node->size = static_cast<std::uint32_t>(inet.Size());
         return ok;

@@ -60,13 +60,12 @@ TEST(HostFailures, TheClientReportsTheSameFailure) {
     ASSERT_TRUE(inet.OpenSession(project.doc, false, nullptr, &failures));
     for (const char* name : {"a.html", "b.html"}) {
         SCOPED_TRACE(name);
-        std::string address = std::string("http://nohost.invalid/") + name;
-        std::string local = project.Save(name);
-        bool canRetry = false, interrupted = false, resume = false;
-        int group = 0, contentClass = 0;
-        EXPECT_FALSE(inet.Download(address, local, 0, project.doc, true, canRetry, interrupted, 0,
-                                   "", group, contentClass, 0, nullptr, &resume));
-        EXPECT_TRUE(canRetry);
+        const CVQDownloadResult result =
+            inet.Download({.address = std::string("http://nohost.invalid/") + name,
+                           .localPath = project.Save(name)},
+                          project.doc);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.canRetry);
         EXPECT_EQ(inet.ErrorCode(), CURLE_COULDNT_RESOLVE_HOST);
     }
     const std::string log = vq::test::ReadFile(project.dir.File("project.log"));

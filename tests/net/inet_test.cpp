@@ -131,9 +131,20 @@ protected:
         out.address = address;
         out.localPath = localPath;
         out.resume = resume;
-        out.ok =
-            inet.Download(out.address, out.localPath, 0, doc, true, out.canRetry, out.interrupted,
-                          knownSize, "", out.group, out.contentClass, 0, node, &out.resume);
+        const CVQDownloadResult result = inet.Download({.address = address,
+                                                        .localPath = localPath,
+                                                        .knownSize = knownSize,
+                                                        .node = node,
+                                                        .resume = resume},
+                                                       doc);
+        out.ok = result.ok;
+        out.address = result.address;
+        out.localPath = result.localPath;
+        out.canRetry = result.canRetry;
+        out.interrupted = result.interrupted;
+        out.resume = result.incomplete;
+        out.group = result.group;
+        out.contentClass = result.contentClass;
         return out;
     }
 
@@ -272,14 +283,12 @@ TEST_F(InetTest, TemporaryRedirectsFollowTheOption) {
         project.Log().SetPath(dir.File("project.log"));
         CVQInet client;
         ASSERT_TRUE(client.OpenSession(project, false));
-        std::string address = server.Url("/moved");
-        std::string path = Local(redirect ? "on.txt" : "off.txt");
-        bool canRetry = true, interrupted = false;
-        int group = 0, contentClass = 0;
-        const bool ok = client.Download(address, path, 0, project, false, canRetry, interrupted, 0,
-                                        "", group, contentClass, 0, nullptr);
-        EXPECT_EQ(ok, redirect);
-        EXPECT_FALSE(canRetry);
+        const std::string path = Local(redirect ? "on.txt" : "off.txt");
+        const CVQDownloadResult result = client.Download(
+            {.address = server.Url("/moved"), .localPath = path, .reportRetryable = false},
+            project);
+        EXPECT_EQ(result.ok, redirect);
+        EXPECT_FALSE(result.canRetry);
         EXPECT_EQ(ReadFile(path), redirect ? "target" : "");
         // A redirect that is not followed cannot be retried, so it is logged even though the
         // caller asked only for failures that cannot go away.
@@ -593,13 +602,10 @@ TEST_F(InetTest, StatusHandling) {
     EXPECT_EQ(inet.HttpStatus(), 404);
     EXPECT_EQ(ReadFile(path), "kept"); // a 404 leaves the stored file alone
 
-    std::string address = server.Url("/busy");
-    std::string local = path;
-    bool canRetry = false, interrupted = false;
-    int group = 0, contentClass = 0;
-    EXPECT_FALSE(inet.Download(address, local, 0, doc, false, canRetry, interrupted, 0, "", group,
-                               contentClass, 0, nullptr));
-    EXPECT_TRUE(canRetry);
+    const CVQDownloadResult busy = inet.Download(
+        {.address = server.Url("/busy"), .localPath = path, .reportRetryable = false}, doc);
+    EXPECT_FALSE(busy.ok);
+    EXPECT_TRUE(busy.canRetry);
     EXPECT_EQ(Log().find("HTTP code 503"), std::string::npos); // retryable, not reported
     EXPECT_NE(Log().find(" Error (HTTP code 404) - '" + server.Url("/gone") + "'\r\n"),
               std::string::npos);
@@ -628,12 +634,10 @@ TEST_F(InetTest, AgentIdentification) {
         CVQInet client;
         ASSERT_TRUE(client.OpenSession(doc, false));
         server.ClearRequests();
-        std::string address = server.Url("/a.txt");
-        std::string local = Local("a.txt");
-        bool canRetry = false, interrupted = false;
-        int group = 0, contentClass = 0;
-        client.Download(address, local, 0, doc, true, canRetry, interrupted, 0, "http://ref/",
-                        group, contentClass, 0, nullptr);
+        client.Download({.address = server.Url("/a.txt"),
+                         .localPath = Local("a.txt"),
+                         .referrer = "http://ref/"},
+                        doc);
         ASSERT_EQ(server.Requests().size(), 1u);
         EXPECT_EQ(server.Requests()[0].Header("User-Agent"), c.agent);
         EXPECT_EQ(server.Requests()[0].Header("Referer"), "http://ref/");
@@ -680,13 +684,10 @@ TEST_F(InetTest, ConnectionSettingsOfTheOptionsAndTheProject) {
         CVQInet client;
         ASSERT_TRUE(client.OpenSession(project, false));
         proxy.ClearRequests();
-        std::string address = unreachable;
-        std::string local = Local("proxied.txt");
-        bool canRetry = false, interrupted = false;
-        int group = 0, contentClass = 0;
-        EXPECT_EQ(client.Download(address, local, 0, project, true, canRetry, interrupted, 0, "",
-                                  group, contentClass, 0, nullptr),
-                  c.viaProxy);
+        EXPECT_EQ(
+            client.Download({.address = unreachable, .localPath = Local("proxied.txt")}, project)
+                .ok,
+            c.viaProxy);
         EXPECT_EQ(proxy.Requests().size(), c.viaProxy ? 1u : 0u);
     }
     ::unsetenv("http_proxy");
@@ -770,12 +771,8 @@ TEST_F(InetTest, HttpsWithTheTestCertificate) {
     CVQInet client;
     ASSERT_TRUE(client.OpenSession(doc, false));
     ::unsetenv("SSL_CERT_FILE");
-    std::string address = secure.Url("/s.htm");
-    std::string local = Local("s.htm");
-    bool canRetry = false, interrupted = false;
-    int group = 0, contentClass = 0;
-    EXPECT_TRUE(client.Download(address, local, 0, doc, true, canRetry, interrupted, 0, "", group,
-                                contentClass, 0, nullptr));
+    const std::string local = Local("s.htm");
+    EXPECT_TRUE(client.Download({.address = secure.Url("/s.htm"), .localPath = local}, doc).ok);
     EXPECT_EQ(ReadFile(local), "<html>secure</html>");
 }
 

@@ -32,14 +32,9 @@ protected:
     }
 
     bool Fetch(const std::string& path, const std::string& local, bool resume = false) {
-        std::string address = server.Url(path);
-        std::string localPath = local;
-        bool canRetry = false;
-        bool interrupted = false;
-        int group = 0;
-        int contentClass = 0;
-        return inet.Download(address, localPath, 0, doc, true, canRetry, interrupted, 0, "", group,
-                             contentClass, 0, nullptr, &resume);
+        return inet
+            .Download({.address = server.Url(path), .localPath = local, .resume = resume}, doc)
+            .ok;
     }
 
     static constexpr std::size_t kLimit = 4000;

@@ -41,13 +41,15 @@ protected:
 
     // One Download of path into the save directory as the engine makes it.
     bool Fetch(const std::string& path, std::uint64_t knownSize, CVQDocNode* node = nullptr) {
-        std::string address = server.Url(path);
         local = Save(path.substr(1));
-        int group = 0, contentClass = 0;
-        canRetry = interrupted = false;
-        resume = false;
-        return inet.Download(address, local, 0, doc, true, canRetry, interrupted, knownSize, "",
-                             group, contentClass, 0, node, &resume);
+        const CVQDownloadResult result = inet.Download(
+            {.address = server.Url(path), .localPath = local, .knownSize = knownSize, .node = node},
+            doc);
+        local = result.localPath;
+        canRetry = result.canRetry;
+        interrupted = result.interrupted;
+        resume = result.incomplete;
+        return result.ok;
     }
 
     CVQFaultHttpServer server;
