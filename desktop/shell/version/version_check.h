@@ -13,8 +13,7 @@
 #include <memory>
 #include <thread>
 
-class CVQApp;
-class CVQMainFrame;
+class CVQFrame;
 
 class CVQVersionCheck : public QObject {
     Q_OBJECT
@@ -24,7 +23,7 @@ public:
     // How the download page is shown: the desktop's web browser, or a test's stand-in.
     using UrlOpener = std::function<void(const QUrl&)>;
 
-    CVQVersionCheck(CVQMainFrame& frame, CVQApp& app);
+    CVQVersionCheck(CVQFrame& frame);
     // Stops a running fetch and waits for its thread, which ends soon after.
     ~CVQVersionCheck() override;
 
@@ -44,8 +43,7 @@ private:
     void Done(const CVQVersion::Result& result);
     void OfferNewVersion(const CVQVersionInfo& info);
 
-    CVQMainFrame& m_frame;
-    CVQApp& m_app;
+    CVQFrame& m_frame;
     QTimer m_timer;
     UrlOpener m_openUrl;
     std::unique_ptr<CVQVersion> m_version;
@@ -56,6 +54,6 @@ private:
 namespace vq {
 
 // Sets the handler of "Check Version" and the automatic check on the window.
-CVQVersionCheck* InstallVersionCheck(CVQMainFrame& frame, CVQApp& app);
+CVQVersionCheck* InstallVersionCheck(CVQFrame& frame);
 
 } // namespace vq
