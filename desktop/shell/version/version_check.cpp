@@ -5,6 +5,7 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/message_box.h"
+#include "desktop/shell/off_thread.h"
 #include "desktop/shell/ui_text.h"
 #include "desktop/shell/version/new_version_dlg.h"
 
@@ -23,10 +24,8 @@ CVQVersionCheck::CVQVersionCheck(CVQFrame& frame)
 }
 
 CVQVersionCheck::~CVQVersionCheck() {
-    if (m_thread.joinable()) {
+    if (m_version)
         m_version->Stop();
-        m_thread.join();
-    }
 }
 
 // An opened project starts the countdown when the options ask for checks and one is due.
@@ -51,19 +50,16 @@ void CVQVersionCheck::Start(bool automatic) {
         m_frame.ShowStatus(vq::UiText(IDS_VER_CHECKING));
     // The open project's connection settings, else the defaults.
     const CVQPrjSettings settings = doc ? *doc->Settings() : CVQPrjSettings();
-    m_version = std::make_unique<CVQVersion>(m_frame.Options(), settings);
-    m_thread = std::thread(
-        [this, version = m_version.get(), folder = m_frame.Options().versionUrl, automatic] {
-            const CVQVersion::Result result = version->Check(folder, automatic);
-            // Queued events of an object that is gone are dropped; the destructor waits for this
-            // thread, so the object is still there while the event is posted.
-            QMetaObject::invokeMethod(
-                this, [this, result] { Done(result); }, Qt::QueuedConnection);
-        });
+    m_version = std::make_shared<CVQVersion>(m_frame.Options(), settings);
+    vq::RunOffThread(
+        this,
+        [version = m_version, folder = m_frame.Options().versionUrl, automatic] {
+            return version->Check(folder, automatic);
+        },
+        [this](const CVQVersion::Result& result) { Done(result); });
 }
 
 void CVQVersionCheck::Done(const CVQVersion::Result& result) {
-    m_thread.join();
     m_version.reset();
     const bool manual = m_manual;
     m_manual = false;

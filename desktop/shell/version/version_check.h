@@ -11,7 +11,6 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class CVQFrame;
 
@@ -24,13 +23,13 @@ public:
     using UrlOpener = std::function<void(const QUrl&)>;
 
     CVQVersionCheck(CVQFrame& frame);
-    // Stops a running fetch and waits for its thread, which ends soon after.
+    // Stops a running fetch; its result is dropped.
     ~CVQVersionCheck() override;
 
     // Starts a check; a manual one says what it found, an automatic one speaks only of a newer
     // version. A check asked for while one runs joins it.
     void Start(bool automatic);
-    bool Running() const { return m_thread.joinable(); }
+    bool Running() const { return m_version != nullptr; }
     QTimer& Timer() { return m_timer; }
     void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
@@ -46,8 +45,8 @@ private:
     CVQFrame& m_frame;
     QTimer m_timer;
     UrlOpener m_openUrl;
-    std::unique_ptr<CVQVersion> m_version;
-    std::thread m_thread;
+    // The running check's, shared with the work that fetches.
+    std::shared_ptr<CVQVersion> m_version;
     bool m_manual = false;
 };
 
