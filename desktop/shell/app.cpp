@@ -123,9 +123,9 @@ bool CVQApp::InitInstance(const QStringList& arguments) {
         CVQCommandLine::Parse(vq::ToStdStrings(arguments), QDir::currentPath().toStdString());
 
     m_frame = std::make_unique<CVQMainFrame>(*this);
-    CVQProjectsPanel::Install(*m_frame, *this);
-    CVQScheduleRunner::Install(*m_frame, *this);
-    vq::InstallThemeCommands(*m_frame, *this);
+    CVQProjectsPanel::Install(*m_frame);
+    CVQScheduleRunner::Install(*m_frame);
+    vq::InstallThemeCommands(*m_frame);
     CVQWelcomePage::Install(*m_frame, CVQWelcomePage::DefaultFolder());
     PlaceWindow();
     m_frame->RestoreLayout(QByteArray::fromBase64(
@@ -212,7 +212,7 @@ void CVQApp::RunFirstRun() {
     m_options.firstRun = false;
     if (m_options.maximizedBrowser)
         m_frame->SetBrowserMaximized(false);
-    vq::RunFirstRunDialogs(*this);
+    vq::RunFirstRunDialogs(*m_frame, *m_ras);
 }
 
 void CVQApp::ShowTipOfTheDay() {

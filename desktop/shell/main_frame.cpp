@@ -125,9 +125,9 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     CreatePanes();
     CreateStatusBar();
     SetHandlers();
-    vq::InstallSettingsCommands(*this, app);
-    vq::InstallVersionCheck(*this, app);
-    CVQLanguageMenu::Install(*this, app);
+    vq::InstallSettingsCommands(*this);
+    vq::InstallVersionCheck(*this);
+    CVQLanguageMenu::Install(*this);
     UseRibbon(app.Options().useRibbonUi);
     SetTrayIcon(app.Options().useTray);
 
@@ -150,7 +150,7 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     m_drainTimer.start(kDrainIntervalMs);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, [this] { m_host.AutoSave(); });
     vq::SetHelpHandler([this](std::string_view topic) { ShowHelpTopic(topic); });
-    vq::InstallContentsViews(*this, m_app);
+    vq::InstallContentsViews(*this);
     vq::InstallPrintCommands(*this);
     UpdateCommands();
     UpdateTitle();
@@ -213,6 +213,47 @@ void CVQMainFrame::CreateStatusBar() {
 
 QDockWidget* CVQMainFrame::Pane(VQPane pane) const {
     return m_panes[PaneIndex(pane)];
+}
+
+void CVQMainFrame::ShowStatus(const QString& text, int timeoutMs) {
+    if (text.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(text, timeoutMs);
+}
+
+void CVQMainFrame::OnDrained(QObject* receiver, std::function<void(const CVQChanges&)> handler) {
+    connect(this, &CVQMainFrame::Drained, receiver, std::move(handler));
+}
+
+void CVQMainFrame::OnProjectChanged(QObject* receiver, std::function<void()> handler) {
+    connect(this, &CVQMainFrame::ProjectChanged, receiver, std::move(handler));
+}
+
+// --- What the features reach of the application --------------------------------------------
+
+CVQProgramOptions& CVQMainFrame::Options() {
+    return m_app.Options();
+}
+
+void CVQMainFrame::ApplyOptions(const CVQProgramOptions& changed) {
+    m_app.ApplyOptions(changed);
+}
+
+QStringList CVQMainFrame::RecentProjects() const {
+    return m_app.RecentProjects();
+}
+
+void CVQMainFrame::AddToRecentProjects(const QString& path) {
+    m_app.AddToRecentProjects(path);
+}
+
+CVQSchedule& CVQMainFrame::Schedule() {
+    return m_app.Schedule();
+}
+
+CVQScheduledRun& CVQMainFrame::ScheduledRun() {
+    return m_app.ScheduledRun();
 }
 
 void CVQMainFrame::SetPaneWidget(VQPane pane, QWidget* widget) {
@@ -300,7 +341,7 @@ QMenuBar* CVQMainFrame::BuildMenuBar() {
     return bar;
 }
 
-const std::vector<VQCommand>& CVQMainFrame::MainToolBarCommands() {
+const std::vector<VQCommand>& CVQFrame::MainToolBarCommands() {
     using C = VQCommand;
     constexpr C sep = C::kCount;
     static const std::vector<C> commands{
@@ -333,7 +374,7 @@ void CVQMainFrame::UseRibbon(bool ribbon) {
             delete m_mainToolBar;
             m_mainToolBar = nullptr;
         }
-        m_ribbon = new CVQRibbonBar(*m_commands, m_host, m_app, this);
+        m_ribbon = new CVQRibbonBar(*m_commands, m_host, *this, this);
         setMenuWidget(m_ribbon); // the menu bar goes
         return;
     }

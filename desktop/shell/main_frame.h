@@ -10,6 +10,7 @@
 
 #include "desktop/project/change_set.h"
 #include "desktop/shell/command_table.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/project_host.h"
 
 #include <QMainWindow>
@@ -35,37 +36,42 @@ class QTabWidget;
 class QToolBar;
 struct CVQDownloadOutcome;
 
-class CVQMainFrame : public QMainWindow {
+class CVQMainFrame : public QMainWindow, public CVQFrame {
     Q_OBJECT
 
 public:
-    enum class VQPane { kProjects, kContents, kLog };
-    enum class VQTab { kBrowser, kDownloadInfo };
     // How often the project's change set is taken while the window is shown.
     static constexpr int kDrainIntervalMs = 125;
 
     explicit CVQMainFrame(CVQApp& app);
     ~CVQMainFrame() override;
 
-    CVQCommandSet& Commands() { return *m_commands; }
+    QMainWindow& Window() override { return *this; }
+    const QMainWindow& Window() const override { return *this; }
+    CVQCommandSet& Commands() override { return *m_commands; }
     CVQApp& App() { return m_app; }
-    CVQProjectHost& Host() { return m_host; }
-    CVQBrowserView* Browser() const { return m_browser; }
+    CVQProjectHost& Host() override { return m_host; }
+    CVQBrowserView* Browser() const override { return m_browser; }
     CVQLogPanel* LogPanel() const { return m_logPanel; }
-    QDockWidget* Pane(VQPane pane) const;
-    QTabWidget* MainView() const { return m_tabs; }
-    CVQRibbonBar* Ribbon() const { return m_ribbon; }
-    QToolBar* MainToolBar() const { return m_mainToolBar; }
-    // The main toolbar's commands in their order, VQCommand::kCount for a separator (the order
-    // of a skin's toolbar pictures, whether the toolbar or the ribbon shows them).
-    static const std::vector<VQCommand>& MainToolBarCommands();
+    QDockWidget* Pane(VQPane pane) const override;
+    QTabWidget* MainView() const override { return m_tabs; }
+    CVQRibbonBar* Ribbon() const override { return m_ribbon; }
+    QToolBar* MainToolBar() const override { return m_mainToolBar; }
     CVQTrayIcon* Tray() const { return m_tray; }
-    // The printer of every print; "Page Setup" sets it up for the prints that follow.
-    QPrinter& Printer() { return *m_printer; }
+    QPrinter& Printer() override { return *m_printer; }
 
-    // Puts a view in the place of a pane's or a tab's stand-in (the window owns it then).
-    void SetPaneWidget(VQPane pane, QWidget* widget);
-    void SetTabWidget(VQTab tab, QWidget* widget);
+    void SetPaneWidget(VQPane pane, QWidget* widget) override;
+    void SetTabWidget(VQTab tab, QWidget* widget) override;
+    void ShowStatus(const QString& text, int timeoutMs = 0) override;
+    void OnDrained(QObject* receiver, std::function<void(const CVQChanges&)> handler) override;
+    void OnProjectChanged(QObject* receiver, std::function<void()> handler) override;
+
+    CVQProgramOptions& Options() override;
+    void ApplyOptions(const CVQProgramOptions& changed) override;
+    QStringList RecentProjects() const override;
+    void AddToRecentProjects(const QString& path) override;
+    CVQSchedule& Schedule() override;
+    CVQScheduledRun& ScheduledRun() override;
 
     // The command surface: the ribbon, or the classic menus and toolbar.
     void UseRibbon(bool ribbon);
@@ -78,14 +84,14 @@ public:
     void RestartAutoSave();
 
     // The commands that act on a project, callable as the command line and tests do.
-    bool OpenProject(const QString& path);
-    void ShowPage(const QUrl& url);
+    bool OpenProject(const QString& path) override;
+    void ShowPage(const QUrl& url) override;
     // "Convert Links", or with a page node's id "Convert this Branch links": the scope asked,
     // then the pass behind a modal progress window that may cancel it.
-    void ConvertLinks(std::uint32_t branchId = 0);
+    void ConvertLinks(std::uint32_t branchId = 0) override;
     void ShowHelpTopic(std::string_view topic);
     // Takes the project's change set now (the timer does it kDrainIntervalMs apart).
-    void DrainChanges();
+    void DrainChanges() override;
     // The window's placement into the options ("Desktop" section), before they are saved.
     void RecordWindowState();
     QByteArray LayoutState() const;

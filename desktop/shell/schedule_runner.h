@@ -7,17 +7,16 @@
 #include <ctime>
 #include <functional>
 
-class CVQApp;
-class CVQMainFrame;
+class CVQFrame;
 
 class CVQScheduleRunner : public QObject {
     Q_OBJECT
 
 public:
     // Starts the tick when the schedule has work and gives the window its "Schedule" command.
-    static CVQScheduleRunner* Install(CVQMainFrame& frame, CVQApp& app);
+    static CVQScheduleRunner* Install(CVQFrame& frame);
 
-    CVQScheduleRunner(CVQMainFrame& frame, CVQApp& app);
+    CVQScheduleRunner(CVQFrame& frame);
 
     // The clock the tick reads (the system's by default; tests set their own).
     void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
@@ -33,8 +32,7 @@ private:
     void Fire(std::size_t index);
     void Abandon(const QString& message);
 
-    CVQMainFrame& m_frame;
-    CVQApp& m_app;
+    CVQFrame& m_frame;
     QTimer m_timer;
     std::function<std::time_t()> m_clock;
 };

@@ -4,7 +4,7 @@
 #include "desktop/project/program_options.h"
 #include "desktop/shell/contents/contents_panel.h"
 #include "desktop/shell/contents/contents_views.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/panes/project_tree.h"
 #include "desktop/shell/panes/projects_panel.h"
 
@@ -34,11 +34,11 @@ QFont TreeFont(const CVQProgramOptions& options) {
     return font;
 }
 
-void ApplyTreeFont(CVQMainFrame& frame, const CVQProgramOptions& options) {
+void ApplyTreeFont(CVQFrame& frame, const CVQProgramOptions& options) {
     const QFont font = TreeFont(options);
     if (CVQContentsPanel* contents = ContentsPanel(frame))
         contents->Tree()->setFont(font);
-    if (auto* projects = frame.findChild<CVQProjectsPanel*>())
+    if (auto* projects = frame.Window().findChild<CVQProjectsPanel*>())
         projects->Tree()->setFont(font);
 }
 

@@ -4,7 +4,7 @@
 #include <QFont>
 
 struct CVQProgramOptions;
-class CVQMainFrame;
+class CVQFrame;
 
 namespace vq {
 
@@ -13,6 +13,6 @@ namespace vq {
 QFont TreeFont(const CVQProgramOptions& options);
 
 // Puts that font on the trees of the window's Contents and Projects panes.
-void ApplyTreeFont(CVQMainFrame& frame, const CVQProgramOptions& options);
+void ApplyTreeFont(CVQFrame& frame, const CVQProgramOptions& options);
 
 } // namespace vq

@@ -8,12 +8,11 @@
 #include "desktop/project/tree_queries.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
-#include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_pictures.h"
 #include "desktop/shell/contents/find_dlg.h"
 #include "desktop/shell/contents/node_properties_dlg.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
 
@@ -51,8 +50,8 @@ std::string_view ExtensionOf(std::string_view address) {
 
 } // namespace
 
-CVQContentsPanel::CVQContentsPanel(CVQMainFrame& frame, CVQApp& app, QWidget* parent)
-    : QWidget(parent), m_frame(frame), m_app(app), m_model(new CVQContentsModel(this)),
+CVQContentsPanel::CVQContentsPanel(CVQFrame& frame, QWidget* parent)
+    : QWidget(parent), m_frame(frame), m_model(new CVQContentsModel(this)),
       m_tree(new QTreeView(this)) {
     m_tree->setModel(m_model);
     m_tree->setHeaderHidden(true);
@@ -81,8 +80,8 @@ CVQContentsPanel::CVQContentsPanel(CVQMainFrame& frame, CVQApp& app, QWidget* pa
     });
     connect(m_model, &CVQContentsModel::MoveRequested, this,
             [this](std::uint32_t node, std::uint32_t target) { MoveNode(node, target); });
-    connect(&frame, &CVQMainFrame::Drained, this, &CVQContentsPanel::OnDrained);
-    connect(&frame, &CVQMainFrame::ProjectChanged, this, &CVQContentsPanel::Rebuild);
+    frame.OnDrained(this, [this](const CVQChanges& changes) { OnDrained(changes); });
+    frame.OnProjectChanged(this, [this] { Rebuild(); });
     // The view settings may change in the project settings: the view follows within a second.
     auto* settingsCheck = new QTimer(this);
     connect(settingsCheck, &QTimer::timeout, this, [this] {
@@ -295,7 +294,7 @@ bool CVQContentsPanel::TreeMayChange() {
     if (!m_frame.Host().IsOpen())
         return false;
     if (RunsUnpaused()) {
-        m_frame.statusBar()->showMessage(vq::UiText(IDS_TREE_NOT_WHILE_RUNNING), 5000);
+        m_frame.ShowStatus(vq::UiText(IDS_TREE_NOT_WHILE_RUNNING), 5000);
         return false;
     }
     return true;
@@ -314,7 +313,7 @@ void CVQContentsPanel::DownloadBranch() {
     CVQStartRequest request;
     request.branchId = id;
     if (m_frame.Host().StartDownload(request))
-        m_frame.MainView()->setCurrentIndex(static_cast<int>(CVQMainFrame::VQTab::kDownloadInfo));
+        m_frame.MainView()->setCurrentIndex(static_cast<int>(CVQFrame::VQTab::kDownloadInfo));
 }
 
 void CVQContentsPanel::ConvertBranch() {
@@ -490,7 +489,7 @@ void CVQContentsPanel::OpenSelected() {
 
 CVQFindDlg* CVQContentsPanel::FindDialog() {
     if (!m_find) {
-        m_find = new CVQFindDlg(m_app.Options().findList, this);
+        m_find = new CVQFindDlg(m_frame.Options().findList, this);
         connect(m_find, &CVQFindDlg::FindNext, this,
                 [this](const CVQFindRequest& request) { FindNext(request); });
     }
@@ -575,8 +574,7 @@ void CVQContentsPanel::Copy() {
     if (addresses.isEmpty())
         return;
     QApplication::clipboard()->setText(addresses.join(QLatin1Char('\n')));
-    m_frame.statusBar()->showMessage(
-        vq::UiFormat(IDS_TREE_COPIED, QString::number(addresses.size())), 3000);
+    m_frame.ShowStatus(vq::UiFormat(IDS_TREE_COPIED, QString::number(addresses.size())), 3000);
 }
 
 void CVQContentsPanel::Cut() {

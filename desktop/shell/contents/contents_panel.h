@@ -12,9 +12,8 @@
 #include <string>
 #include <vector>
 
-class CVQApp;
 class CVQFindDlg;
-class CVQMainFrame;
+class CVQFrame;
 class QAction;
 class QTreeView;
 
@@ -22,7 +21,7 @@ class CVQContentsPanel : public QWidget {
     Q_OBJECT
 
 public:
-    CVQContentsPanel(CVQMainFrame& frame, CVQApp& app, QWidget* parent = nullptr);
+    CVQContentsPanel(CVQFrame& frame, QWidget* parent = nullptr);
     ~CVQContentsPanel() override;
 
     CVQContentsModel& Model() { return *m_model; }
@@ -87,8 +86,7 @@ private:
     std::uint32_t SingleNode() const;
     CVQFindDlg* FindDialog();
 
-    CVQMainFrame& m_frame;
-    CVQApp& m_app;
+    CVQFrame& m_frame;
     CVQContentsModel* m_model;
     QTreeView* m_tree;
     std::vector<QAction*> m_viewActions;

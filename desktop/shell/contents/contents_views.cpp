@@ -5,7 +5,7 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_panel.h"
 #include "desktop/shell/download_info/downld_info.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/settings/settings_commands.h"
 
 #include <QDockWidget>
@@ -13,20 +13,20 @@
 
 namespace vq {
 
-void InstallContentsViews(CVQMainFrame& frame, CVQApp& app) {
-    auto* panel = new CVQContentsPanel(frame, app);
+void InstallContentsViews(CVQFrame& frame) {
+    auto* panel = new CVQContentsPanel(frame);
     panel->setObjectName(QStringLiteral("ContentsPanel"));
-    frame.SetPaneWidget(CVQMainFrame::VQPane::kContents, panel);
+    frame.SetPaneWidget(CVQFrame::VQPane::kContents, panel);
     auto* info = new CVQDownldInfo(frame);
     info->setObjectName(QStringLiteral("DownloadInfo"));
-    frame.SetTabWidget(CVQMainFrame::VQTab::kDownloadInfo, info);
+    frame.SetTabWidget(CVQFrame::VQTab::kDownloadInfo, info);
     QObject::connect(info, &CVQDownldInfo::FileLocationRequested, panel,
                      [&frame, panel](const QString& address) {
-                         frame.Pane(CVQMainFrame::VQPane::kContents)->raise();
+                         frame.Pane(CVQFrame::VQPane::kContents)->raise();
                          panel->SelectAddress(address.toStdString());
                      });
 
-    if (auto* settings = frame.findChild<CVQSettingsCommands*>())
+    if (auto* settings = frame.Window().findChild<CVQSettingsCommands*>())
         settings->SetSelectionSource([panel] { return panel->SelectedAddresses(); });
 
     using C = VQCommand;
@@ -48,12 +48,12 @@ void InstallContentsViews(CVQMainFrame& frame, CVQApp& app) {
     c.SetHandler(C::kPaste, [panel] { panel->Paste(); });
 }
 
-CVQContentsPanel* ContentsPanel(const CVQMainFrame& frame) {
-    return frame.findChild<CVQContentsPanel*>(QStringLiteral("ContentsPanel"));
+CVQContentsPanel* ContentsPanel(const CVQFrame& frame) {
+    return frame.Window().findChild<CVQContentsPanel*>(QStringLiteral("ContentsPanel"));
 }
 
-CVQDownldInfo* DownloadInfo(const CVQMainFrame& frame) {
-    return frame.findChild<CVQDownldInfo*>(QStringLiteral("DownloadInfo"));
+CVQDownldInfo* DownloadInfo(const CVQFrame& frame) {
+    return frame.Window().findChild<CVQDownldInfo*>(QStringLiteral("DownloadInfo"));
 }
 
 } // namespace vq

@@ -2,16 +2,15 @@
 // commands on the selected nodes their handlers.
 #pragma once
 
-class CVQApp;
 class CVQContentsPanel;
 class CVQDownldInfo;
-class CVQMainFrame;
+class CVQFrame;
 
 namespace vq {
 
-void InstallContentsViews(CVQMainFrame& frame, CVQApp& app);
+void InstallContentsViews(CVQFrame& frame);
 // The views of a window they were installed in (tests, screenshots).
-CVQContentsPanel* ContentsPanel(const CVQMainFrame& frame);
-CVQDownldInfo* DownloadInfo(const CVQMainFrame& frame);
+CVQContentsPanel* ContentsPanel(const CVQFrame& frame);
+CVQDownldInfo* DownloadInfo(const CVQFrame& frame);
 
 } // namespace vq

@@ -10,7 +10,7 @@
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/download_info/led_display.h"
 #include "desktop/shell/download_info/plot_ctrl.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/speed_step.h"
 #include "desktop/shell/ui_text.h"
 
@@ -49,8 +49,7 @@ std::int64_t Now() {
 
 } // namespace
 
-CVQDownldInfo::CVQDownldInfo(CVQMainFrame& frame, QWidget* parent)
-    : QWidget(parent), m_frame(frame) {
+CVQDownldInfo::CVQDownldInfo(CVQFrame& frame, QWidget* parent) : QWidget(parent), m_frame(frame) {
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(3);
     m_list->setHeaderLabels({vq::UiText(IDS_INFO_COL_FILE), vq::UiText(IDS_INFO_COL_SIZE),
@@ -97,7 +96,7 @@ CVQDownldInfo::CVQDownldInfo(CVQMainFrame& frame, QWidget* parent)
     layout->addWidget(m_list, 3);
     layout->addWidget(bottom, 2);
 
-    connect(&frame, &CVQMainFrame::Drained, this, &CVQDownldInfo::OnDrained);
+    frame.OnDrained(this, [this](const CVQChanges& changes) { OnDrained(changes); });
     connect(&frame.Host(), &CVQProjectHost::RunChanged, this, &CVQDownldInfo::OnRunChanged);
     connect(&frame.Host(), &CVQProjectHost::ProjectChanged, this, &CVQDownldInfo::Reset);
     connect(&m_timer, &QTimer::timeout, this, &CVQDownldInfo::Tick);
@@ -310,7 +309,7 @@ void CVQDownldInfo::FollowRun(const CVQDownloadState& run) {
         return;
     m_status->setText(text);
     // The status bar tells the phase too; its totals follow the engine's own notices.
-    m_frame.statusBar()->showMessage(text);
+    m_frame.ShowStatus(text);
 }
 
 void CVQDownldInfo::ShowCounters() {

@@ -13,7 +13,7 @@
 
 class CVQLedDisplay;
 struct CVQDownloadState;
-class CVQMainFrame;
+class CVQFrame;
 class CVQPlotCtrl;
 class QLabel;
 class QSlider;
@@ -26,7 +26,7 @@ class CVQDownldInfo : public QWidget {
 public:
     static constexpr int kTickMs = 1000;
 
-    explicit CVQDownldInfo(CVQMainFrame& frame, QWidget* parent = nullptr);
+    explicit CVQDownldInfo(CVQFrame& frame, QWidget* parent = nullptr);
 
     // The once-a-second refresh (the timer's; tests call it directly).
     void Tick();
@@ -65,7 +65,7 @@ private:
     void FollowRun(const CVQDownloadState& run);
     int WorkerOf(const QTreeWidgetItem* item) const;
 
-    CVQMainFrame& m_frame;
+    CVQFrame& m_frame;
     CVQDownloadFigures m_figures;
     CVQDownloadTotals m_totals;
     std::uint64_t m_lastReceived = 0;

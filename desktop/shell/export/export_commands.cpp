@@ -4,12 +4,11 @@
 #include "desktop/export/export_request.h"
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_ids.h"
-#include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/export/autosync_dlg.h"
 #include "desktop/shell/export/export_job_runner.h"
 #include "desktop/shell/export/export_wizard.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/device_folder.h"
 
@@ -29,25 +28,25 @@ std::string BesideProject(const std::string& path, const QString& projectPath) {
     return QFileInfo(projectPath).absoluteDir().absoluteFilePath(name).toStdString();
 }
 
-void ShowResult(CVQMainFrame& frame, CVQExportJobRunner::VQResult result, int kind,
+void ShowResult(CVQFrame& frame, CVQExportJobRunner::VQResult result, int kind,
                 const std::string& destination, const std::string& failure) {
     const bool zip = kind == kExportToZip;
     switch (result) {
     case CVQExportJobRunner::VQResult::kDone:
-        frame.statusBar()->showMessage(vq::UiFormat(zip ? IDS_ZIP_EXPORT_DONE : IDS_EXPW_DONE,
-                                                    QString::fromStdString(destination)),
-                                       kMessageMs);
+        frame.ShowStatus(vq::UiFormat(zip ? IDS_ZIP_EXPORT_DONE : IDS_EXPW_DONE,
+                                      QString::fromStdString(destination)),
+                         kMessageMs);
         break;
     case CVQExportJobRunner::VQResult::kCancelled:
-        frame.statusBar()->showMessage(
-            vq::UiText(zip ? IDS_ZIP_EXPORT_CANCELLED : IDS_EXPW_CANCELLED), kMessageMs);
+        frame.ShowStatus(vq::UiText(zip ? IDS_ZIP_EXPORT_CANCELLED : IDS_EXPW_CANCELLED),
+                         kMessageMs);
         break;
     case CVQExportJobRunner::VQResult::kFailed: {
         // The export said why in its message; the status bar keeps it in one line.
         const QString why = QString::fromStdString(failure).simplified();
-        frame.statusBar()->showMessage(why.isEmpty() ? vq::UiText(IDS_EXPW_FAILED)
-                                                     : vq::UiFormat(IDS_EXPW_FAILED_WHY, why),
-                                       kMessageMs);
+        frame.ShowStatus(why.isEmpty() ? vq::UiText(IDS_EXPW_FAILED)
+                                       : vq::UiFormat(IDS_EXPW_FAILED_WHY, why),
+                         kMessageMs);
         break;
     }
     }
@@ -55,10 +54,10 @@ void ShowResult(CVQMainFrame& frame, CVQExportJobRunner::VQResult result, int ki
 
 // The device's folder chosen in the wizard becomes the option "DeviceRoot" unless it is the one
 // the option or the environment names already, so that the next export and AutoSync find it.
-void RememberDeviceRoot(CVQMainFrame& frame, const std::string& chosen) {
+void RememberDeviceRoot(CVQFrame& frame, const std::string& chosen) {
     if (chosen.empty())
         return;
-    CVQProgramOptions& options = frame.App().Options();
+    CVQProgramOptions& options = frame.Options();
     const std::optional<CVQDeviceFolder> known = CVQDeviceFolder::Find(options.deviceRoot);
     if (!known || known->Root() != CVQDeviceFolder(chosen).Root())
         options.deviceRoot = chosen;
@@ -68,12 +67,12 @@ void RememberDeviceRoot(CVQMainFrame& frame, const std::string& chosen) {
 
 namespace vq {
 
-void SetExportHandlers(CVQMainFrame& frame) {
+void SetExportHandlers(CVQFrame& frame) {
     frame.Commands().SetHandler(VQCommand::kExport, [&frame] { ExportProject(frame); });
     frame.Commands().SetHandler(VQCommand::kCopyToPhone, [&frame] { ExportProject(frame, true); });
 }
 
-void ExportProject(CVQMainFrame& frame, bool atApp) {
+void ExportProject(CVQFrame& frame, bool atApp) {
     CVQProjectHost& host = frame.Host();
     CVQDoc* doc = host.Doc();
     if (!doc || host.DownloadRuns())
@@ -88,7 +87,7 @@ void ExportProject(CVQMainFrame& frame, bool atApp) {
     const QString project = QString::fromStdString(doc->PathName());
 
     const CVQPrjSettings before = *doc->Settings();
-    CVQExportWizard wizard(*doc, before, CVQExportWizard::VQMode::kExport, &frame);
+    CVQExportWizard wizard(*doc, before, CVQExportWizard::VQMode::kExport, &frame.Window());
     if (atApp)
         wizard.StartAtApp();
     if (wizard.exec() != QDialog::Accepted)
@@ -107,7 +106,7 @@ void ExportProject(CVQMainFrame& frame, bool atApp) {
     request.previousReduceFactor = before.prevScaleLevel;
     std::string failure;
     const CVQExportJobRunner::VQResult result =
-        CVQExportJobRunner::Run(*doc, request, &frame, &failure);
+        CVQExportJobRunner::Run(*doc, request, &frame.Window(), &failure);
     const std::string shown =
         request.kind == kExportToApp ? request.appAddress : vq::WrittenFolder(request);
     ShowResult(frame, result, request.kind, shown, failure);

@@ -6,15 +6,15 @@
 #include <string>
 
 class CVQDoc;
-class CVQMainFrame;
+class CVQFrame;
 class QWidget;
 struct CVQPrjSettings;
 
 namespace vq {
 
-void SetExportHandlers(CVQMainFrame& frame);
+void SetExportHandlers(CVQFrame& frame);
 // The commands themselves, as a click runs them; atApp opens the wizard on the app's page.
-void ExportProject(CVQMainFrame& frame, bool atApp = false);
+void ExportProject(CVQFrame& frame, bool atApp = false);
 // The "Settings..." buttons of the project settings: the "AutoSync Settings" dialog, or the
 // wizard that only keeps its choices (which needs the open project). True after OK or Finish,
 // with settings edited; deviceRoot (the option "DeviceRoot") becomes the device's folder the

@@ -1,17 +1,18 @@
-// The export's thread and progress window.
+// The export off the window's thread, and its progress window.
 #include "desktop/shell/export/export_job_runner.h"
 
 #include "desktop/export/export_job.h"
 #include "desktop/export/zip_export.h"
 #include "desktop/resources/string_ids.h"
+#include "desktop/shell/off_thread.h"
 #include "desktop/shell/ui_text.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -59,12 +60,15 @@ CVQExportJobRunner::Run(const std::function<bool(CVQExportProgress&)>& work, con
     dialog.setValue(0);
 
     CVQSharedProgress progress;
-    QEventLoop loop;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        done = work(progress);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
+    bool finished = false;
+    bool done = false;
+    QObject waiting; // of this call alone: whatever happens to the windows, the result comes
+    vq::RunOffThread(
+        &waiting, [&] { return work(progress); },
+        [&](bool result) {
+            done = result;
+            finished = true;
+        });
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] { progress.Cancel(); });
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, &dialog, [&] {
@@ -76,8 +80,10 @@ CVQExportJobRunner::Run(const std::function<bool(CVQExportProgress&)>& work, con
     });
     timer.start(kShowEveryMs);
     dialog.show();
-    loop.exec();
-    worker.join();
+    // The work uses this frame's objects: nothing returns before it has ended. Events are taken
+    // here rather than in an event loop of its own, which a request to quit would end at once.
+    while (!finished)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     timer.stop();
     if (failure)
         *failure = progress.Failure();

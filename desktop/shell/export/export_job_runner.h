@@ -1,6 +1,6 @@
-// An export run from the window: the work on a thread of its own while an application-modal
-// progress window shows how far it got and offers Cancel. The window stays until the thread
-// has ended, also after Cancel, so that the destination is left as the job left it.
+// An export run from the window: the work off the window's thread while an application-modal
+// progress window shows how far it got and offers Cancel. The window stays until the work has
+// ended, also after Cancel, so that the destination is left as the job left it.
 #pragma once
 
 #include <QString>
@@ -16,8 +16,8 @@ class CVQExportJobRunner {
 public:
     enum class VQResult { kDone, kCancelled, kFailed };
 
-    // work runs on the thread; its messages come through the project's observer. failure, when
-    // given, receives the failure the work told (empty when it told none).
+    // work runs off the window's thread; its messages come through the project's observer. failure,
+    // when given, receives the failure the work told (empty when it told none).
     static VQResult Run(const std::function<bool(CVQExportProgress&)>& work, const QString& title,
                         QWidget* parent, std::string* failure = nullptr);
     // The export job of any kind.

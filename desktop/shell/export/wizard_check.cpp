@@ -1,9 +1,7 @@
-// The wizard's checks on their own threads.
+// The wizard's checks off the window's thread.
 #include "desktop/shell/export/wizard_check.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-#include <thread>
+#include "desktop/shell/off_thread.h"
 
 // Which start a result belongs to: a result whose ticket is no longer the running one is
 // dropped.
@@ -20,27 +18,20 @@ void CVQWizardCheck::Start(Work work, std::function<void()> stop) {
     auto ticket = std::make_shared<CVQTicket>();
     m_running = ticket;
     m_stop = std::move(stop);
-    QPointer<CVQWizardCheck> self(this);
-    // Not joined: a wait that cannot be ended (a drive that does not answer) must not hold the
-    // wizard or the program; the thread owns all it touches and ends on its own.
-    std::thread([self, ticket, work = std::move(work)] {
+    // The continuation runs only while this check is there; the ticket tells whether it is still
+    // the running check's.
+    vq::RunOffThread(this, [this, ticket, work = std::move(work)] {
         std::function<void()> done = work();
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app)
-            return;
-        QMetaObject::invokeMethod(
-            app,
-            [self, ticket, done = std::move(done)] {
-                if (!self || self->m_running != ticket)
-                    return;
-                self->m_running.reset();
-                self->m_stop = {};
-                emit self->RunningChanged(false);
-                if (done)
-                    done();
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        return std::function<void()>([this, ticket, done = std::move(done)] {
+            if (m_running != ticket)
+                return;
+            m_running.reset();
+            m_stop = {};
+            emit RunningChanged(false);
+            if (done)
+                done();
+        });
+    });
     emit RunningChanged(true);
 }
 

@@ -1,7 +1,7 @@
 // A check of the export wizard that may wait on the network or a disk (the handheld app's status
-// page, a drive's free space, the sizes of the stored files), run on a thread of its own so that
+// page, a drive's free space, the sizes of the stored files), run off the window's thread so that
 // the wizard stays responsive. The result comes back to the window's thread; a check that is
-// dropped (Cancel, the wizard closed) delivers nothing, and its thread ends by itself.
+// dropped (Cancel, the wizard closed) delivers nothing, and its work ends by itself.
 #pragma once
 
 #include <QObject>
@@ -12,7 +12,7 @@ class CVQWizardCheck : public QObject {
     Q_OBJECT
 
 public:
-    // Runs on the check's thread and returns what to do with its result on the window's
+    // Runs off the window's thread and returns what to do with its result on the window's
     // thread. It may touch only what it owns (copies, shared pointers).
     using Work = std::function<std::function<void()>()>;
 

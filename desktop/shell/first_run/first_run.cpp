@@ -2,11 +2,10 @@
 #include "desktop/shell/first_run/first_run.h"
 
 #include "desktop/resources/data_folder.h"
-#include "desktop/shell/app.h"
 #include "desktop/shell/dialogs/connection_wizard.h"
 #include "desktop/shell/dialogs/language_dlg.h"
 #include "desktop/shell/first_run/first_run_settings.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "platform/user_dirs.h"
 
 namespace {
@@ -22,13 +21,13 @@ std::optional<std::string> FirstRunLanguage() {
 
 namespace vq {
 
-void RunFirstRunDialogs(CVQApp& app) {
-    QWidget* window = app.MainFrame();
-    CVQProgramOptions options = app.Options();
+void RunFirstRunDialogs(CVQFrame& frame, CVQRas& ras) {
+    QWidget* window = &frame.Window();
+    CVQProgramOptions options = frame.Options();
     if (const auto named = FirstRunLanguage()) {
         options.useLngFile = true;
         options.lngFile = *named;
-        app.ApplyOptions(options); // loads it, or says that it cannot
+        frame.ApplyOptions(options); // loads it, or says that it cannot
     }
 
     CVQLanguageDlg language(options.useLngFile, options.lngFile, window);
@@ -36,14 +35,14 @@ void RunFirstRunDialogs(CVQApp& app) {
         (language.UseLngFile() != options.useLngFile || language.LngFile() != options.lngFile)) {
         options.useLngFile = language.UseLngFile();
         options.lngFile = language.LngFile();
-        app.ApplyOptions(options);
+        frame.ApplyOptions(options);
     }
 
-    CVQProgramOptions connection = app.Options();
+    CVQProgramOptions connection = frame.Options();
     ApplySystemProxy(connection);
-    CVQConnectionWizard wizard(connection, app.Ras(), window);
+    CVQConnectionWizard wizard(connection, ras, window);
     if (wizard.exec() == QDialog::Accepted)
-        app.ApplyOptions(wizard.Options());
+        frame.ApplyOptions(wizard.Options());
 }
 
 } // namespace vq

@@ -2,11 +2,12 @@
 // Language" dialog, and the connection wizard on the options pre-filled with the system's proxy.
 #pragma once
 
-class CVQApp;
+class CVQFrame;
+class CVQRas;
 
 namespace vq {
 
 // Runs the dialogs over the main window; what they confirm goes into the program's options.
-void RunFirstRunDialogs(CVQApp& app);
+void RunFirstRunDialogs(CVQFrame& frame, CVQRas& ras);
 
 } // namespace vq

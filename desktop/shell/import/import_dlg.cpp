@@ -4,6 +4,7 @@
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/message_box.h"
+#include "desktop/shell/off_thread.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QApplication>
@@ -15,9 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
-#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
@@ -48,19 +47,10 @@ CVQImportDlg::CVQImportDlg(VQBkmSource source, Reader read, QWidget* parent)
     m_state->show();
     m_tree->hide();
     m_ok->setEnabled(false);
-    // The result comes back through the application object, which outlives every dialog; the
-    // guard drops it when the dialog has been closed meanwhile. The pool is waited for when
-    // the application ends.
-    QThreadPool::globalInstance()->start([read = std::move(read), dialog = QPointer(this)] {
-        auto result = std::make_shared<CVQBkmResult>(read());
-        QMetaObject::invokeMethod(
-            qApp,
-            [dialog, result] {
-                if (dialog)
-                    dialog->Show(std::move(*result));
-            },
-            Qt::QueuedConnection);
-    });
+    // A dialog closed meanwhile drops the result.
+    vq::RunOffThread(
+        this, [read = std::move(read)] { return read(); },
+        [this](CVQBkmResult result) { Show(std::move(result)); });
 }
 
 void CVQImportDlg::Build(VQBkmSource source) {

@@ -3,10 +3,9 @@
 
 #include "desktop/address/text_util.h"
 #include "desktop/resources/string_ids.h"
-#include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/language/language_list.h"
-#include "desktop/shell/main_frame.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QActionGroup>
@@ -20,18 +19,18 @@ constexpr const char* kTranslationsPage = "https://www.kestrova.com/velloquin/la
 
 } // namespace
 
-void CVQLanguageMenu::Install(CVQMainFrame& frame, CVQApp& app) {
-    auto* menu = new CVQLanguageMenu(app, &frame);
+void CVQLanguageMenu::Install(CVQFrame& frame) {
+    auto* menu = new CVQLanguageMenu(frame, &frame.Window());
     frame.Commands().Action(VQCommand::kLanguage)->setMenu(menu);
 }
 
-CVQLanguageMenu::CVQLanguageMenu(CVQApp& app, QWidget* parent) : QMenu(parent), m_app(app) {
+CVQLanguageMenu::CVQLanguageMenu(CVQFrame& frame, QWidget* parent) : QMenu(parent), m_frame(frame) {
     Rebuild();
 }
 
 void CVQLanguageMenu::Rebuild() {
     clear();
-    const CVQProgramOptions& options = m_app.Options();
+    const CVQProgramOptions& options = m_frame.Options();
     const std::string inUse = options.useLngFile ? options.lngFile : std::string();
     auto* group = new QActionGroup(this);
     int index = 0;
@@ -54,9 +53,9 @@ void CVQLanguageMenu::Rebuild() {
 }
 
 void CVQLanguageMenu::Choose(const std::string& file) {
-    CVQProgramOptions options = m_app.Options();
+    CVQProgramOptions options = m_frame.Options();
     options.useLngFile = !file.empty();
     options.lngFile = file;
-    m_app.ApplyOptions(options);
+    m_frame.ApplyOptions(options);
     QMetaObject::invokeMethod(this, &CVQLanguageMenu::Rebuild, Qt::QueuedConnection);
 }

@@ -5,8 +5,7 @@
 
 #include <QMenu>
 
-class CVQApp;
-class CVQMainFrame;
+class CVQFrame;
 
 class CVQLanguageMenu : public QMenu {
     Q_OBJECT
@@ -16,14 +15,14 @@ public:
     static constexpr int kChoosable = 10;
 
     // Makes the menu of the frame's "Language" command.
-    static void Install(CVQMainFrame& frame, CVQApp& app);
+    static void Install(CVQFrame& frame);
 
-    CVQLanguageMenu(CVQApp& app, QWidget* parent);
+    CVQLanguageMenu(CVQFrame& frame, QWidget* parent);
     // The items again from a fresh language list.
     void Rebuild();
 
 private:
     void Choose(const std::string& file);
 
-    CVQApp& m_app;
+    CVQFrame& m_frame;
 };

@@ -1,5 +1,5 @@
 // A plain stand-in for a pane or tab whose own view comes later: a line of text in its place.
-// The window puts the real view in its place with CVQMainFrame::SetPaneWidget or SetTabWidget.
+// The window puts the real view in its place with CVQFrame::SetPaneWidget or SetTabWidget.
 #pragma once
 
 #include <QWidget>

@@ -4,10 +4,9 @@
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_table.h"
 #include "desktop/shell/accessible_names.h"
-#include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/project_properties_dlg.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/project_tree.h"
 #include "desktop/shell/panes/projects_model.h"
@@ -49,9 +48,9 @@ std::string TitleOf(const CVQDoc& doc) {
 
 } // namespace
 
-CVQProjectsPanel* CVQProjectsPanel::Install(CVQMainFrame& frame, CVQApp& app) {
-    auto* panel = new CVQProjectsPanel(frame, app, vq::ProjectsListPath());
-    frame.SetPaneWidget(CVQMainFrame::VQPane::kProjects, panel);
+CVQProjectsPanel* CVQProjectsPanel::Install(CVQFrame& frame) {
+    auto* panel = new CVQProjectsPanel(frame, vq::ProjectsListPath());
+    frame.SetPaneWidget(CVQFrame::VQPane::kProjects, panel);
     CVQCommandSet& c = frame.Commands();
     QWidget* tree = panel->Tree();
     c.SetFocusHandler(VQCommand::kCut, tree, [panel] { panel->Cut(); });
@@ -68,8 +67,8 @@ CVQProjectsPanel* CVQProjectsPanel::Install(CVQMainFrame& frame, CVQApp& app) {
     return panel;
 }
 
-CVQProjectsPanel::CVQProjectsPanel(CVQMainFrame& frame, CVQApp& app, const std::string& listPath)
-    : QWidget(&frame), m_frame(frame), m_app(app), m_listPath(listPath),
+CVQProjectsPanel::CVQProjectsPanel(CVQFrame& frame, const std::string& listPath)
+    : QWidget(&frame.Window()), m_frame(frame), m_listPath(listPath),
       m_model(
           new CVQProjectsModel(std::make_unique<CVQProjectsList>(VQText(IDS_PROJECTS_ROOT)), this)),
       m_tree(nullptr), m_toolBar(new QToolBar(vq::UiText(IDS_PROJECTS_TOOLBAR), this)) {
@@ -104,7 +103,7 @@ CVQProjectsPanel::CVQProjectsPanel(CVQMainFrame& frame, CVQApp& app, const std::
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &CVQProjectsPanel::ListChanged);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &CVQProjectsPanel::ListChanged);
 
-    connect(&m_frame, &CVQMainFrame::ProjectChanged, this, &CVQProjectsPanel::ProjectChanged);
+    m_frame.OnProjectChanged(this, [this] { ProjectChanged(); });
     connect(&m_frame.Host(), &CVQProjectHost::RunChanged, this, &CVQProjectsPanel::RunChanged);
     // A project saved under a new name gets its entry.
     for (VQCommand saved : {VQCommand::kSave, VQCommand::kSaveAs})

@@ -7,8 +7,7 @@
 #include <QWidget>
 #include <string>
 
-class CVQApp;
-class CVQMainFrame;
+class CVQFrame;
 class CVQProjectTree;
 class CVQProjectsModel;
 class QAction;
@@ -21,9 +20,9 @@ class CVQProjectsPanel : public QWidget {
 public:
     // Puts the pane in the window's Projects place and gives it the window's commands that act
     // on the projects tree while it has the focus.
-    static CVQProjectsPanel* Install(CVQMainFrame& frame, CVQApp& app);
+    static CVQProjectsPanel* Install(CVQFrame& frame);
 
-    CVQProjectsPanel(CVQMainFrame& frame, CVQApp& app, const std::string& listPath);
+    CVQProjectsPanel(CVQFrame& frame, const std::string& listPath);
     ~CVQProjectsPanel() override;
 
     CVQProjectTree* Tree() const { return m_tree; }
@@ -58,8 +57,7 @@ private:
     void PasteAddresses(const QString& text);
     void ListChanged();
 
-    CVQMainFrame& m_frame;
-    CVQApp& m_app;
+    CVQFrame& m_frame;
     std::string m_listPath;
     CVQProjectsModel* m_model;
     CVQProjectTree* m_tree;

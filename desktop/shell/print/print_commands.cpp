@@ -8,7 +8,7 @@
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_panel.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/print/print_job.h"
 #include "desktop/shell/print/print_list.h"
 #include "desktop/shell/ui_text.h"
@@ -59,16 +59,16 @@ void FillTreePart(const std::vector<vq::CVQTreeLine>& lines, int part, QTextDocu
 
 } // namespace
 
-CVQPrintCommands::CVQPrintCommands(CVQMainFrame& frame)
-    : QObject(&frame), m_frame(frame), m_chooser([&frame](QPrinter& printer) {
-          QPrintDialog dialog(&printer, &frame);
+CVQPrintCommands::CVQPrintCommands(CVQFrame& frame)
+    : QObject(&frame.Window()), m_frame(frame), m_chooser([&frame](QPrinter& printer) {
+          QPrintDialog dialog(&printer, &frame.Window());
           return dialog.exec() == QDialog::Accepted;
       }) {
     setObjectName(QStringLiteral("printCommands"));
 }
 
 void CVQPrintCommands::Tell(int textId) const {
-    m_frame.statusBar()->showMessage(vq::UiText(textId), kMessageMs);
+    m_frame.ShowStatus(vq::UiText(textId), kMessageMs);
 }
 
 void CVQPrintCommands::PrintSite() {
@@ -90,7 +90,7 @@ void CVQPrintCommands::PrintFolder() {
 
 std::string CVQPrintCommands::ChosenFolder() const {
     CVQDoc* doc = m_frame.Host().Doc();
-    QDockWidget* pane = m_frame.Pane(CVQMainFrame::VQPane::kContents);
+    QDockWidget* pane = m_frame.Pane(CVQFrame::VQPane::kContents);
     auto* panel = pane ? qobject_cast<CVQContentsPanel*>(pane->widget()) : nullptr;
     std::string file;
     if (panel && doc) {
@@ -113,7 +113,7 @@ void CVQPrintCommands::PrintPages(const std::vector<std::string>& pages) {
     QPrinter& printer = m_frame.Printer();
     if (!m_chooser(printer))
         return;
-    CVQPrintJob job(printer, &m_frame);
+    CVQPrintJob job(printer, &m_frame.Window());
     const auto result =
         job.Print(static_cast<int>(pages.size()),
                   vq::UiFormat(IDS_PRINT_PAGES_PROGRESS, QString::number(pages.size())),
@@ -133,7 +133,7 @@ void CVQPrintCommands::PrintTree() {
         return;
     const std::vector<vq::CVQTreeLine> lines = vq::TreeLines(*doc);
     const int parts = static_cast<int>((lines.size() + kTreeLinesPerPart - 1) / kTreeLinesPerPart);
-    CVQPrintJob job(printer, &m_frame);
+    CVQPrintJob job(printer, &m_frame.Window());
     const auto result = job.Print(
         parts, vq::UiText(IDS_PRINT_TREE_PROGRESS),
         [&lines](int part, QTextDocument& document) { FillTreePart(lines, part, document); });
@@ -143,7 +143,7 @@ void CVQPrintCommands::PrintTree() {
 
 namespace vq {
 
-void InstallPrintCommands(CVQMainFrame& frame) {
+void InstallPrintCommands(CVQFrame& frame) {
     auto* print = new CVQPrintCommands(frame);
     CVQCommandSet& commands = frame.Commands();
     commands.SetHandler(VQCommand::kPrintSite, [print] { print->PrintSite(); });

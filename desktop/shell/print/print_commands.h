@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class CVQMainFrame;
+class CVQFrame;
 class QPrinter;
 
 class CVQPrintCommands : public QObject {
@@ -19,7 +19,7 @@ public:
     // Asks which printer and pages; false when the user cancelled.
     using CVQPrinterChooser = std::function<bool(QPrinter& printer)>;
 
-    explicit CVQPrintCommands(CVQMainFrame& frame);
+    explicit CVQPrintCommands(CVQFrame& frame);
 
     // The printer dialog by default; tests choose a file without a dialog.
     void SetPrinterChooser(CVQPrinterChooser chooser) { m_chooser = std::move(chooser); }
@@ -35,13 +35,13 @@ private:
     void PrintPages(const std::vector<std::string>& pages);
     void Tell(int textId) const;
 
-    CVQMainFrame& m_frame;
+    CVQFrame& m_frame;
     CVQPrinterChooser m_chooser;
 };
 
 namespace vq {
 
 // Sets the window's handlers of the three commands.
-void InstallPrintCommands(CVQMainFrame& frame);
+void InstallPrintCommands(CVQFrame& frame);
 
 } // namespace vq

@@ -3,9 +3,8 @@
 
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_ids.h"
-#include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/project_host.h"
 #include "desktop/shell/ribbon/key_tips.h"
 #include "desktop/shell/ribbon/menu_button.h"
@@ -126,9 +125,9 @@ QToolButton* CommandButton(VQCommand command, QAction* action, QWidget* parent) 
 
 } // namespace
 
-CVQRibbonBar::CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp& app,
+CVQRibbonBar::CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQFrame& frame,
                            QWidget* parent)
-    : QWidget(parent), m_commands(commands), m_host(host), m_app(app),
+    : QWidget(parent), m_commands(commands), m_host(host), m_frame(frame),
       m_mainButton(new CVQMenuButton(this)), m_tabs(new QTabBar(this)),
       m_pages(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("Ribbon"));
@@ -194,11 +193,8 @@ void CVQRibbonBar::BuildMainMenu() {
     QMenu* recent = menu->addMenu(vq::UiText(IDS_MENU_RECENT));
     connect(recent, &QMenu::aboutToShow, this, [this, recent] {
         recent->clear();
-        for (const QString& path : m_app.RecentProjects())
-            recent->addAction(path, this, [this, path] {
-                if (CVQMainFrame* frame = m_app.MainFrame())
-                    frame->OpenProject(path);
-            });
+        for (const QString& path : m_frame.RecentProjects())
+            recent->addAction(path, this, [this, path] { m_frame.OpenProject(path); });
     });
     menu->addSeparator();
     add(VQCommand::kOptions);

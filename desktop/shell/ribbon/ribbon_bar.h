@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <vector>
 
-class CVQApp;
+class CVQFrame;
 class CVQKeyTips;
 class CVQCommandSet;
 class CVQProjectHost;
@@ -25,7 +25,7 @@ class CVQRibbonBar : public QWidget {
     Q_OBJECT
 
 public:
-    CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQApp& app,
+    CVQRibbonBar(CVQCommandSet& commands, CVQProjectHost& host, CVQFrame& frame,
                  QWidget* parent = nullptr);
 
     // The fields show the open project's values (and are disabled without one).
@@ -57,7 +57,7 @@ private:
 
     CVQCommandSet& m_commands;
     CVQProjectHost& m_host;
-    CVQApp& m_app;
+    CVQFrame& m_frame;
     CVQMenuButton* m_mainButton;
     QTabBar* m_tabs;
     QStackedWidget* m_pages;

@@ -6,10 +6,9 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/tree_queries.h"
 #include "desktop/resources/string_ids.h"
-#include "desktop/shell/app.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/settings/prj_wiz.h"
 #include "desktop/shell/settings/url_filter_dlg.h"
@@ -32,12 +31,12 @@ bool TreeViewDiffers(const CVQPrjSettings& a, const CVQPrjSettings& b) {
 
 } // namespace
 
-CVQSettingsCommands::CVQSettingsCommands(CVQMainFrame& frame, CVQApp& app)
-    : QObject(&frame), m_frame(frame), m_app(app) {
+CVQSettingsCommands::CVQSettingsCommands(CVQFrame& frame)
+    : QObject(&frame.Window()), m_frame(frame) {
     setObjectName(QStringLiteral("settingsCommands"));
     m_askSavePath = [this](const QString& proposed) {
-        return QFileDialog::getSaveFileName(&m_frame, vq::UiText(IDS_SAVE_PROJECT_TITLE), proposed,
-                                            vq::UiText(IDS_FILTER_PROJECT));
+        return QFileDialog::getSaveFileName(&m_frame.Window(), vq::UiText(IDS_SAVE_PROJECT_TITLE),
+                                            proposed, vq::UiText(IDS_FILTER_PROJECT));
     };
     using P = CVQPrjSettingsDlg::VQPage;
     CVQCommandSet& c = frame.Commands();
@@ -54,7 +53,7 @@ bool CVQSettingsCommands::ShowSettings(CVQPrjSettingsDlg::VQPage page) {
     CVQDoc* doc = m_frame.Host().Doc();
     if (!doc || m_frame.Host().DownloadRuns())
         return false;
-    CVQPrjSettingsDlg dialog(*doc->Settings(), m_app.Options(), &m_frame);
+    CVQPrjSettingsDlg dialog(*doc->Settings(), m_frame.Options(), &m_frame.Window());
     dialog.SetProject(doc);
     dialog.ShowPage(page);
     if (dialog.exec() != QDialog::Accepted)
@@ -82,7 +81,7 @@ void CVQSettingsCommands::Apply(CVQDoc& doc, const CVQPrjSettings& settings) {
 
 // The first start address joins the "URL" history, newest first.
 void CVQSettingsCommands::RememberUrl(const CVQPrjSettings& settings) {
-    CVQProgramOptions& options = m_app.Options();
+    CVQProgramOptions& options = m_frame.Options();
     if (!options.remUrl || settings.startUrl.empty() || settings.startUrl.front().empty())
         return;
     std::vector<std::string>& list = options.urlList;
@@ -93,7 +92,7 @@ void CVQSettingsCommands::RememberUrl(const CVQPrjSettings& settings) {
 }
 
 void CVQSettingsCommands::NewProject() {
-    if (m_app.Options().wizards & 1) {
+    if (m_frame.Options().wizards & 1) {
         RunWizard();
         return;
     }
@@ -112,14 +111,14 @@ void CVQSettingsCommands::RunWizard() {
     bool startDownload = false;
     CVQPrjSettings chosen;
     const bool made = m_frame.Host().New([&](CVQDoc& doc) {
-        CVQPrjWiz wizard(*doc.Settings(), m_app.Options(), browserAddress, &m_frame);
+        CVQPrjWiz wizard(*doc.Settings(), m_frame.Options(), browserAddress, &m_frame.Window());
         if (wizard.exec() != QDialog::Accepted)
             return false;
         if (*doc.Settings() != wizard.Settings())
             Apply(doc, wizard.Settings());
         chosen = wizard.Settings();
         startDownload = wizard.StartDownload();
-        CVQProgramOptions& options = m_app.Options();
+        CVQProgramOptions& options = m_frame.Options();
         options.wizards = wizard.DontShowAgain() ? options.wizards & ~1 : options.wizards | 1;
         return true;
     });
@@ -131,7 +130,8 @@ void CVQSettingsCommands::RunWizard() {
     emit m_frame.Host().ProjectChanged();
     // Started once the wizard has gone, also when the project could not be saved.
     if (startDownload)
-        QTimer::singleShot(0, &m_frame, [this] { m_frame.Commands().Trigger(VQCommand::kStart); });
+        QTimer::singleShot(0, &m_frame.Window(),
+                           [this] { m_frame.Commands().Trigger(VQCommand::kStart); });
 }
 
 // The wizard asked where the copy goes: the project file goes there too, named after its title.
@@ -145,8 +145,8 @@ void CVQSettingsCommands::SaveNewProject() {
         path = m_askSavePath(path);
     if (path.isEmpty() || !m_frame.Host().SaveAs(path.toStdString()))
         return;
-    m_app.Options().lastDir = QFileInfo(path).absolutePath().toStdString();
-    m_app.AddToRecentProjects(path);
+    m_frame.Options().lastDir = QFileInfo(path).absolutePath().toStdString();
+    m_frame.AddToRecentProjects(path);
 }
 
 void CVQSettingsCommands::AddUrlFilter() {
@@ -155,7 +155,7 @@ void CVQSettingsCommands::AddUrlFilter() {
         return;
     const std::vector<std::string> selected =
         m_selection ? m_selection() : std::vector<std::string>();
-    CVQUrlFilterDlg dialog(CVQUrl{}, &m_frame);
+    CVQUrlFilterDlg dialog(CVQUrl{}, &m_frame.Window());
     dialog.SetCounter(
         [doc](const CVQUrl& filter) { return vq::CountUrlFilterMatches(*doc, filter); });
     if (!selected.empty()) {
@@ -174,8 +174,8 @@ void CVQSettingsCommands::AddUrlFilter() {
 
 namespace vq {
 
-CVQSettingsCommands* InstallSettingsCommands(CVQMainFrame& frame, CVQApp& app) {
-    return new CVQSettingsCommands(frame, app);
+CVQSettingsCommands* InstallSettingsCommands(CVQFrame& frame) {
+    return new CVQSettingsCommands(frame);
 }
 
 } // namespace vq

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-class CVQApp;
 class CVQDoc;
-class CVQMainFrame;
+class CVQFrame;
 
 class CVQSettingsCommands : public QObject {
     Q_OBJECT
@@ -23,7 +22,7 @@ public:
     // The path a new project is saved under, asked with a path proposed; empty: cancelled.
     using SavePathAsker = std::function<QString(const QString& proposed)>;
 
-    CVQSettingsCommands(CVQMainFrame& frame, CVQApp& app);
+    CVQSettingsCommands(CVQFrame& frame);
 
     // The settings dialog on the open project at a page; true when OK changed the settings.
     bool ShowSettings(CVQPrjSettingsDlg::VQPage page);
@@ -46,8 +45,7 @@ private:
     void RememberUrl(const CVQPrjSettings& settings);
     void SaveNewProject();
 
-    CVQMainFrame& m_frame;
-    CVQApp& m_app;
+    CVQFrame& m_frame;
     SelectionSource m_selection;
     SavePathAsker m_askSavePath;
 };
@@ -55,6 +53,6 @@ private:
 namespace vq {
 
 // Sets the handlers of the settings commands on the window.
-CVQSettingsCommands* InstallSettingsCommands(CVQMainFrame& frame, CVQApp& app);
+CVQSettingsCommands* InstallSettingsCommands(CVQFrame& frame);
 
 } // namespace vq

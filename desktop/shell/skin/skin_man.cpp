@@ -8,7 +8,7 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/download_info/led_display.h"
 #include "desktop/shell/download_info/plot_ctrl.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/skin/message_box_look.h"
 #include "desktop/shell/ui_text.h"
@@ -208,7 +208,7 @@ QString CVQSkinMan::SkinPath(const std::string& skinFile) {
 
 // --- Applying -------------------------------------------------------------------------------
 
-QString CVQSkinMan::Apply(CVQProgramOptions& options, CVQMainFrame* frame) {
+QString CVQSkinMan::Apply(CVQProgramOptions& options, CVQFrame* frame) {
     QString problem;
     const bool skinFile = options.skinType == kSkinFile && options.useSkinFile;
     if (skinFile) {
@@ -282,18 +282,18 @@ void CVQSkinMan::ApplyToProgram() const {
     vq::SetMessageBoxLook(box);
 }
 
-void CVQSkinMan::PaintFrame(CVQMainFrame& frame) {
+void CVQSkinMan::PaintFrame(CVQFrame& frame) {
     const CVQSkinRecord& r = m_record;
     QPalette pane;
     SetBackground(pane, r.leftPane.bkgrndColor, m_file.Bitmap(20), r.leftPane.useBkgrndBmp != 0);
     SetRoles(pane, {QPalette::Base}, r.leftTree.bkgrndColor);
     SetRoles(pane, {QPalette::Text}, r.leftTree.textColor);
     SetRoles(pane, {QPalette::Highlight}, r.leftTree.markColor);
-    for (auto which : {CVQMainFrame::VQPane::kProjects, CVQMainFrame::VQPane::kContents,
-                       CVQMainFrame::VQPane::kLog})
+    for (auto which :
+         {CVQFrame::VQPane::kProjects, CVQFrame::VQPane::kContents, CVQFrame::VQPane::kLog})
         Paint(frame.Pane(which), pane);
     // The tabs of the panes tabbed together belong to the window itself.
-    for (QTabBar* tabs : frame.findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
+    for (QTabBar* tabs : frame.Window().findChildren<QTabBar*>(Qt::FindDirectChildrenOnly))
         Paint(tabs, TabPalette(r.leftTab));
 
     QPalette right;
@@ -307,8 +307,7 @@ void CVQSkinMan::PaintFrame(CVQMainFrame& frame) {
     SetRoles(info, {QPalette::WindowText}, d.textColor);
     SetRoles(info, {QPalette::Text}, d.listTextColor);
     SetRoles(info, {QPalette::Base}, d.listBkgrndColor);
-    QWidget* infoTab =
-        frame.MainView()->widget(static_cast<int>(CVQMainFrame::VQTab::kDownloadInfo));
+    QWidget* infoTab = frame.MainView()->widget(static_cast<int>(CVQFrame::VQTab::kDownloadInfo));
     Paint(infoTab, info);
     QPalette plot = info;
     SetRoles(plot, {QPalette::Base}, d.plotBkgrndColor);
@@ -329,26 +328,26 @@ void CVQSkinMan::PaintFrame(CVQMainFrame& frame) {
         Paint(frame.Ribbon()->Categories(), TabPalette(r.rightTab));
     if (frame.Browser())
         Paint(frame.Browser()->ToolBar(), ToolbarPalette(r.rightToolbar, QImage()));
-    if (auto* menus = qobject_cast<QMenuBar*>(frame.menuWidget()))
+    if (auto* menus = qobject_cast<QMenuBar*>(frame.Window().menuWidget()))
         Paint(menus, ToolbarPalette(r.menu, m_file.Bitmap(6)));
     // "CLR_DEFAULT" is the program's colour, not the splitter's behind the bar.
     QPalette status;
     status.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
     SetRoles(status, {QPalette::Window}, r.statusBarColor);
-    Paint(frame.statusBar(), status);
+    Paint(frame.Window().statusBar(), status);
     PaintSkinParts(frame);
     PaintToolbarPictures(frame);
 }
 
 // The splitter (the window's own background, where the panes meet) and the time displays.
-void CVQSkinMan::PaintSkinParts(CVQMainFrame& frame) const {
+void CVQSkinMan::PaintSkinParts(CVQFrame& frame) const {
     const CVQSkinSplitter& s = m_record.splitter;
     QPalette splitter;
     SetRoles(splitter, {QPalette::Window}, s.faceColor);
     SetRoles(splitter, {QPalette::Light}, s.hiliteColor);
     SetRoles(splitter, {QPalette::Mid}, s.shadowColor);
     SetRoles(splitter, {QPalette::Shadow}, s.frameColor);
-    frame.setPalette(splitter);
+    frame.Window().setPalette(splitter);
 
     // A skin colours the time displays; a theme keeps their own green on black, which reads on
     // every theme.
@@ -364,7 +363,7 @@ void CVQSkinMan::PaintSkinParts(CVQMainFrame& frame) const {
 }
 
 // The buttons' pictures of the main toolbar, the contents tree's and the browser's.
-void CVQSkinMan::PaintToolbarPictures(CVQMainFrame& frame) {
+void CVQSkinMan::PaintToolbarPictures(CVQFrame& frame) {
     m_icons.Restore();
     if (m_type != kSkinFile)
         return;
@@ -383,12 +382,12 @@ void CVQSkinMan::PaintToolbarPictures(CVQMainFrame& frame) {
     if (r.toolbar.useImageBmps) {
         // The commands' own pictures: the ribbon and the menus show them too.
         QList<QAction*> commands;
-        for (VQCommand command : CVQMainFrame::MainToolBarCommands())
+        for (VQCommand command : CVQFrame::MainToolBarCommands())
             if (command != VQCommand::kCount)
                 commands.append(frame.Commands().Action(command));
         m_icons.Apply(commands, strip(3, r.toolbar));
     }
-    QDockWidget* contents = frame.Pane(CVQMainFrame::VQPane::kContents);
+    QDockWidget* contents = frame.Pane(CVQFrame::VQPane::kContents);
     QToolBar* tree = contents ? contents->findChild<QToolBar*>() : nullptr;
     if (r.leftToolbar.useImageBmps && tree)
         m_icons.Apply(tree->actions(), strip(9, r.leftToolbar));

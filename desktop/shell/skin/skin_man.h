@@ -13,7 +13,7 @@
 #include <QString>
 #include <array>
 
-class CVQMainFrame;
+class CVQFrame;
 struct CVQProgramOptions;
 
 class CVQSkinMan {
@@ -33,9 +33,9 @@ public:
     // Applies the options' theme or skin file to the program and to frame (when there is one).
     // A skin file that cannot be used leaves the look as it was; then options go back to the
     // theme shown and the returned text says why (empty when all went well).
-    QString Apply(CVQProgramOptions& options, CVQMainFrame* frame);
+    QString Apply(CVQProgramOptions& options, CVQFrame* frame);
     // Colours the window's areas again from the record (after the surface was rebuilt).
-    void PaintFrame(CVQMainFrame& frame);
+    void PaintFrame(CVQFrame& frame);
 
     const CVQSkinRecord& Record() const { return m_record; }
     int Type() const { return m_type; }
@@ -56,8 +56,8 @@ private:
     void ApplyTheme(int type, int style);
     bool LoadSkinFile(const QString& path, QString& problem);
     void ApplyToProgram() const;
-    void PaintToolbarPictures(CVQMainFrame& frame);
-    void PaintSkinParts(CVQMainFrame& frame) const;
+    void PaintToolbarPictures(CVQFrame& frame);
+    void PaintSkinParts(CVQFrame& frame) const;
 
     CVQSkinRecord m_record;
     CVQSkinFile m_file;

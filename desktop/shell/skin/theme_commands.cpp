@@ -2,9 +2,8 @@
 #include "desktop/shell/skin/theme_commands.h"
 
 #include "desktop/resources/string_ids.h"
-#include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/skin/skin_man.h"
 #include "desktop/shell/ui_text.h"
@@ -39,20 +38,20 @@ std::span<const CVQThemeChoice> ThemeChoices() {
     return kThemes;
 }
 
-void InstallThemeCommands(CVQMainFrame& frame, CVQApp& app) {
+void InstallThemeCommands(CVQFrame& frame) {
     CVQCommandSet& commands = frame.Commands();
     auto* group = new QActionGroup(&commands);
     for (const CVQThemeChoice& theme : kThemes) {
         group->addAction(commands.Action(theme.command));
-        commands.SetHandler(theme.command, [&app, theme] {
-            CVQProgramOptions options = app.Options();
+        commands.SetHandler(theme.command, [&frame, theme] {
+            CVQProgramOptions options = frame.Options();
             options.skinType = theme.type;
             options.skinStyle = theme.style;
-            app.ApplyOptions(options);
+            frame.ApplyOptions(options);
         });
     }
     commands.SetHandler(VQCommand::kResetLayout, [&frame] { ResetLayout(frame); });
-    ShowThemeChecks(commands, app.Options());
+    ShowThemeChecks(commands, frame.Options());
 }
 
 void ShowThemeChecks(CVQCommandSet& commands, const CVQProgramOptions& options) {
@@ -88,21 +87,22 @@ CVQMenuButton* ThemeButton(CVQCommandSet& commands, QWidget* parent) {
     return button;
 }
 
-void ResetLayout(CVQMainFrame& frame) {
-    QDockWidget* panes[] = {frame.Pane(CVQMainFrame::VQPane::kProjects),
-                            frame.Pane(CVQMainFrame::VQPane::kContents),
-                            frame.Pane(CVQMainFrame::VQPane::kLog)};
+void ResetLayout(CVQFrame& frame) {
+    QMainWindow& window = frame.Window();
+    QDockWidget* panes[] = {frame.Pane(CVQFrame::VQPane::kProjects),
+                            frame.Pane(CVQFrame::VQPane::kContents),
+                            frame.Pane(CVQFrame::VQPane::kLog)};
     for (QDockWidget* pane : panes) {
         pane->setFloating(false);
-        frame.addDockWidget(Qt::LeftDockWidgetArea, pane);
+        window.addDockWidget(Qt::LeftDockWidgetArea, pane);
         pane->show();
     }
-    frame.tabifyDockWidget(panes[0], panes[1]);
-    frame.tabifyDockWidget(panes[1], panes[2]);
+    window.tabifyDockWidget(panes[0], panes[1]);
+    window.tabifyDockWidget(panes[1], panes[2]);
     panes[1]->raise();
-    frame.resizeDocks({panes[0]}, {frame.width() / 3}, Qt::Horizontal);
+    window.resizeDocks({panes[0]}, {window.width() / 3}, Qt::Horizontal);
     if (QToolBar* toolbar = frame.MainToolBar()) {
-        frame.addToolBar(Qt::TopToolBarArea, toolbar);
+        window.addToolBar(Qt::TopToolBarArea, toolbar);
         toolbar->show();
     }
 }

@@ -6,10 +6,9 @@
 
 #include <span>
 
-class CVQApp;
 class CVQCommandSet;
 class CVQMenuButton;
-class CVQMainFrame;
+class CVQFrame;
 class QMenu;
 class QToolButton;
 class QWidget;
@@ -28,7 +27,7 @@ namespace vq {
 std::span<const CVQThemeChoice> ThemeChoices();
 
 // Sets the handlers of the theme commands and "Reset Layout" on the frame's commands.
-void InstallThemeCommands(CVQMainFrame& frame, CVQApp& app);
+void InstallThemeCommands(CVQFrame& frame);
 // Checks the command of the theme the options show (none for a skin file).
 void ShowThemeChecks(CVQCommandSet& commands, const CVQProgramOptions& options);
 
@@ -39,6 +38,6 @@ CVQMenuButton* ThemeButton(CVQCommandSet& commands, QWidget* parent);
 
 // The panes back where the first start puts them: docked on the left, tabbed together, a third
 // of the window wide, all shown; toolbars shown and docked at the top.
-void ResetLayout(CVQMainFrame& frame);
+void ResetLayout(CVQFrame& frame);
 
 } // namespace vq

@@ -5,7 +5,7 @@
 #include "desktop/resources/data_folder.h"
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/command_set.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/skin/skin_man.h"
 #include "desktop/shell/skin/theme_commands.h"
 #include "desktop/shell/ui_text.h"
@@ -62,7 +62,7 @@ CVQThemePage::CVQThemePage(const CVQProgramOptions& options, QWidget* parent)
     reset->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The window that opened the Options dialog is the one whose layout goes back.
     connect(reset, &QPushButton::clicked, this, [this] {
-        if (auto* frame = qobject_cast<CVQMainFrame*>(window()->parentWidget()))
+        if (auto* frame = dynamic_cast<CVQFrame*>(window()->parentWidget()))
             frame->Commands().Trigger(VQCommand::kResetLayout);
     });
     themes->addWidget(reset);

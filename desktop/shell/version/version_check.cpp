@@ -2,37 +2,35 @@
 
 #include "desktop/project/doc.h"
 #include "desktop/resources/string_ids.h"
-#include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/message_box.h"
+#include "desktop/shell/off_thread.h"
 #include "desktop/shell/ui_text.h"
 #include "desktop/shell/version/new_version_dlg.h"
 
 #include <QDesktopServices>
 #include <QStatusBar>
 
-CVQVersionCheck::CVQVersionCheck(CVQMainFrame& frame, CVQApp& app)
-    : QObject(&frame), m_frame(frame), m_app(app),
+CVQVersionCheck::CVQVersionCheck(CVQFrame& frame)
+    : QObject(&frame.Window()), m_frame(frame),
       m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
-        if (m_app.Options().checkUpdates == 1 && m_frame.Host().IsOpen())
+        if (m_frame.Options().checkUpdates == 1 && m_frame.Host().IsOpen())
             Start(true);
     });
-    connect(&m_frame, &CVQMainFrame::ProjectChanged, this, &CVQVersionCheck::ProjectChanged);
+    m_frame.OnProjectChanged(this, [this] { ProjectChanged(); });
 }
 
 CVQVersionCheck::~CVQVersionCheck() {
-    if (m_thread.joinable()) {
+    if (m_version)
         m_version->Stop();
-        m_thread.join();
-    }
 }
 
 // An opened project starts the countdown when the options ask for checks and one is due.
 void CVQVersionCheck::ProjectChanged() {
-    const CVQProgramOptions& options = m_app.Options();
+    const CVQProgramOptions& options = m_frame.Options();
     if (m_frame.Host().IsOpen() && options.checkUpdates == 1 &&
         CVQVersion::IsCheckDue(options, CVQVersion::Today()))
         m_timer.start(kDelayMs);
@@ -49,27 +47,24 @@ void CVQVersionCheck::Start(bool automatic) {
         return;
     m_manual = !automatic;
     if (m_manual)
-        m_frame.statusBar()->showMessage(vq::UiText(IDS_VER_CHECKING));
+        m_frame.ShowStatus(vq::UiText(IDS_VER_CHECKING));
     // The open project's connection settings, else the defaults.
     const CVQPrjSettings settings = doc ? *doc->Settings() : CVQPrjSettings();
-    m_version = std::make_unique<CVQVersion>(m_app.Options(), settings);
-    m_thread = std::thread(
-        [this, version = m_version.get(), folder = m_app.Options().versionUrl, automatic] {
-            const CVQVersion::Result result = version->Check(folder, automatic);
-            // Queued events of an object that is gone are dropped; the destructor waits for this
-            // thread, so the object is still there while the event is posted.
-            QMetaObject::invokeMethod(
-                this, [this, result] { Done(result); }, Qt::QueuedConnection);
-        });
+    m_version = std::make_shared<CVQVersion>(m_frame.Options(), settings);
+    vq::RunOffThread(
+        this,
+        [version = m_version, folder = m_frame.Options().versionUrl, automatic] {
+            return version->Check(folder, automatic);
+        },
+        [this](const CVQVersion::Result& result) { Done(result); });
 }
 
 void CVQVersionCheck::Done(const CVQVersion::Result& result) {
-    m_thread.join();
     m_version.reset();
     const bool manual = m_manual;
     m_manual = false;
     if (manual)
-        m_frame.statusBar()->clearMessage();
+        m_frame.ShowStatus({});
     using O = CVQVersion::VQOutcome;
     const QString address = QString::fromStdString(result.address);
     switch (result.outcome) {
@@ -78,13 +73,13 @@ void CVQVersionCheck::Done(const CVQVersion::Result& result) {
         break;
     case O::kLatest:
         if (manual)
-            vq::MessageBox(&m_frame, vq::UiText(IDS_VER_LATEST), QMessageBox::Information);
+            vq::MessageBox(&m_frame.Window(), vq::UiText(IDS_VER_LATEST), QMessageBox::Information);
         break;
     case O::kNotDownloaded:
     case O::kNotValid:
         // The automatic check stays silent; the user who asked is told why there is no answer.
         if (manual)
-            vq::MessageBox(&m_frame,
+            vq::MessageBox(&m_frame.Window(),
                            vq::UiFormat(result.outcome == O::kNotValid ? IDS_VER_NOT_VALID
                                                                        : IDS_VER_NOT_DOWNLOADED,
                                         address),
@@ -100,18 +95,18 @@ void CVQVersionCheck::Done(const CVQVersion::Result& result) {
 // "VersionUpdated" moves on only when the user takes the new version; otherwise the next
 // opening of a project asks again.
 void CVQVersionCheck::OfferNewVersion(const CVQVersionInfo& info) {
-    CVQNewVersionDlg dialog(info, &m_frame);
+    CVQNewVersionDlg dialog(info, &m_frame.Window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     if (!info.download.empty())
         m_openUrl(QUrl(QString::fromStdString(info.download)));
-    m_app.Options().versionUpdated = CVQVersion::Today();
+    m_frame.Options().versionUpdated = CVQVersion::Today();
 }
 
 namespace vq {
 
-CVQVersionCheck* InstallVersionCheck(CVQMainFrame& frame, CVQApp& app) {
-    auto* check = new CVQVersionCheck(frame, app);
+CVQVersionCheck* InstallVersionCheck(CVQFrame& frame) {
+    auto* check = new CVQVersionCheck(frame);
     frame.Commands().SetHandler(VQCommand::kCheckVersion, [check] { check->Start(false); });
     return check;
 }

@@ -11,10 +11,8 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
-#include <thread>
 
-class CVQApp;
-class CVQMainFrame;
+class CVQFrame;
 
 class CVQVersionCheck : public QObject {
     Q_OBJECT
@@ -24,14 +22,14 @@ public:
     // How the download page is shown: the desktop's web browser, or a test's stand-in.
     using UrlOpener = std::function<void(const QUrl&)>;
 
-    CVQVersionCheck(CVQMainFrame& frame, CVQApp& app);
-    // Stops a running fetch and waits for its thread, which ends soon after.
+    CVQVersionCheck(CVQFrame& frame);
+    // Stops a running fetch; its result is dropped.
     ~CVQVersionCheck() override;
 
     // Starts a check; a manual one says what it found, an automatic one speaks only of a newer
     // version. A check asked for while one runs joins it.
     void Start(bool automatic);
-    bool Running() const { return m_thread.joinable(); }
+    bool Running() const { return m_version != nullptr; }
     QTimer& Timer() { return m_timer; }
     void SetUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
 
@@ -44,18 +42,17 @@ private:
     void Done(const CVQVersion::Result& result);
     void OfferNewVersion(const CVQVersionInfo& info);
 
-    CVQMainFrame& m_frame;
-    CVQApp& m_app;
+    CVQFrame& m_frame;
     QTimer m_timer;
     UrlOpener m_openUrl;
-    std::unique_ptr<CVQVersion> m_version;
-    std::thread m_thread;
+    // The running check's, shared with the work that fetches.
+    std::shared_ptr<CVQVersion> m_version;
     bool m_manual = false;
 };
 
 namespace vq {
 
 // Sets the handler of "Check Version" and the automatic check on the window.
-CVQVersionCheck* InstallVersionCheck(CVQMainFrame& frame, CVQApp& app);
+CVQVersionCheck* InstallVersionCheck(CVQFrame& frame);
 
 } // namespace vq

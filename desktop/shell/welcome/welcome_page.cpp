@@ -4,7 +4,7 @@
 #include "desktop/resources/string_ids.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
-#include "desktop/shell/main_frame.h"
+#include "desktop/shell/frame.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/user_dirs.h"
 
@@ -91,7 +91,7 @@ std::optional<VQCommand> CVQWelcomePage::LinkCommand(const QUrl& target, const Q
     return VQCommand::kCount;
 }
 
-void CVQWelcomePage::Install(CVQMainFrame& frame, const QString& folder) {
+void CVQWelcomePage::Install(CVQFrame& frame, const QString& folder) {
     const QUrl page = QUrl::fromLocalFile(PagePath(folder));
     frame.Commands().SetHandler(VQCommand::kHome, [&frame, page] { frame.ShowPage(page); });
     CVQBrowserView* browser = frame.Browser();

@@ -10,7 +10,7 @@
 #include <QUrl>
 #include <optional>
 
-class CVQMainFrame;
+class CVQFrame;
 
 class CVQWelcomePage {
 public:
@@ -33,5 +33,5 @@ public:
 
     // "Home" shows the page of folder; the browser's navigations to the page's links run their
     // commands instead.
-    static void Install(CVQMainFrame& frame, const QString& folder);
+    static void Install(CVQFrame& frame, const QString& folder);
 };
