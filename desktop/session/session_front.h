@@ -19,7 +19,8 @@ public:
     virtual bool ConfirmOutdated(const CVQOutdatedQuestion& question,
                                  const CVQStopSignal& stop) = 0;
     // The run has ended (not when the project is being closed). Returns at once: the front takes
-    // the end in on its own thread with the session's RunEnded.
+    // the end in on its own thread with the session's RunEnded, now or when the project's last
+    // notice of the run (CVQDocObserver::RunEnded) reaches it.
     virtual void RunEndNoticed() {}
 
     // --- On the front's thread ------------------------------------------------------------------

@@ -84,9 +84,6 @@ public:
     void ShowHelpTopic(std::string_view topic);
     // Takes the project's change set now (the timer does it kDrainIntervalMs apart).
     void DrainChanges();
-    // The download's end, once the window saw it: the project saved, its lock let go, and the
-    // follow-up of the command line, the schedule or the options unless the window closes.
-    void TakeRunEnd();
     // The window's placement into the options ("Desktop" section), before they are saved.
     void RecordWindowState();
     QByteArray LayoutState() const;
@@ -118,6 +115,10 @@ private:
     void UpdateCommands();
     void UpdateTitle();
     void ApplyChanges(const CVQChanges& changes);
+    // The download's end, once the window showed its last notice: the project saved, its lock
+    // let go, and the follow-up of the command line, the schedule or the options unless the
+    // window closes.
+    void TakeRunEnd();
     void ShowProjectLog();
     void ShowLinkAddress(const QUrl& url);
     void ShowTotals(const CVQDownloadTotals& totals);

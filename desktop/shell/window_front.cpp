@@ -51,11 +51,6 @@ bool CVQWindowFront::ConfirmOutdated(const CVQOutdatedQuestion& question,
     return prompt->Wait(stop);
 }
 
-void CVQWindowFront::RunEndNoticed() {
-    QMetaObject::invokeMethod(
-        &m_frame, [frame = &m_frame] { frame->TakeRunEnd(); }, Qt::QueuedConnection);
-}
-
 // Nobody is there to close a message of an unattended start: the status bar says it.
 void CVQWindowFront::Refused(const std::string& text, bool unattended) {
     if (unattended)

@@ -1,6 +1,7 @@
 // The window's side of a download session: the control thread's countdowns and questions shown
-// on the window's thread without blocking it, the end of a run taken in there, and the
-// follow-up's countdown, options and closing over the main window.
+// on the window's thread without blocking it, and the follow-up's countdown, options and closing
+// over the main window. The window takes a run's end in when it drains the run's last notice, so
+// that the run's last log lines and figures are shown first.
 #pragma once
 
 #include "desktop/session/session_front.h"
@@ -23,7 +24,6 @@ public:
 
     bool Countdown(int seconds, const std::string& text, const CVQStopSignal& stop) override;
     bool ConfirmOutdated(const CVQOutdatedQuestion& question, const CVQStopSignal& stop) override;
-    void RunEndNoticed() override;
     void Refused(const std::string& text, bool unattended) override;
     bool FollowUpCountdown(int seconds, const std::string& text) override;
     void SaveOptions() override;

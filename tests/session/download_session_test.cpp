@@ -1,11 +1,12 @@
 // One download session driven the way each front end drives it: the terminal answers on the
 // download's control thread and takes the end in once the engine stopped; the window answers on
-// its own thread and takes the end in when the end's notice reaches it. The end's rules (the
-// project saved, its lock let go, the follow-up asked) are the session's, so both fronts see them
-// the same.
+// its own thread and takes the end in when the project's last notice of the run reaches it. The
+// end's rules (the project saved, its lock let go, the follow-up asked) are the session's, so both
+// fronts see them the same.
 #include "desktop/engine/download_engine.h"
 #include "desktop/net/ras.h"
 #include "desktop/project/doc.h"
+#include "desktop/project/doc_observer.h"
 #include "desktop/project/prompt.h"
 #include "desktop/resources/string_table.h"
 #include "desktop/session/download_session.h"
@@ -39,6 +40,9 @@ public:
     int shutdowns = 0;
     int closes = 0;
     std::thread::id countdownThread;
+
+    // The project's notices, for a front that takes them.
+    void Watch(CVQDoc&) {}
 
     void Refused(const std::string& text, bool) override { refusals.push_back(text); }
     bool FollowUpCountdown(int, const std::string& text) override {
@@ -74,9 +78,17 @@ public:
 };
 
 // The window: the control thread posts to the window's thread (the test's) and waits through a
-// prompt; the end's notice is posted the same way and taken in there.
-class WindowFront : public RecordingFront {
+// prompt; the project's last notice of the run is posted the same way, and the end taken in there.
+class WindowFront : public RecordingFront, private CVQDocObserver {
 public:
+    ~WindowFront() override {
+        if (m_watched)
+            m_watched->SetObserver(nullptr);
+    }
+    void Watch(CVQDoc& doc) {
+        m_watched = &doc;
+        doc.SetObserver(this);
+    }
     bool Countdown(int, const std::string& text, const CVQStopSignal& stop) override {
         auto prompt = std::make_shared<CVQPrompt>();
         Post([this, prompt, text] {
@@ -85,7 +97,9 @@ public:
         });
         return prompt->Wait(stop);
     }
-    void RunEndNoticed() override {
+    void ShowMessage(const std::string&, VQIcon) override {}
+    VQAnswer Ask(const std::string&, bool, VQAnswer preselected) override { return preselected; }
+    void RunEnded() override {
         Post([this] { m_end = m_session->RunEnded(); });
     }
     CVQSessionEnd Drive(CVQDownloadSession& session) {
@@ -116,6 +130,7 @@ private:
     }
     std::condition_variable m_posted;
     std::deque<std::function<void()>> m_tasks;
+    CVQDoc* m_watched = nullptr;
     CVQDownloadSession* m_session = nullptr;
     CVQSessionEnd m_end;
 };
@@ -136,6 +151,7 @@ protected:
             s.startUrl = {m_server.Url("/index.htm")};
         });
         EXPECT_TRUE(m_doc.Save(ProjectPath()));
+        m_front.Watch(m_doc);
     }
     ~DownloadSessionTest() override { m_release = true; }
 
@@ -227,6 +243,7 @@ TYPED_TEST(DownloadSessionTest, TheCommandLinesFollowUpIsAskedTheSameWay) {
         args.insert(args.end(), c.switches.begin(), c.switches.end());
         TypeParam front;
         front.goAhead = c.goAhead;
+        front.Watch(this->m_doc);
         CVQDownloadSession session(this->m_doc, this->m_ras, this->m_options, front);
         session.SetCommandLine(CVQCommandLine::Parse(args, this->m_dir.Path()));
         ASSERT_EQ(session.Start({.type = kDownloadNew}), VQSessionStart::kStarted);
