@@ -7,8 +7,8 @@
 #include "desktop/project/program_options.h"
 #include "desktop/session/after_download.h"
 #include "desktop/session/command_line.h"
+#include "desktop/session/schedule.h"
 #include "desktop/shell/browser/browser_control.h"
-#include "desktop/shell/projects/schedule.h"
 
 #include <QObject>
 #include <QStringList>

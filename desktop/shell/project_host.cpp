@@ -3,10 +3,10 @@
 
 #include "desktop/export/privacy.h"
 #include "desktop/project/doc.h"
-#include "desktop/project/download_lock_hold.h"
 #include "desktop/project/project_file.h"
 #include "desktop/project/templ.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/session/pack_on_close.h"
 #include "desktop/shell/dialogs/password_dlg.h"
 #include "desktop/shell/window_front.h"
 
@@ -42,12 +42,6 @@ bool CVQProjectHost::IsPacked(const std::string& path) {
     std::error_code ec;
     return CVQProjectFile::IsEncrypted(path) ||
            std::filesystem::exists(CVQPrivacy::DownloadedArchivePath(path), ec);
-}
-
-bool CVQProjectHost::PacksOnClose(const CVQDoc& doc) {
-    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
-    return !doc.PathName().empty() &&
-           (settings->encryptProjectFiles || settings->encryptDownloadedFiles);
 }
 
 // A quiet refusal (the last project, opened at start) goes to the status bar.
@@ -122,19 +116,15 @@ bool CVQProjectHost::Close() {
     }
     // Packing removes the files another program may be downloading or changing: the project
     // stays open until that one has ended.
-    std::unique_ptr<CVQDownloadLockHold> hold;
-    if (PacksOnClose(*m_doc)) {
-        hold = std::make_unique<CVQDownloadLockHold>(*m_doc);
-        if (!hold->Held()) {
-            Refuse(hold->Refusal(), true);
-            return false;
-        }
+    CVQPackOnClose pack(*m_doc);
+    if (!pack.Ready()) {
+        Refuse(pack.Refusal(), true);
+        return false;
     }
     if (!m_doc->SaveModified(true))
         return false;
     // A project that keeps its files private is packed as it closes (saved first, above).
-    m_privacy->EncryptOnClose(*m_doc);
-    hold.reset();
+    pack.Pack(*m_privacy);
     Drop();
     emit ProjectChanged();
     return true;

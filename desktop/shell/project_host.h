@@ -76,7 +76,6 @@ private:
     void Drop();
     // The project file or its downloaded files are packed: opening unpacks them.
     static bool IsPacked(const std::string& path);
-    static bool PacksOnClose(const CVQDoc& doc);
     void Refuse(const std::string& text, bool ask);
 
     const CVQProgramOptions& m_options;
