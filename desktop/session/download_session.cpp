@@ -117,10 +117,12 @@ void CVQDownloadSession::Pause(bool paused) {
         m_engine->Pause(paused);
 }
 
-bool CVQDownloadSession::StopForClose() {
+bool CVQDownloadSession::StopForClose(CVQSessionEnd* end) {
     if (m_engine->IsRunning() && !m_engine->StopForClose())
         return false;
-    RunEnded(false);
+    const CVQSessionEnd taken = RunEnded(false);
+    if (end)
+        *end = taken;
     return true;
 }
 

@@ -70,9 +70,9 @@ public:
     void Stop();
     // Pausing, and continuing after a pause.
     void Pause(bool paused);
-    // Stops as closing the project does and takes the end in without a follow-up; false when
-    // the run did not end in time (the project must then stay open).
-    bool StopForClose();
+    // Stops as closing the project does and takes the end in without a follow-up (into end when
+    // given); false when the run did not end in time (the project must then stay open).
+    bool StopForClose(CVQSessionEnd* end = nullptr);
     // From a start until the front took the end in.
     bool Runs() const;
     bool Paused() const;

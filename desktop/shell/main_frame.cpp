@@ -142,6 +142,10 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
         emit ProjectChanged();
     });
     connect(&m_host, &CVQProjectHost::RunChanged, this, &CVQMainFrame::UpdateCommands);
+    connect(&m_host, &CVQProjectHost::DownloadEnded, this, [this] {
+        if (!m_closing)
+            m_app.DownloadEnded();
+    });
     connect(&m_drainTimer, &QTimer::timeout, this, [this] {
         DrainChanges();
         m_host.Tick();
@@ -730,9 +734,7 @@ void CVQMainFrame::RecordPage(const QUrl& url) {
 // --- The running download -------------------------------------------------------------------
 
 void CVQMainFrame::TakeRunEnd() {
-    const CVQSessionEnd end = m_host.RunEnded(!m_closing);
-    if (end.outcome && !m_closing)
-        m_app.DownloadEnded();
+    m_host.RunEnded(!m_closing);
 }
 
 void CVQMainFrame::DrainChanges() {

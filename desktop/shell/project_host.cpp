@@ -108,10 +108,13 @@ bool CVQProjectHost::Close() {
         return true;
     if (DownloadRuns()) {
         m_observer.StatusText(VQText(IDS_STOPPING));
-        if (!m_session->StopForClose()) {
+        CVQSessionEnd end;
+        if (!m_session->StopForClose(&end)) {
             m_observer.ShowMessage(VQText(IDS_CLOSE_WAIT), VQIcon::Information);
             return false;
         }
+        if (end.outcome)
+            emit DownloadEnded();
         emit RunChanged();
     }
     // Packing removes the files another program may be downloading or changing: the project
@@ -183,6 +186,8 @@ CVQSessionEnd CVQProjectHost::RunEnded(bool followUp) {
     if (!m_session)
         return {};
     const CVQSessionEnd end = m_session->RunEnded(followUp);
+    if (end.outcome)
+        emit DownloadEnded();
     if (end.ended)
         emit RunChanged();
     return end;

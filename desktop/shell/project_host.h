@@ -70,6 +70,9 @@ signals:
     void ProjectChanged();
     // A download started or ended, or was paused or resumed.
     void RunChanged();
+    // A run's end was taken in with how it ended (not after a stop for closing): the window's
+    // scheduled run, if it was one, is over.
+    void DownloadEnded();
 
 private:
     void Install(std::unique_ptr<CVQDoc> doc);
