@@ -39,7 +39,6 @@ public:
     int optionsSaved = 0;
     int shutdowns = 0;
     int closes = 0;
-    std::thread::id countdownThread;
 
     // The project's notices, for a front that takes them.
     void Watch(CVQDoc&) {}
@@ -67,7 +66,6 @@ public:
     bool Countdown(int, const std::string& text, const CVQStopSignal& stop) override {
         std::lock_guard lock(m_lock);
         countdowns.push_back(text);
-        countdownThread = std::this_thread::get_id();
         return !stop && goAhead;
     }
     CVQSessionEnd Drive(CVQDownloadSession& session) {
@@ -115,7 +113,6 @@ public:
                 task = std::move(m_tasks.front());
                 m_tasks.pop_front();
             }
-            countdownThread = std::this_thread::get_id();
             task();
             session.Tick(CVQDownloadSession::Clock::now());
         }
