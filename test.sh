@@ -31,8 +31,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTI
 # Once more under ThreadSanitizer, the binaries whose tests start threads: the engine's workers,
 # the client's transfers and servers, the parser beside a changing tree, the project's saves and
 # notices, the terminal front end's runs (its program built with ThreadSanitizer too) and the
-# export's shrinking on two threads.
-threaded=(engine_tests net_tests content_tests project_tests cli_tests export_job_tests)
+# export's shrinking on two threads and the download session driven from two threads.
+threaded=(engine_tests net_tests content_tests project_tests cli_tests export_job_tests session_tests)
 if [ ! -f build/tsan/build.ninja ]; then
     command -v ccache >/dev/null && export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
     cmake --preset tsan >/dev/null

@@ -6,6 +6,7 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/project_file.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/session/pack_on_close.h"
 #include "platform/registry.h"
 
 #include <filesystem>
@@ -72,6 +73,12 @@ bool CVQCliContext::OpenProject(CVQDoc& doc, const std::string& path, CVQPrivacy
 }
 
 void CVQCliContext::CloseProject(CVQDoc& doc) const {
-    if (doc.IsValid() && !doc.PathName().empty())
-        privacy->EncryptOnClose(doc);
+    // A project another program holds (a window, a download) stays as it is: packing would take
+    // its files away from under it.
+    CVQPackOnClose pack(doc);
+    if (!pack.Ready()) {
+        Fail(pack.Refusal());
+        return;
+    }
+    pack.Pack(*privacy);
 }

@@ -2,7 +2,7 @@
 #include "cli/command_kind.h"
 
 #include "desktop/address/text_util.h"
-#include "desktop/shell/command_line.h"
+#include "desktop/session/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -15,9 +15,7 @@
 #include "desktop/project/doc.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
-#include "desktop/shell/after_download.h"
-#include "desktop/shell/command_line.h"
-#include "platform/power_off.h"
+#include "desktop/session/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -235,25 +233,6 @@ int Mirror(CVQCliContext& context, const CVQMirrorArgs& args) {
     return Ended(context, p.doc, result);
 }
 
-// The finishing procedure in a terminal: there is no window to close, so closing the program
-// means ending once the procedure is done; options are not written by a program without one.
-class CVQTerminalFinish : public CVQFinishActions {
-public:
-    CVQTerminalFinish(CVQDoc& doc, CVQDownloadRun& run) : m_doc(doc), m_run(run) {}
-    bool Countdown(int seconds, int textId) override {
-        return m_run.Countdown(seconds, VQText(textId), m_doc.Run().stopRequest);
-    }
-    void MarkProjectSaveWithoutQuestion() override { m_doc.SetSaveWithoutQuestion(); }
-    void SaveOptions() override {}
-    void SaveProject() override { m_doc.Save(); }
-    bool ShutDownComputer() override { return vq::RequestPowerOff(); }
-    void CloseProgram() override {}
-
-private:
-    CVQDoc& m_doc;
-    CVQDownloadRun& m_run;
-};
-
 void AddTypeOption(CLI::App* command, int& type) {
     const std::map<std::string, int> types = {{"new", kDownloadNew},
                                               {"continue", kDownloadContinue},
@@ -326,12 +305,6 @@ int RunDesktopCommandLine(CVQCliContext& context, const std::vector<std::string>
     const CVQDownloadRunResult result = run.Run({});
     if (!result.started)
         return result.exitCode;
-    CVQDownloadEnd end;
-    end.commandLine = line;
-    end.optionAutoShutdown = context.options.autoShutdown;
-    end.stopped = result.outcome.stoppedByUser;
-    CVQTerminalFinish finish(p.doc, run);
-    RunFollowUp(end, finish);
     return Ended(context, p.doc, result);
 }
 

@@ -1,22 +1,15 @@
 // The download loop of the terminal front end.
 #include "cli/download_run.h"
 
-#include "cli/auto_save_timer.h"
 #include "cli/cli_context.h"
 #include "cli/terminal_observer.h"
-#include "desktop/engine/conversion.h"
-#include "desktop/engine/download_engine.h"
-#include "desktop/export/export_job.h"
 #include "desktop/project/doc.h"
-#include "desktop/project/download_lock_hold.h"
 #include "desktop/project/text_format.h"
 #include "desktop/resources/string_table.h"
-#include "desktop/shell/download_dial_up.h"
+#include "desktop/session/download_session.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <mutex>
 #include <poll.h>
 #include <unistd.h>
 
@@ -25,8 +18,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kTick{200};
 constexpr std::chrono::milliseconds kInterruptPoll{100};
-constexpr std::chrono::seconds kProgressSaveEvery{2};
-constexpr std::chrono::seconds kProgressSaveAtMost{60};
 
 std::string Number(std::uint64_t value) {
     return std::to_string(value);
@@ -81,47 +72,38 @@ CVQDownloadRun::VQKey CVQDownloadRun::WaitForKey(std::chrono::milliseconds wait,
     return VQKey::None;
 }
 
+bool CVQDownloadRun::ConfirmOutdated(const CVQOutdatedQuestion&, const CVQStopSignal&) {
+    // The log line that follows says what stayed and why.
+    m_outdatedKept = !m_forceOutdated;
+    return m_forceOutdated;
+}
+
+void CVQDownloadRun::Refused(const std::string& text, bool) {
+    m_context.Fail(text);
+}
+
+bool CVQDownloadRun::FollowUpCountdown(int seconds, const std::string& text) {
+    return Countdown(seconds, text, m_doc.Run().stopRequest);
+}
+
 CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
     CVQDownloadRunResult result;
-    std::mutex outcomeLock;
-    // The conversion outlives the engine that calls it.
-    CVQConversion conversion(m_doc);
-    CVQDownloadEngine engine(m_doc);
-    conversion.Install(engine);
-    CVQEngineHooks& hooks = engine.Hooks();
-    hooks.countdown = [this](int seconds, const std::string& text, const CVQStopSignal& stop) {
-        return Countdown(seconds, text, stop);
-    };
-    // Nobody answers at a terminal in the middle of a run: the flag is the answer. The log line
-    // that follows says what stayed and why.
-    std::atomic<bool> outdatedKept{false};
-    hooks.confirmOutdated = [this, &outdatedKept](const CVQOutdatedQuestion&,
-                                                  const CVQStopSignal&) {
-        outdatedKept = !m_forceOutdated;
-        return m_forceOutdated;
-    };
-    CVQDownloadEnd end;
-    end.commandLine = m_commandLine;
-    end.optionAutoDisconnect = m_context.options.autoDisconn;
-    end.connType = m_context.options.connType;
-    CVQDownloadDialUp dialUp(m_context.ras, end);
-    hooks.dialUp = &dialUp;
-    hooks.autoSync = CVQExportAutoSync::Instance();
-    hooks.downloadEnded = [&](const CVQDownloadOutcome& outcome) {
-        std::lock_guard lock(outcomeLock);
-        result.outcome = outcome;
-    };
+    CVQDownloadSession session(m_doc, m_context.ras, m_context.options, *this);
+    session.SetCommandLine(m_commandLine);
+    session.SetFollowUp(m_followUp);
+    // Progress is saved every few seconds, so that a run that is killed (a second Ctrl+C,
+    // kill -9, a crash) loses little: the next run takes up what the file holds.
+    session.SetProgressSaves(true);
 
     request.unattended = true;
     const int interrupts = CVQInterruptGuard::Count();
-    // Held until the project is saved at the end, so that no other download comes between.
-    CVQDownloadLockHold hold(m_doc);
-    if (!hold.Held()) {
-        m_context.Fail(hold.Refusal());
-        return result;
-    }
-    if (!engine.Start(request)) {
+    switch (session.Start(request)) {
+    case VQSessionStart::kStarted:
+        break;
+    case VQSessionStart::kNotStarted:
         m_context.Fail(VQText(IDS_CLI_NOT_STARTED));
+        return result;
+    default:
         return result;
     }
     result.started = true;
@@ -130,41 +112,29 @@ CVQDownloadRunResult CVQDownloadRun::Run(CVQStartRequest request) {
 
     const Clock::time_point start = Clock::now();
     m_observer.BeginProgress(start);
-    CVQAutoSaveTimer autoSave(m_context.options, start);
-    // Progress is saved every few seconds, so that a run that is killed (a second Ctrl+C,
-    // kill -9, a crash) loses little: the next run takes up what the file holds. A save holds
-    // the workers up while it builds the file, so a large tree is saved less often: at most a
-    // twentieth of the time. The progress line is drawn from the notices gathered since the
-    // last tick.
-    Clock::time_point nextProgressSave = start + kProgressSaveEvery;
-    while (!engine.WaitUntilEnded(kTick)) {
+    // The progress line is drawn from the notices gathered since the last tick.
+    while (!session.WaitUntilEnded(kTick)) {
         const Clock::time_point now = Clock::now();
         m_observer.Tick(now);
         if (!result.stoppedByUser && CVQInterruptGuard::Count() != interrupts) {
             result.stoppedByUser = true;
-            engine.Stop();
+            session.Stop();
         }
-        // The project's own save, which holds the workers up only while it builds the file.
-        if (autoSave.Due(now) || now >= nextProgressSave) {
-            m_doc.AutoSave();
-            const Clock::duration took = Clock::now() - now;
-            nextProgressSave =
-                Clock::now() +
-                std::clamp<Clock::duration>(took * 20, kProgressSaveEvery, kProgressSaveAtMost);
-        }
+        session.Tick(now);
     }
-    engine.WaitUntilEnded();
     m_observer.EndProgress(Summary());
-    if (outdatedKept)
+    if (m_outdatedKept)
         m_observer.Line(VQText(IDS_CLI_OUTDATED_KEPT));
 
     // The run state is 1 after a stop, so that the next run continues where this one ended.
-    if (!m_doc.Save()) {
+    const CVQSessionEnd end = session.RunEnded();
+    if (end.outcome)
+        result.outcome = *end.outcome;
+    if (!end.saved) {
         m_context.Fail(VQFormat(IDS_CLI_NOT_SAVED, m_doc.PathName().c_str()) + FullDisk());
         result.exitCode = kExitError;
         return result;
     }
-    std::lock_guard lock(outcomeLock);
     if (result.stoppedByUser)
         result.exitCode = kExitStopped;
     else if (result.outcome.stopReason != kStopNone)

@@ -4,8 +4,8 @@
 
 #include "cli/cli_context.h"
 #include "desktop/resources/string_table.h"
-#include "desktop/shell/projects/schedule.h"
-#include "desktop/shell/projects/schedule_timer.h"
+#include "desktop/session/schedule.h"
+#include "desktop/session/schedule_timer.h"
 #include "platform/registry.h"
 
 #include <CLI/CLI.hpp>

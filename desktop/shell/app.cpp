@@ -22,7 +22,6 @@
 #include "desktop/shell/tree_font.h"
 #include "desktop/shell/ui_text.h"
 #include "desktop/shell/welcome/welcome_page.h"
-#include "platform/power_off.h"
 #include "platform/registry.h"
 
 #include <QCoreApplication>
@@ -48,31 +47,6 @@ CVQScreenMetrics ScreenMetrics() {
     }
     return metrics;
 }
-
-// The finishing procedure's steps, over the program's window.
-class CVQAppFinish : public CVQFinishActions {
-public:
-    explicit CVQAppFinish(CVQApp& app) : m_app(app) {}
-
-    bool Countdown(int seconds, int textId) override {
-        return m_app.RunCountdown(seconds, vq::UiText(textId));
-    }
-    void MarkProjectSaveWithoutQuestion() override {
-        if (CVQDoc* doc = Frame().Host().Doc())
-            doc->SetSaveWithoutQuestion();
-    }
-    void SaveOptions() override {
-        Frame().RecordWindowState();
-        m_app.SaveOptions();
-    }
-    void SaveProject() override { Frame().Host().Save(); }
-    bool ShutDownComputer() override { return vq::RequestPowerOff(); }
-    void CloseProgram() override { QTimer::singleShot(0, &Frame(), &QWidget::close); }
-
-private:
-    CVQMainFrame& Frame() { return *m_app.MainFrame(); }
-    CVQApp& m_app;
-};
 
 } // namespace
 
@@ -251,17 +225,7 @@ void CVQApp::OpenFirstProject() {
 
 // --- The end of a download ------------------------------------------------------------------
 
-void CVQApp::DownloadEnded(bool stopped) {
-    CVQDownloadEnd end;
-    end.commandLine = m_commandLine;
-    end.scheduled = m_scheduled;
-    end.optionAutoShutdown = m_options.autoShutdown;
-    end.optionAutoDisconnect = m_options.autoDisconn;
-    end.connType = m_options.connType;
-    end.dialledByProgram = m_ras && m_ras->DialledInThisRun();
-    end.stopped = stopped;
-    CVQAppFinish finish(*this);
-    RunFollowUp(end, finish);
+void CVQApp::DownloadEnded() {
     EndScheduledRun();
 }
 

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "desktop/project/program_options.h"
-#include "desktop/shell/after_download.h"
+#include "desktop/session/after_download.h"
+#include "desktop/session/command_line.h"
+#include "desktop/session/schedule.h"
 #include "desktop/shell/browser/browser_control.h"
-#include "desktop/shell/command_line.h"
-#include "desktop/shell/projects/schedule.h"
 
 #include <QObject>
 #include <QStringList>
@@ -56,8 +56,9 @@ public:
 
     // The project the window opens first: the command line's, else the last one ("AutoLoad").
     void OpenFirstProject();
-    // The end of a download: the command line's, the schedule's or the options' follow-up.
-    void DownloadEnded(bool stopped);
+    // A download's end was taken in (its follow-up done, or skipped after a stop): the
+    // scheduled run it was is over.
+    void DownloadEnded();
     // "Tip of the day"; its box sets "ShowTips".
     void ShowTipOfTheDay();
     // "Program Options": the dialog on a copy of the options, and what changed acted upon.

@@ -9,7 +9,6 @@
 #include "desktop/net/ras.h"
 #include "desktop/project/doc.h"
 #include "desktop/project/download_lock_hold.h"
-#include "desktop/project/prompt.h"
 #include "desktop/project/text_format.h"
 #include "desktop/project/tree_queries.h"
 #include "desktop/resources/data_folder.h"
@@ -22,7 +21,6 @@
 #include "desktop/shell/dialogs/convert_scope_dlg.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/dialogs/go_to_dlg.h"
-#include "desktop/shell/download_dial_up.h"
 #include "desktop/shell/export/export_commands.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/help_window.h"
@@ -40,6 +38,7 @@
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 #include "desktop/shell/version/version_check.h"
+#include "desktop/shell/window_front.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,8 +64,6 @@
 
 namespace {
 
-// How often an open question looks whether the download that asked it has stopped.
-constexpr int kWithdrawnPollMs = 200;
 constexpr int kPaneTitles[] = {IDS_PANE_PROJECTS, IDS_PANE_CONTENTS, IDS_PANE_LOG};
 constexpr const char* kPaneNames[] = {"ProjectsPane", "ContentsPane", "LogPane"};
 constexpr VQCommand kPaneCommands[] = {VQCommand::kPaneProjects, VQCommand::kPaneContents,
@@ -115,8 +112,9 @@ private:
 } // namespace
 
 CVQMainFrame::CVQMainFrame(CVQApp& app)
-    : m_app(app), m_commands(new CVQCommandSet(this)), m_host(app.Options(), this),
-      m_printer(std::make_unique<QPrinter>()) {
+    : m_app(app), m_commands(new CVQCommandSet(this)),
+      m_front(std::make_unique<CVQWindowFront>(*this, app)),
+      m_host(app.Options(), app.Ras(), *m_front, this), m_printer(std::make_unique<QPrinter>()) {
     setWindowIcon(QIcon::fromTheme(QStringLiteral("velloquin"),
                                    QIcon::fromTheme(QStringLiteral("applications-internet"))));
     setAcceptDrops(true);
@@ -131,7 +129,6 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
     UseRibbon(app.Options().useRibbonUi);
     SetTrayIcon(app.Options().useTray);
 
-    m_host.SetHooksInstaller([this](CVQEngineHooks& hooks) { InstallEngineHooks(hooks); });
     m_host.Observer().SetRecentFileHandler([this](const std::string& path) {
         m_app.AddToRecentProjects(QString::fromStdString(path));
     });
@@ -146,7 +143,14 @@ CVQMainFrame::CVQMainFrame(CVQApp& app)
         emit ProjectChanged();
     });
     connect(&m_host, &CVQProjectHost::RunChanged, this, &CVQMainFrame::UpdateCommands);
-    connect(&m_drainTimer, &QTimer::timeout, this, &CVQMainFrame::DrainChanges);
+    connect(&m_host, &CVQProjectHost::DownloadEnded, this, [this] {
+        if (!m_closing)
+            m_app.DownloadEnded();
+    });
+    connect(&m_drainTimer, &QTimer::timeout, this, [this] {
+        DrainChanges();
+        m_host.Tick();
+    });
     m_drainTimer.start(kDrainIntervalMs);
     connect(&m_autoSaveTimer, &QTimer::timeout, this, [this] { m_host.AutoSave(); });
     vq::SetHelpHandler([this](std::string_view topic) { ShowHelpTopic(topic); });
@@ -767,81 +771,8 @@ void CVQMainFrame::RecordPage(const QUrl& url) {
 
 // --- The running download -------------------------------------------------------------------
 
-void CVQMainFrame::InstallEngineHooks(CVQEngineHooks& hooks) {
-    // The control thread asks; the question goes to the window's thread, and the control thread
-    // waits for its answer or for the stop, whichever comes first.
-    hooks.countdown = [this](int seconds, const std::string& text, const CVQStopSignal& stop) {
-        auto prompt = std::make_shared<CVQPrompt>();
-        const QString shown = QString::fromStdString(text);
-        QMetaObject::invokeMethod(
-            this, [this, prompt, seconds, shown] { ShowCountdown(prompt, seconds, shown); },
-            Qt::QueuedConnection);
-        return prompt->Wait(stop);
-    };
-    hooks.confirmOutdated = [this](const CVQOutdatedQuestion& question, const CVQStopSignal& stop) {
-        // A run nobody watches (the command line's, the scheduler's) must not wait for an
-        // answer: the files stay, and the log says why.
-        if (question.unattended)
-            return false;
-        auto prompt = std::make_shared<CVQPrompt>();
-        const QString text = QString::fromStdString(question.text);
-        QMetaObject::invokeMethod(
-            this, [this, prompt, text] { AskOutdated(prompt, text); }, Qt::QueuedConnection);
-        return prompt->Wait(stop);
-    };
-    // The line is dialled before the first address and hung up as the command line, the
-    // schedule or the options say, after its own countdown.
-    CVQDownloadEnd end;
-    end.commandLine = m_app.CommandLine();
-    end.scheduled = m_app.ScheduledRun();
-    end.optionAutoDisconnect = m_app.Options().autoDisconn;
-    end.connType = m_app.Options().connType;
-    m_dialUp = std::make_unique<CVQDownloadDialUp>(m_app.Ras(), end);
-    hooks.dialUp = m_dialUp.get();
-    hooks.autoSync = CVQExportAutoSync::Instance();
-    hooks.downloadEnded = [this](const CVQDownloadOutcome& outcome) {
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { OnDownloadEnded(outcome); }, Qt::QueuedConnection);
-    };
-}
-
-void CVQMainFrame::ShowCountdown(const std::shared_ptr<CVQPrompt>& prompt, int seconds,
-                                 const QString& text) {
-    if (prompt->Withdrawn())
-        return;
-    auto* dialog = new CVQCountdownDlg(seconds, text, this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->SetWithdrawnCheck([prompt] { return prompt->Withdrawn(); });
-    connect(dialog, &QDialog::finished, dialog, [prompt, dialog](int result) {
-        if (!dialog->WasWithdrawn())
-            prompt->Answer(result == QDialog::Accepted);
-    });
-    dialog->show();
-}
-
-void CVQMainFrame::AskOutdated(const std::shared_ptr<CVQPrompt>& prompt, const QString& text) {
-    if (prompt->Withdrawn())
-        return;
-    QMessageBox* box = vq::MakeMessageBox(this, text, QMessageBox::Question,
-                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setAccessibleName(vq::UiText(IDS_PROGRAM_NAME));
-    connect(box, &QDialog::finished, box, [prompt, box](int) {
-        prompt->Answer(box->clickedButton() == box->button(QMessageBox::Yes));
-    });
-    auto* withdrawn = new QTimer(box);
-    connect(withdrawn, &QTimer::timeout, box, [prompt, box] {
-        if (prompt->Withdrawn())
-            box->reject();
-    });
-    withdrawn->start(kWithdrawnPollMs);
-    box->show();
-}
-
-void CVQMainFrame::OnDownloadEnded(const CVQDownloadOutcome& outcome) {
-    if (m_closing)
-        return;
-    m_app.DownloadEnded(outcome.stoppedByUser);
+void CVQMainFrame::TakeRunEnd() {
+    m_host.RunEnded(!m_closing);
 }
 
 void CVQMainFrame::DrainChanges() {
@@ -851,7 +782,7 @@ void CVQMainFrame::DrainChanges() {
     ApplyChanges(changes);
     emit Drained(changes);
     if (changes.runEnded)
-        m_host.RunEnded();
+        TakeRunEnd();
 }
 
 void CVQMainFrame::ApplyChanges(const CVQChanges& changes) {

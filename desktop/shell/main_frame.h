@@ -21,20 +21,18 @@
 
 class CVQApp;
 class CVQBrowserView;
-class CVQDownloadDialUp;
 class CVQCommandSet;
 class CVQLogPanel;
 class CVQPlaceholderPane;
-class CVQPrompt;
 class CVQRibbonBar;
 class CVQTrayIcon;
+class CVQWindowFront;
 class QDockWidget;
 class QPrinter;
 class QLabel;
 class QProgressBar;
 class QTabWidget;
 class QToolBar;
-struct CVQDownloadOutcome;
 
 class CVQMainFrame : public QMainWindow, public CVQFrame {
     Q_OBJECT
@@ -120,10 +118,13 @@ private:
     void SetProjectHandlers();
     void SetDownloadHandlers();
     void SetViewHandlers();
-    void InstallEngineHooks(CVQEngineHooks& hooks);
     void UpdateCommands();
     void UpdateTitle();
     void ApplyChanges(const CVQChanges& changes);
+    // The download's end, once the window showed its last notice: the project saved, its lock
+    // let go, and the follow-up of the command line, the schedule or the options unless the
+    // window closes.
+    void TakeRunEnd();
     void ShowProjectLog();
     void ShowLinkAddress(const QUrl& url);
     void ShowTotals(const CVQDownloadTotals& totals);
@@ -139,17 +140,12 @@ private:
     void RecordPage(const QUrl& url);
     void GoTo();
     void PrintPage();
-    void ShowCountdown(const std::shared_ptr<CVQPrompt>& prompt, int seconds, const QString& text);
-    // The question before outdated files go: No unless the user says Yes; it closes by itself
-    // when the download stops.
-    void AskOutdated(const std::shared_ptr<CVQPrompt>& prompt, const QString& text);
-    void OnDownloadEnded(const CVQDownloadOutcome& outcome);
     std::optional<QUrl> ErrorPage(const QUrl& url, int error);
 
     CVQApp& m_app;
     CVQCommandSet* m_commands;
-    // The dial-up connection around the open project's downloads; it outlives their engine.
-    std::unique_ptr<CVQDownloadDialUp> m_dialUp;
+    // The window's side of the open project's downloads; it outlives the project.
+    std::unique_ptr<CVQWindowFront> m_front;
     CVQProjectHost m_host;
     CVQBrowserView* m_browser = nullptr;
     CVQLogPanel* m_logPanel = nullptr;

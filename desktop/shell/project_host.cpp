@@ -1,45 +1,38 @@
 // The window's open project.
 #include "desktop/shell/project_host.h"
 
-#include "desktop/engine/conversion.h"
-#include "desktop/engine/download_engine.h"
 #include "desktop/export/privacy.h"
 #include "desktop/project/doc.h"
-#include "desktop/project/download_lock_hold.h"
 #include "desktop/project/project_file.h"
 #include "desktop/project/templ.h"
 #include "desktop/resources/string_table.h"
+#include "desktop/session/pack_on_close.h"
 #include "desktop/shell/dialogs/password_dlg.h"
+#include "desktop/shell/window_front.h"
 
 #include <filesystem>
 
-CVQProjectHost::CVQProjectHost(const CVQProgramOptions& options, QWidget* window)
-    : m_options(options), m_observer(window),
+CVQProjectHost::CVQProjectHost(const CVQProgramOptions& options, CVQRas& ras, CVQWindowFront& front,
+                               QWidget* window)
+    : m_options(options), m_ras(ras), m_front(front), m_observer(window),
       m_privacy(std::make_unique<CVQPrivacy>([window] { return vq::AskPassword(window); })) {
     m_privacy->SetQuietCancel(true);
 }
 
 CVQProjectHost::~CVQProjectHost() {
-    if (m_engine)
-        m_engine->StopForClose();
     Drop();
 }
 
 void CVQProjectHost::Install(std::unique_ptr<CVQDoc> doc) {
     m_doc = std::move(doc);
     m_doc->SetObserver(&m_observer);
-    m_engine = std::make_unique<CVQDownloadEngine>(*m_doc);
-    m_conversion = std::make_unique<CVQConversion>(*m_doc);
-    m_conversion->Install(*m_engine);
-    if (m_installHooks)
-        m_installHooks(m_engine->Hooks());
+    m_session = std::make_unique<CVQDownloadSession>(*m_doc, m_ras, m_options, m_front);
     emit ProjectChanged();
 }
 
 void CVQProjectHost::Drop() {
-    m_lockHold.reset();
-    m_conversion.reset();
-    m_engine.reset();
+    // Stops a running download as closing the project does.
+    m_session.reset();
     if (m_doc)
         m_doc->SetObserver(nullptr);
     m_doc.reset();
@@ -49,12 +42,6 @@ bool CVQProjectHost::IsPacked(const std::string& path) {
     std::error_code ec;
     return CVQProjectFile::IsEncrypted(path) ||
            std::filesystem::exists(CVQPrivacy::DownloadedArchivePath(path), ec);
-}
-
-bool CVQProjectHost::PacksOnClose(const CVQDoc& doc) {
-    const std::shared_ptr<const CVQPrjSettings> settings = doc.Settings();
-    return !doc.PathName().empty() &&
-           (settings->encryptProjectFiles || settings->encryptDownloadedFiles);
 }
 
 // A quiet refusal (the last project, opened at start) goes to the status bar.
@@ -119,29 +106,28 @@ bool CVQProjectHost::Open(const std::string& path, VQOpenMode mode) {
 bool CVQProjectHost::Close() {
     if (!m_doc)
         return true;
-    if (m_engine && m_engine->IsRunning()) {
+    if (DownloadRuns()) {
         m_observer.StatusText(VQText(IDS_STOPPING));
-        if (!m_engine->StopForClose()) {
+        CVQSessionEnd end;
+        if (!m_session->StopForClose(&end)) {
             m_observer.ShowMessage(VQText(IDS_CLOSE_WAIT), VQIcon::Information);
             return false;
         }
-        RunEnded();
+        if (end.outcome)
+            emit DownloadEnded();
+        emit RunChanged();
     }
     // Packing removes the files another program may be downloading or changing: the project
     // stays open until that one has ended.
-    std::unique_ptr<CVQDownloadLockHold> hold;
-    if (PacksOnClose(*m_doc)) {
-        hold = std::make_unique<CVQDownloadLockHold>(*m_doc);
-        if (!hold->Held()) {
-            Refuse(hold->Refusal(), true);
-            return false;
-        }
+    CVQPackOnClose pack(*m_doc);
+    if (!pack.Ready()) {
+        Refuse(pack.Refusal(), true);
+        return false;
     }
     if (!m_doc->SaveModified(true))
         return false;
     // A project that keeps its files private is packed as it closes (saved first, above).
-    m_privacy->EncryptOnClose(*m_doc);
-    hold.reset();
+    pack.Pack(*m_privacy);
     Drop();
     emit ProjectChanged();
     return true;
@@ -156,25 +142,15 @@ bool CVQProjectHost::SaveAs(const std::string& path) {
 }
 
 bool CVQProjectHost::AutoSave() {
-    return m_doc && !m_doc->PathName().empty() && m_doc->AutoSave();
+    return m_doc && !m_doc->PathName().empty() && !DownloadRuns() && m_doc->AutoSave();
 }
 
 bool CVQProjectHost::StartDownload(CVQStartRequest request) {
-    if (!m_doc || DownloadRuns())
+    if (!m_session)
         return false;
-    // Held until the run's end is saved, so that no other program downloads the project meanwhile.
-    auto hold = std::make_unique<CVQDownloadLockHold>(*m_doc);
-    if (!hold->Held()) {
-        // Nobody is there to close a message of an unattended start: the status bar says it.
-        if (request.unattended)
-            m_observer.StatusText(hold->Refusal());
-        else
-            m_observer.ShowMessage(hold->Refusal(), VQIcon::Stop);
+    m_front.PrepareRun(*m_session);
+    if (m_session->Start(request) != VQSessionStart::kStarted)
         return false;
-    }
-    if (!m_engine->Start(request))
-        return false;
-    m_lockHold = std::move(hold);
     emit RunChanged();
     return true;
 }
@@ -183,34 +159,36 @@ void CVQProjectHost::StopDownload() {
     if (!DownloadRuns())
         return;
     m_observer.StatusText(VQText(IDS_STOPPING));
-    m_engine->Stop();
+    m_session->Stop();
 }
 
 void CVQProjectHost::PauseDownload(bool paused) {
     if (!DownloadRuns())
         return;
-    m_engine->Pause(paused);
+    m_session->Pause(paused);
     emit RunChanged();
 }
 
 bool CVQProjectHost::DownloadRuns() const {
-    return m_engine && (m_engine->IsRunning() || m_lockHold);
+    return m_session && m_session->Runs();
 }
 
 bool CVQProjectHost::DownloadPaused() const {
-    return DownloadRuns() && m_doc->Run().paused;
+    return m_session && m_session->Paused();
 }
 
-void CVQProjectHost::RunEnded() {
-    if (!m_lockHold)
-        return;
-    m_engine->WaitUntilEnded();
-    // The run state is saved too: the next start continues where this one ended. A project
-    // without a file stays modified: closing it asks where it goes.
-    if (!m_doc->PathName().empty())
-        m_doc->Save();
-    else
-        m_doc->SetModified();
-    m_lockHold.reset();
-    emit RunChanged();
+void CVQProjectHost::Tick() {
+    if (m_session)
+        m_session->Tick(CVQDownloadSession::Clock::now());
+}
+
+CVQSessionEnd CVQProjectHost::RunEnded(bool followUp) {
+    if (!m_session)
+        return {};
+    const CVQSessionEnd end = m_session->RunEnded(followUp);
+    if (end.outcome)
+        emit DownloadEnded();
+    if (end.ended)
+        emit RunChanged();
+    return end;
 }

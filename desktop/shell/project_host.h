@@ -4,6 +4,7 @@
 #pragma once
 
 #include "desktop/engine/engine_options.h"
+#include "desktop/session/download_session.h"
 #include "desktop/shell/window_observer.h"
 
 #include <QObject>
@@ -15,28 +16,25 @@ class CVQConversion;
 class CVQPrivacy;
 class CVQDoc;
 class CVQDownloadEngine;
-class CVQDownloadLockHold;
-struct CVQEngineHooks;
+class CVQRas;
+class CVQWindowFront;
 struct CVQProgramOptions;
 
 class CVQProjectHost : public QObject {
     Q_OBJECT
 
 public:
-    // options outlive the host; window is the parent of the questions.
-    CVQProjectHost(const CVQProgramOptions& options, QWidget* window);
+    // options, ras and front outlive the host; window is the parent of the questions.
+    CVQProjectHost(const CVQProgramOptions& options, CVQRas& ras, CVQWindowFront& front,
+                   QWidget* window);
     // Stops a running download as closing the project does.
     ~CVQProjectHost() override;
 
     bool IsOpen() const { return m_doc != nullptr; }
     CVQDoc* Doc() const { return m_doc.get(); }
-    CVQDownloadEngine* Engine() const { return m_engine.get(); }
-    CVQConversion* Conversion() const { return m_conversion.get(); }
+    CVQDownloadEngine* Engine() const { return m_session ? &m_session->Engine() : nullptr; }
+    CVQConversion* Conversion() const { return m_session ? &m_session->Conversion() : nullptr; }
     CVQWindowObserver& Observer() { return m_observer; }
-    // Called on every new engine, before any download: the window's countdowns and follow-up.
-    void SetHooksInstaller(std::function<void(CVQEngineHooks&)> installer) {
-        m_installHooks = std::move(installer);
-    }
 
     // Close the open project first (its question may cancel); then a new project with the
     // defaults, or the project file at path.
@@ -52,7 +50,8 @@ public:
     bool Close();
     bool Save();
     bool SaveAs(const std::string& path);
-    // The auto-save timer's save: a project with a file, also during a download.
+    // The auto-save timer's save: a project with a file while no download runs (the download's
+    // session saves it then).
     bool AutoSave();
 
     bool StartDownload(CVQStartRequest request);
@@ -60,32 +59,35 @@ public:
     void PauseDownload(bool paused);
     bool DownloadRuns() const;
     bool DownloadPaused() const;
-    // The window saw the run's last notice: the end-of-run save, the project lock let go.
-    void RunEnded();
+    // A few times a second on the window's thread: the running download's auto-save.
+    void Tick();
+    // The window saw the run's end: the end-of-run save, the project lock let go and, with
+    // followUp, what the command line, the schedule or the options have follow.
+    CVQSessionEnd RunEnded(bool followUp = false);
 
 signals:
     // A project was opened, created or closed.
     void ProjectChanged();
     // A download started or ended, or was paused or resumed.
     void RunChanged();
+    // A run's end was taken in with how it ended (not after a stop for closing): the window's
+    // scheduled run, if it was one, is over.
+    void DownloadEnded();
 
 private:
     void Install(std::unique_ptr<CVQDoc> doc);
     void Drop();
     // The project file or its downloaded files are packed: opening unpacks them.
     static bool IsPacked(const std::string& path);
-    static bool PacksOnClose(const CVQDoc& doc);
     void Refuse(const std::string& text, bool ask);
 
     const CVQProgramOptions& m_options;
+    CVQRas& m_ras;
+    CVQWindowFront& m_front;
     CVQWindowObserver m_observer;
     // Decrypts a project as it opens and encrypts it as it closes; outlives the project.
     std::unique_ptr<CVQPrivacy> m_privacy;
     std::unique_ptr<CVQDoc> m_doc;
-    // Both refer to the project and go before it.
-    std::unique_ptr<CVQConversion> m_conversion;
-    std::unique_ptr<CVQDownloadEngine> m_engine;
-    // The project's download lock, from a start until the window took in the run's end.
-    std::unique_ptr<CVQDownloadLockHold> m_lockHold;
-    std::function<void(CVQEngineHooks&)> m_installHooks;
+    // The project's downloads; it refers to the project and goes before it.
+    std::unique_ptr<CVQDownloadSession> m_session;
 };

@@ -2,10 +2,10 @@
 #include "desktop/shell/dialogs/schedule_dlg.h"
 
 #include "desktop/resources/string_ids.h"
+#include "desktop/session/schedule_timer.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/message_box.h"
-#include "desktop/shell/projects/schedule_timer.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QCheckBox>

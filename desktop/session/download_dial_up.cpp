@@ -1,5 +1,5 @@
 // Dialing for a download and hanging up after it.
-#include "desktop/shell/download_dial_up.h"
+#include "desktop/session/download_dial_up.h"
 
 #include "desktop/net/ras.h"
 #include "desktop/project/doc.h"

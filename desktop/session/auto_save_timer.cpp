@@ -1,5 +1,5 @@
 // When the running project is saved again.
-#include "cli/auto_save_timer.h"
+#include "desktop/session/auto_save_timer.h"
 
 #include "desktop/project/program_options.h"
 

@@ -4,7 +4,7 @@
 // and "Every".
 #pragma once
 
-#include "desktop/shell/projects/schedule.h"
+#include "desktop/session/schedule.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // Schedule entries as systemd user timers.
-#include "desktop/shell/projects/schedule_timer.h"
+#include "desktop/session/schedule_timer.h"
 
 #include "desktop/resources/string_table.h"
 #include "platform/process.h"

@@ -1,5 +1,5 @@
 // The schedule's rules and its registry values.
-#include "desktop/shell/projects/schedule.h"
+#include "desktop/session/schedule.h"
 
 #include "platform/registry.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "desktop/engine/engine_hooks.h"
-#include "desktop/shell/after_download.h"
+#include "desktop/session/after_download.h"
 
 class CVQRas;
 

@@ -2,7 +2,7 @@
 // line, a scheduled run or the program options ask. A download stopped by the user gets none.
 #pragma once
 
-#include "desktop/shell/command_line.h"
+#include "desktop/session/command_line.h"
 
 struct CVQScheduledRun {
     bool inProgress = false;

@@ -1,4 +1,4 @@
-#include "desktop/shell/command_line.h"
+#include "desktop/session/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/shell/after_download.h"
+#include "desktop/session/after_download.h"
 
 #include "desktop/resources/string_table.h"
 

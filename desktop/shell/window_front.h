@@ -1,0 +1,40 @@
+// The window's side of a download session: the control thread's countdowns and questions shown
+// on the window's thread without blocking it, and the follow-up's countdown, options and closing
+// over the main window. The window takes a run's end in when it drains the run's last notice, so
+// that the run's last log lines and figures are shown first.
+#pragma once
+
+#include "desktop/session/session_front.h"
+
+#include <QString>
+#include <memory>
+
+class CVQApp;
+class CVQDownloadSession;
+class CVQMainFrame;
+class CVQPrompt;
+
+class CVQWindowFront : public CVQSessionFront {
+public:
+    // frame and app outlive the front; frame may still be under construction.
+    CVQWindowFront(CVQMainFrame& frame, CVQApp& app) : m_frame(frame), m_app(app) {}
+
+    // Before a start: the program's command line and the scheduled run the end follows.
+    void PrepareRun(CVQDownloadSession& session) const;
+
+    bool Countdown(int seconds, const std::string& text, const CVQStopSignal& stop) override;
+    bool ConfirmOutdated(const CVQOutdatedQuestion& question, const CVQStopSignal& stop) override;
+    void Refused(const std::string& text, bool unattended) override;
+    bool FollowUpCountdown(int seconds, const std::string& text) override;
+    void SaveOptions() override;
+    void CloseProgram() override;
+
+private:
+    void ShowCountdown(const std::shared_ptr<CVQPrompt>& prompt, int seconds, const QString& text);
+    // The question before outdated files go: No unless the user says Yes; it closes by itself
+    // when the download stops.
+    void AskOutdated(const std::shared_ptr<CVQPrompt>& prompt, const QString& text);
+
+    CVQMainFrame& m_frame;
+    CVQApp& m_app;
+};
