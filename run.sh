@@ -34,7 +34,7 @@ fi
 
 out="$PWD/build/demo-copy"
 port_file=$(mktemp)
-python3 scripts/serve-demo.py desktop/resources/demo-site "$port_file" &
+python3 scripts/serve-demo.py core/resources/demo-site "$port_file" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true; rm -f "$port_file"' EXIT
 for _ in $(seq 100); do

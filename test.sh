@@ -10,6 +10,11 @@ cd "$(dirname "$0")"
 
 scripts/install-deps
 
+# The layers first: an include that reaches up a layer or across into a front end fails here, with
+# the reason, before anything is compiled (and the check must still catch a planted one).
+scripts/check-layers --self-test
+scripts/check-layers
+
 scripts/build default
 ctest --preset default
 

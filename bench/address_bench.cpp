@@ -1,6 +1,6 @@
 // Address mapping and link resolution rates on a table of realistic addresses.
-#include "desktop/address/address.h"
-#include "desktop/address/local_path_mapper.h"
+#include "core/address/address.h"
+#include "core/address/local_path_mapper.h"
 
 #include <array>
 #include <benchmark/benchmark.h>

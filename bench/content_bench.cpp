@@ -1,14 +1,14 @@
 // Link extraction throughput on generated pages: the scan alone, with each link cleaned,
 // tested and resolved as the project would before it looks the address up.
 #include "bench/content_corpus.h"
-#include "desktop/address/address.h"
-#include "desktop/content/byte_source.h"
-#include "desktop/content/link_cleanup.h"
-#include "desktop/content/link_test.h"
-#include "desktop/content/page_scanner.h"
-#include "desktop/content/tag_handlers.h"
-#include "desktop/content/tag_processor.h"
-#include "desktop/project/prj_settings.h"
+#include "core/address/address.h"
+#include "core/content/byte_source.h"
+#include "core/content/link_cleanup.h"
+#include "core/content/link_test.h"
+#include "core/content/page_scanner.h"
+#include "core/content/tag_handlers.h"
+#include "core/content/tag_processor.h"
+#include "core/project/project_settings.h"
 
 #include <benchmark/benchmark.h>
 #include <unordered_set>

@@ -2,7 +2,7 @@
 // the view adds: the time from opening the project to the first painted rows, and the bytes the
 // view's model allocates per node of the tree, for the view settings that matter.
 //   bench_contents [nodes]     (1,000,000 unless given)
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/contents/contents_panel.h"
 #include "desktop/shell/contents/contents_views.h"

@@ -7,9 +7,9 @@
 //   --pass-only THREADS   no reference copies, one pass on THREADS threads: for a profiler
 //   --perf-fifo PATH      "enable" and "disable" written to PATH around each pass, for
 //                         `perf record -D -1 --control fifo:PATH`
-#include "desktop/engine/conversion_pass.h"
-#include "desktop/engine/link_conversion.h"
-#include "desktop/project/doc.h"
+#include "core/engine/conversion_pass.h"
+#include "core/engine/link_conversion.h"
+#include "core/project/doc.h"
 
 #include <algorithm>
 #include <chrono>

@@ -11,12 +11,12 @@
 //   bench_engine update [pages] the same site copied, then changed on the server (every file
 //                              a newer Last-Modified) and copied again over the first copy with
 //                              5 connections: the update's wall and processor time
-#include "desktop/engine/download_engine.h"
-#include "desktop/engine/node_queue.h"
-#include "desktop/net/response_headers.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/doc_tree.h"
-#include "desktop/project/download_state.h"
+#include "core/engine/download_engine.h"
+#include "core/engine/node_queue.h"
+#include "core/net/response_headers.h"
+#include "core/project/doc.h"
+#include "core/project/doc_tree.h"
+#include "core/project/download_state.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
 

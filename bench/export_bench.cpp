@@ -5,8 +5,8 @@
 //   files: default 20000 (5 KB pages on average; 1 in 10 a 320x240 PNG picture)
 //   parts: any of "f" (folder against cp -r), "p" (pictures), "h" (pages), "a" (again); all
 //   by default
-#include "desktop/export/export_job.h"
-#include "desktop/project/doc.h"
+#include "core/export/export_job.h"
+#include "core/project/doc.h"
 
 #include <QImage>
 #include <algorithm>

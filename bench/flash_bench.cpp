@@ -1,10 +1,10 @@
 // Figures for the Flash reader over a large movie (pictures and sounds around a few frames of
 // code with addresses), plain and compressed: the scan and the rewrite against reading the same
 // file (and inflating it), and the memory each takes. Usage: bench_flash [megabytes] [folder]
-#include "desktop/content/swf_output.h"
-#include "desktop/content/swf_stream.h"
-#include "desktop/content/swf_util.h"
-#include "desktop/project/doc.h"
+#include "core/content/swf_output.h"
+#include "core/content/swf_stream.h"
+#include "core/content/swf_util.h"
+#include "core/project/doc.h"
 #include "tests/support/swf_builder.h"
 
 #include <chrono>

@@ -3,7 +3,7 @@
 // reads it (line by line, the page written as it goes) and once held whole in memory with its
 // entries and page, as a listing was read before. Prints the rate and the growth of the peak
 // resident memory of each; the streamed one runs first, so that its peak is its own.
-#include "desktop/net/ftp_listing_reader.h"
+#include "core/net/ftp_listing_reader.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The client against a plain libcurl loop over the same loopback files: 2,000 small files with
 // one session (without pacing, with the pacing of speed level 10) and one large file. Prints
 // files per second and MB per second.
-#include "desktop/net/inet.h"
-#include "desktop/project/doc.h"
+#include "core/net/client.h"
+#include "core/project/doc.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
 

@@ -2,8 +2,8 @@
 // an empty tree (every link a new node) and then as pages of one site whose links are mostly
 // known already.
 #include "bench/content_corpus.h"
-#include "desktop/content/parser.h"
-#include "desktop/project/doc.h"
+#include "core/content/parser.h"
+#include "core/project/doc.h"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // longest stall of the window's event loop, measured by a 5 ms timer on the window's thread,
 // during the copy of a generated site from the loopback test server.
 //   bench_window [pages]     (20,000 pages unless given; 20 connections, no pacing)
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/main_frame.h"
 #include "platform/registry.h"

@@ -2,11 +2,11 @@
 #include "cli/cli_context.h"
 
 #include "cli/password_source.h"
-#include "desktop/export/privacy.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/project_file.h"
-#include "desktop/resources/string_table.h"
-#include "desktop/session/pack_on_close.h"
+#include "core/export/privacy.h"
+#include "core/project/doc.h"
+#include "core/project/project_file.h"
+#include "core/resources/string_table.h"
+#include "core/session/pack_on_close.h"
 #include "platform/registry.h"
 
 #include <filesystem>

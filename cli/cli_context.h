@@ -2,8 +2,8 @@
 // started in, its output streams and its exit codes.
 #pragma once
 
-#include "desktop/net/ras.h"
-#include "desktop/project/program_options.h"
+#include "core/net/dial_up.h"
+#include "core/project/program_options.h"
 
 #include <memory>
 #include <ostream>

@@ -1,8 +1,8 @@
 // Telling a command from a project, an address and a typing error.
 #include "cli/command_kind.h"
 
-#include "desktop/address/text_util.h"
-#include "desktop/session/command_line.h"
+#include "core/address/text_util.h"
+#include "core/session/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -4,10 +4,10 @@
 #include "cli/cli_context.h"
 #include "cli/interrupt_guard.h"
 #include "cli/terminal_observer.h"
-#include "desktop/engine/conversion.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/download_lock_hold.h"
-#include "desktop/resources/string_table.h"
+#include "core/engine/conversion.h"
+#include "core/project/doc.h"
+#include "core/project/download_lock_hold.h"
+#include "core/resources/string_table.h"
 
 namespace {
 

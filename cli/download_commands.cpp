@@ -9,13 +9,13 @@
 #include "cli/setting_flags.h"
 #include "cli/start_address.h"
 #include "cli/terminal_observer.h"
-#include "desktop/address/address.h"
-#include "desktop/address/text_util.h"
-#include "desktop/engine/conversion_pass.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/text_format.h"
-#include "desktop/resources/string_table.h"
-#include "desktop/session/command_line.h"
+#include "core/address/address.h"
+#include "core/address/text_util.h"
+#include "core/engine/conversion_pass.h"
+#include "core/project/doc.h"
+#include "core/project/text_format.h"
+#include "core/resources/string_table.h"
+#include "core/session/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>

@@ -3,10 +3,10 @@
 
 #include "cli/cli_context.h"
 #include "cli/terminal_observer.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/text_format.h"
-#include "desktop/resources/string_table.h"
-#include "desktop/session/download_session.h"
+#include "core/project/doc.h"
+#include "core/project/text_format.h"
+#include "core/resources/string_table.h"
+#include "core/session/download_session.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "cli/interrupt_guard.h"
-#include "desktop/engine/engine_hooks.h"
-#include "desktop/engine/engine_options.h"
-#include "desktop/session/command_line.h"
-#include "desktop/session/session_front.h"
+#include "core/engine/engine_hooks.h"
+#include "core/engine/engine_options.h"
+#include "core/session/command_line.h"
+#include "core/session/session_front.h"
 
 #include <atomic>
 #include <chrono>

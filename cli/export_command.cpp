@@ -5,11 +5,11 @@
 #include "cli/pack_args.h"
 #include "cli/percent_line.h"
 #include "cli/terminal_observer.h"
-#include "desktop/export/app_upload.h"
-#include "desktop/export/export_job.h"
-#include "desktop/export/zip_export.h"
-#include "desktop/project/doc.h"
-#include "desktop/resources/string_table.h"
+#include "core/export/app_upload.h"
+#include "core/export/export_job.h"
+#include "core/export/zip_export.h"
+#include "core/project/doc.h"
+#include "core/resources/string_table.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>

@@ -1,7 +1,7 @@
 // Wrapped help, key meanings and the manual page.
 #include "cli/help_text.h"
 
-#include "desktop/resources/string_table.h"
+#include "core/resources/string_table.h"
 
 #include <algorithm>
 #include <sstream>

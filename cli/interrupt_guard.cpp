@@ -4,7 +4,7 @@
 #include "cli/interrupt_guard.h"
 
 #include "cli/cli_context.h"
-#include "desktop/resources/string_table.h"
+#include "core/resources/string_table.h"
 
 #include <atomic>
 #include <csignal>

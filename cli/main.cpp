@@ -8,7 +8,7 @@
 #include "cli/privacy_commands.h"
 #include "cli/project_commands.h"
 #include "cli/schedule_command.h"
-#include "desktop/resources/string_table.h"
+#include "core/resources/string_table.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

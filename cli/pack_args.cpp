@@ -3,7 +3,7 @@
 
 #include "cli/cli_context.h"
 #include "cli/password_source.h"
-#include "desktop/resources/string_table.h"
+#include "core/resources/string_table.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>

@@ -1,8 +1,8 @@
 // Passwords for the terminal front end: a file, standard input or a prompt without echo.
 #include "cli/password_source.h"
 
-#include "desktop/export/privacy.h"
-#include "desktop/resources/string_table.h"
+#include "core/export/privacy.h"
+#include "core/resources/string_table.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 // wiped when the work ends; nothing on a pipe.
 #pragma once
 
-#include "desktop/export/zip_export.h"
+#include "core/export/zip_export.h"
 
 #include <functional>
 #include <iosfwd>

@@ -6,11 +6,11 @@
 #include "cli/password_source.h"
 #include "cli/percent_line.h"
 #include "cli/terminal_observer.h"
-#include "desktop/export/privacy.h"
-#include "desktop/export/stored_files.h"
-#include "desktop/export/zip_export.h"
-#include "desktop/project/doc.h"
-#include "desktop/resources/string_table.h"
+#include "core/export/privacy.h"
+#include "core/export/stored_files.h"
+#include "core/export/zip_export.h"
+#include "core/project/doc.h"
+#include "core/resources/string_table.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -3,9 +3,9 @@
 #include "cli/schedule_command.h"
 
 #include "cli/cli_context.h"
-#include "desktop/resources/string_table.h"
-#include "desktop/session/schedule.h"
-#include "desktop/session/schedule_timer.h"
+#include "core/resources/string_table.h"
+#include "core/session/schedule.h"
+#include "core/session/schedule_timer.h"
 #include "platform/registry.h"
 
 #include <CLI/CLI.hpp>

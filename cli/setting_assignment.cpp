@@ -1,11 +1,11 @@
 // KEY=VALUE assignments read through the template reader, with the ranges of the settings.
 #include "cli/setting_assignment.h"
 
-#include "desktop/address/text_util.h"
-#include "desktop/project/prj_settings.h"
-#include "desktop/project/setting_ranges.h"
-#include "desktop/project/templ.h"
-#include "desktop/resources/string_table.h"
+#include "core/address/text_util.h"
+#include "core/project/project_settings.h"
+#include "core/project/setting_ranges.h"
+#include "core/project/project_template.h"
+#include "core/resources/string_table.h"
 
 #include <cctype>
 

@@ -1,8 +1,8 @@
 // The common settings as flags.
 #include "cli/setting_flags.h"
 
-#include "desktop/address/text_util.h"
-#include "desktop/resources/string_table.h"
+#include "core/address/text_util.h"
+#include "core/resources/string_table.h"
 
 #include <CLI/CLI.hpp>
 #include <cctype>

@@ -1,9 +1,9 @@
 // What makes a typed text a start address.
 #include "cli/start_address.h"
 
-#include "desktop/address/address.h"
-#include "desktop/address/text_util.h"
-#include "desktop/resources/string_table.h"
+#include "core/address/address.h"
+#include "core/address/text_util.h"
+#include "core/resources/string_table.h"
 
 #include <cctype>
 

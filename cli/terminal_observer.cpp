@@ -1,9 +1,9 @@
 // Messages, log lines and the progress line of the terminal front end.
 #include "cli/terminal_observer.h"
 
-#include "desktop/address/text_util.h"
-#include "desktop/project/text_format.h"
-#include "desktop/resources/string_table.h"
+#include "core/address/text_util.h"
+#include "core/project/text_format.h"
+#include "core/resources/string_table.h"
 
 #include <algorithm>
 #include <cstdlib>

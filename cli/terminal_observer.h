@@ -2,8 +2,8 @@
 // come, and one progress line during a download.
 #pragma once
 
-#include "desktop/project/change_set.h"
-#include "desktop/project/doc_observer.h"
+#include "core/project/change_set.h"
+#include "core/project/doc_observer.h"
 
 #include <chrono>
 #include <cstdint>

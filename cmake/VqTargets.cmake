@@ -25,12 +25,53 @@ if(VQ_SANITIZE)
   add_link_options(-fsanitize=${vq_sanitizers})
 endif()
 
-# vq_add_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
+# The core's layers, lowest first. A library sees the headers of its own layer and of those below
+# it; a front end sees the whole core and its own folder, never another front end's. The build
+# enforces this: each library compiles against a view of the tree that holds only the folders it
+# may include (links made at configure time), so an include that reaches up does not compile.
+# scripts/check-layers says the same for every file, with the reason.
+set(VQ_CORE_LAYERS address resources project net content engine export session)
+
+# vq_layer_view(folder out): the include root of the libraries defined in folder (relative to the
+# source tree).
+function(vq_layer_view folder out)
+  set(visible platform common)
+  if(folder MATCHES "^core/([a-z_]+)")
+    foreach(layer ${VQ_CORE_LAYERS})
+      list(APPEND visible core/${layer})
+      if(layer STREQUAL CMAKE_MATCH_1)
+        break()
+      endif()
+    endforeach()
+  elseif(NOT folder MATCHES "^(platform|common)")
+    foreach(layer ${VQ_CORE_LAYERS})
+      list(APPEND visible core/${layer})
+    endforeach()
+    # The window program's model does not see its widgets; its widgets see the model.
+    string(REGEX MATCH "^(desktop/model|[a-z_]+)" own "${folder}")
+    list(APPEND visible ${own})
+  endif()
+  string(REPLACE "/" "_" key "${folder}")
+  set(root ${PROJECT_BINARY_DIR}/layer_views/${key})
+  foreach(path ${visible})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${path} AND NOT EXISTS ${root}/${path})
+      get_filename_component(parent ${root}/${path} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${path} ${root}/${path} SYMBOLIC)
+    endif()
+  endforeach()
+  set(${out} ${root} PARENT_SCOPE)
+endfunction()
+
+# vq_add_library(name SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...]): its headers are seen
+# through the view of the folder that defines it.
 function(vq_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  vq_layer_view("${folder}" view)
+  target_include_directories(${name} PUBLIC ${view})
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 

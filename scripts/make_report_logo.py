@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the report's logo (a 234 x 60 GIF banner with "VELLOQUIN" in block letters) and writes
-it as a C++ byte array: scripts/make_report_logo.py > desktop/resources/report_logo.cpp"""
+it as a C++ byte array: scripts/make_report_logo.py > core/resources/report_logo.cpp"""
 import sys
 
 WIDTH, HEIGHT = 234, 60
@@ -115,7 +115,7 @@ def main():
         open(sys.argv[1], "wb").write(image)
         return
     print("// The report's logo \"vqlogo.gif\" (234 x 60), made by scripts/make_report_logo.py.")
-    print('#include "desktop/resources/report_logo.h"\n')
+    print('#include "core/resources/report_logo.h"\n')
     print("namespace {\n\nconstexpr unsigned char kLogo[] = {")
     for i in range(0, len(image), 16):
         print("    " + " ".join("0x%02x," % b for b in image[i:i + 16]))

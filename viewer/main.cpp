@@ -1,6 +1,6 @@
 // velloquin-viewer: browses the projects Velloquin Desktop copied to a device.
 #include "platform/version_flag.h"
-#include "viewer/main_wnd.h"
+#include "viewer/main_window.h"
 #include "viewer/single_instance.h"
 #include "viewer/viewer_app.h"
 #include "viewer/web_html_control.h"
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     viewer.Start(ViewerCommandLine(QApplication::arguments()));
     QObject::connect(&instance, &CVQSingleInstance::ActivationRequested, viewer.MainWindow(),
                      [&viewer] {
-                         CVQMainWnd* window = viewer.MainWindow();
+                         CVQMainWindow* window = viewer.MainWindow();
                          window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
                          window->raise();
                          window->activateWindow();

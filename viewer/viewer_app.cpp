@@ -1,7 +1,7 @@
 #include "viewer/viewer_app.h"
 
 #include "platform/user_dirs.h"
-#include "viewer/main_wnd.h"
+#include "viewer/main_window.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -27,7 +27,7 @@ std::string CVQViewerApp::DefaultRegistryPath() {
 void CVQViewerApp::Start(const QString& commandLine) {
     m_options.Read(m_registry);
     m_device = CVQDeviceFolder::Find(m_options.deviceRoot);
-    m_window = std::make_unique<CVQMainWnd>(*this);
+    m_window = std::make_unique<CVQMainWindow>(*this);
     m_window->ShowFirstView();
     ShowMainWindow();
     if (!commandLine.isEmpty())

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-class CVQMainWnd;
+class CVQMainWindow;
 
 class CVQViewerApp {
 public:
@@ -35,7 +35,7 @@ public:
     // Writes the options back (at exit).
     void WriteOptions();
 
-    CVQMainWnd* MainWindow() const { return m_window.get(); }
+    CVQMainWindow* MainWindow() const { return m_window.get(); }
     CVQViewerOptions& Options() { return m_options; }
     const CVQViewerPlatform& Platform() const { return m_platform; }
     CVQViewerProject& Project() { return m_project; }
@@ -53,7 +53,7 @@ private:
     CVQViewerProject m_project;
     CVQBrowserHistory m_history;
     CVQHtmlControlFactory m_factory;
-    std::unique_ptr<CVQMainWnd> m_window;
+    std::unique_ptr<CVQMainWindow> m_window;
 };
 
 // The command line as one path: the arguments after the program's name, joined by blanks, with

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/contents_file/contents_file.h"
-#include "desktop/resources/error_page_text.h"
+#include "core/resources/error_page_text.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 // Names for screen readers.
 #include "desktop/shell/accessible_names.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QEvent>

@@ -4,10 +4,10 @@
 // of a download, and writes everything back at exit.
 #pragma once
 
-#include "desktop/project/program_options.h"
-#include "desktop/session/after_download.h"
-#include "desktop/session/command_line.h"
-#include "desktop/session/schedule.h"
+#include "core/project/program_options.h"
+#include "core/session/after_download.h"
+#include "core/session/command_line.h"
+#include "core/session/schedule.h"
 #include "desktop/shell/browser/browser_control.h"
 
 #include <QObject>

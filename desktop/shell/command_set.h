@@ -2,7 +2,7 @@
 // menu and context menus all show these, so a command is enabled, checked and named in one place.
 #pragma once
 
-#include "desktop/shell/command_table.h"
+#include "desktop/model/command_table.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,8 +4,8 @@
 // and the window can include every feature without a circle. The main window implements it.
 #pragma once
 
-#include "desktop/project/program_options.h"
-#include "desktop/shell/command_table.h"
+#include "core/project/program_options.h"
+#include "desktop/model/command_table.h"
 #include "desktop/shell/project_host.h"
 
 #include <QMainWindow>

@@ -2,7 +2,7 @@
 // it in the integrated browser (the handler it installs).
 #pragma once
 
-#include "desktop/resources/help_topics.h"
+#include "core/resources/help_topics.h"
 
 #include <functional>
 #include <string_view>

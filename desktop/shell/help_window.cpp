@@ -1,7 +1,7 @@
 // The help window over a modal dialog.
 #include "desktop/shell/help_window.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QDialogButtonBox>

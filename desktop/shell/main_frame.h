@@ -8,8 +8,8 @@
 // sets the handlers of its commands on Commands().
 #pragma once
 
-#include "desktop/project/change_set.h"
-#include "desktop/shell/command_table.h"
+#include "core/project/change_set.h"
+#include "desktop/model/command_table.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/project_host.h"
 

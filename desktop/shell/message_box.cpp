@@ -1,7 +1,7 @@
 // The program's message box.
 #include "desktop/shell/message_box.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/skin/message_box_look.h"
 #include "desktop/shell/ui_text.h"
 

@@ -1,12 +1,12 @@
 // The window's open project.
 #include "desktop/shell/project_host.h"
 
-#include "desktop/export/privacy.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/project_file.h"
-#include "desktop/project/templ.h"
-#include "desktop/resources/string_table.h"
-#include "desktop/session/pack_on_close.h"
+#include "core/export/privacy.h"
+#include "core/project/doc.h"
+#include "core/project/project_file.h"
+#include "core/project/project_template.h"
+#include "core/resources/string_table.h"
+#include "core/session/pack_on_close.h"
 #include "desktop/shell/dialogs/password_dlg.h"
 #include "desktop/shell/window_front.h"
 

@@ -3,8 +3,8 @@
 // project is open; no project is "open" after Close until New or Open.
 #pragma once
 
-#include "desktop/engine/engine_options.h"
-#include "desktop/session/download_session.h"
+#include "core/engine/engine_options.h"
+#include "core/session/download_session.h"
 #include "desktop/shell/window_observer.h"
 
 #include <QObject>

@@ -1,14 +1,14 @@
 // The schedule in the window.
 #include "desktop/shell/schedule_runner.h"
 
-#include "desktop/engine/engine_options.h"
-#include "desktop/project/doc.h"
-#include "desktop/resources/string_ids.h"
-#include "desktop/shell/after_download.h"
+#include "core/engine/engine_options.h"
+#include "core/project/doc.h"
+#include "core/resources/string_ids.h"
+#include "core/session/after_download.h"
+#include "core/session/schedule.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/schedule_dlg.h"
 #include "desktop/shell/frame.h"
-#include "desktop/shell/projects/schedule.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QCoreApplication>

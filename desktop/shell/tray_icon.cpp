@@ -1,7 +1,7 @@
 // The tray icon.
 #include "desktop/shell/tray_icon.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/ui_text.h"
 

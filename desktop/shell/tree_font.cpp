@@ -1,7 +1,7 @@
 // The trees' font.
 #include "desktop/shell/tree_font.h"
 
-#include "desktop/project/program_options.h"
+#include "core/project/program_options.h"
 #include "desktop/shell/contents/contents_panel.h"
 #include "desktop/shell/contents/contents_views.h"
 #include "desktop/shell/frame.h"

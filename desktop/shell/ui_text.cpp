@@ -1,8 +1,8 @@
 // The window's text lookup over the string table.
 #include "desktop/shell/ui_text.h"
 
-#include "desktop/resources/string_ids.h"
-#include "desktop/resources/string_table.h"
+#include "core/resources/string_ids.h"
+#include "core/resources/string_table.h"
 
 #include <QInputDialog>
 

@@ -1,10 +1,10 @@
 // The window's side of a download session.
 #include "desktop/shell/window_front.h"
 
-#include "desktop/engine/engine_hooks.h"
-#include "desktop/project/prompt.h"
-#include "desktop/resources/string_table.h"
-#include "desktop/session/download_session.h"
+#include "core/engine/engine_hooks.h"
+#include "core/project/prompt.h"
+#include "core/resources/string_table.h"
+#include "core/session/download_session.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/main_frame.h"

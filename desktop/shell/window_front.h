@@ -4,7 +4,7 @@
 // that the run's last log lines and figures are shown first.
 #pragma once
 
-#include "desktop/session/session_front.h"
+#include "core/session/session_front.h"
 
 #include <QString>
 #include <memory>

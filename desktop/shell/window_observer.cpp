@@ -1,7 +1,7 @@
 // The window's observer of the open project.
 #include "desktop/shell/window_observer.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/dialogs/download_type_dlg.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"

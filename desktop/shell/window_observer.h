@@ -3,8 +3,8 @@
 // into a change set, which the window takes a few times a second.
 #pragma once
 
-#include "desktop/project/change_set.h"
-#include "desktop/project/doc_observer.h"
+#include "core/project/change_set.h"
+#include "core/project/doc_observer.h"
 
 #include <atomic>
 #include <cstdint>

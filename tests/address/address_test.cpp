@@ -1,6 +1,6 @@
-#include "desktop/address/address.h"
-#include "desktop/address/name_hash.h"
-#include "desktop/address/stored_link.h"
+#include "core/address/address.h"
+#include "core/address/name_hash.h"
+#include "core/address/stored_link.h"
 
 #include <gtest/gtest.h>
 

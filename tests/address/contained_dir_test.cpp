@@ -1,5 +1,5 @@
 // Files of a copy reached from its folder: links planted inside the copy lead nowhere.
-#include "desktop/address/contained_dir.h"
+#include "core/address/contained_dir.h"
 #include "tests/support/temp_dir.h"
 
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The directory of the last stored file, lent again only for a file of the same folder.
-#include "desktop/address/kept_directory.h"
+#include "core/address/kept_directory.h"
 #include "tests/support/temp_dir.h"
 
 #include <fcntl.h>

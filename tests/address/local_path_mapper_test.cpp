@@ -1,6 +1,6 @@
-#include "desktop/address/address.h"
-#include "desktop/address/local_path_mapper.h"
-#include "desktop/address/name_hash.h"
+#include "core/address/address.h"
+#include "core/address/local_path_mapper.h"
+#include "core/address/name_hash.h"
 
 #include <gtest/gtest.h>
 

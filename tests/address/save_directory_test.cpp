@@ -1,4 +1,4 @@
-#include "desktop/address/save_directory.h"
+#include "core/address/save_directory.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The terminal front end's command line as a new user types it: an address in the command's
 // place, misspelt commands, malformed addresses, the version, switches without a project, the
 // folder of a new project and damaged project files.
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"

@@ -1,6 +1,6 @@
 // The conversion pass run as the user runs it, and killed in the middle.
-#include "desktop/project/doc.h"
-#include "desktop/project/project_file.h"
+#include "core/project/doc.h"
+#include "core/project/project_file.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/test_files.h"
 

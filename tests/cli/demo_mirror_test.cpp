@@ -1,6 +1,6 @@
 // The bundled demo site, served as ./run.sh serves it, copied with "mirror" and browsed offline;
 // the "convert" command over a copy that was downloaded without conversion.
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/offline_check.h"
 
@@ -25,7 +25,7 @@ protected:
         m_server = std::make_unique<CVQChildProcess>(
             "/usr/bin/python3",
             std::vector<std::string>{SourceDir() + "/scripts/serve-demo.py",
-                                     SourceDir() + "/desktop/resources/demo-site", portFile},
+                                     SourceDir() + "/core/resources/demo-site", portFile},
             m_dir.Path());
         ASSERT_TRUE(m_server->Start());
         const auto end = std::chrono::steady_clock::now() + 20s;

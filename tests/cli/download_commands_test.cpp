@@ -1,7 +1,7 @@
 // download, mirror and the desktop program's command line against loopback servers: exit codes,
 // Ctrl+C, the settings given on the command line, and the contents file of a real copy.
 #include "common/contents_file/contents_file.h"
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/fake_nmcli.h"
 #include "tests/support/file_size_limit.h"

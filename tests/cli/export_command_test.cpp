@@ -1,6 +1,6 @@
 // export run as the user runs it: each kind lands where it should, and a wrong destination or an
 // app that refuses ends with a message and a failing exit code.
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/handheld_app_server.h"
 #include "tests/support/test_files.h"

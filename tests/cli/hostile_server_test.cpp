@@ -1,7 +1,7 @@
 // mirror against servers that name the program's own files or send control characters: the
 // project, its backup, log and report stay the program's, a second Ctrl+C leaves the last good
 // project file, and nothing the server sent moves the terminal's cursor.
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/raw_http_server.h"

@@ -2,7 +2,7 @@
 // (the server's answers, a file appearing on the disk), then run again with the same command:
 // the copy must end as an uninterrupted one, file for file, status for status, with nothing
 // left over beside the project.
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/fault_http_server.h"
 #include "tests/support/test_files.h"

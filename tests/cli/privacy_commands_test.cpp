@@ -1,8 +1,8 @@
 // export-zip, encrypt and decrypt run as the user runs them, and killed in the middle.
-#include "desktop/export/privacy.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/project_file.h"
-#include "desktop/project/project_lock.h"
+#include "core/export/privacy.h"
+#include "core/project/doc.h"
+#include "core/project/project_file.h"
+#include "core/project/project_lock.h"
 #include "platform/zip_archive.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/file_size_limit.h"

@@ -1,6 +1,6 @@
 // new, tree, log, export-contents and --help, run as the user runs them.
 #include "common/contents_file/contents_file.h"
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/test_files.h"
 

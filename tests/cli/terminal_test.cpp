@@ -1,7 +1,7 @@
 // The progress line, log lines and summary of a run, and the auto-save timer.
 #include "cli/terminal_observer.h"
-#include "desktop/project/program_options.h"
-#include "desktop/session/auto_save_timer.h"
+#include "core/project/program_options.h"
+#include "core/session/auto_save_timer.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

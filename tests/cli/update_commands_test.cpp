@@ -1,8 +1,8 @@
 // Updating a copy from the terminal as users do it: mirroring twice, stopping an update with
 // Ctrl+C or killing it and running it again, moving a copy, two downloads of one project, and the
 // countdown before the conversion.
-#include "desktop/project/doc.h"
-#include "desktop/project/project_file.h"
+#include "core/project/doc.h"
+#include "core/project/project_file.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_files.h"

@@ -1,4 +1,4 @@
-#include "desktop/content/address_template.h"
+#include "core/content/address_template.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "desktop/content/class_file_scanner.h"
-#include "desktop/content/text_file_scanner.h"
+#include "core/content/class_file_scanner.h"
+#include "core/content/text_file_scanner.h"
 #include "tests/content/scan_support.h"
 #include "tests/support/temp_dir.h"
 

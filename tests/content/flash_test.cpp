@@ -1,7 +1,7 @@
 // Links inside Flash movies: what the search finds, the rewrite that keeps a movie playable, the
 // parser's reader, and movies from hostile servers.
-#include "desktop/content/parser.h"
-#include "desktop/content/swf_util.h"
+#include "core/content/parser.h"
+#include "core/content/swf_util.h"
 #include "tests/content/content_project.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"

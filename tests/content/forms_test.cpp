@@ -1,5 +1,5 @@
-#include "desktop/content/form_handler.h"
-#include "desktop/content/tag_table.h"
+#include "core/content/form_handler.h"
+#include "core/content/tag_table.h"
 #include "tests/content/scan_support.h"
 
 #include <gtest/gtest.h>

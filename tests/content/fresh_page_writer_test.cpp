@@ -1,4 +1,4 @@
-#include "desktop/content/fresh_page_writer.h"
+#include "core/content/fresh_page_writer.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"

@@ -1,9 +1,9 @@
 // Pages as an attacker could write them: every scan must end, soon and in bounded memory.
-#include "desktop/content/byte_source.h"
-#include "desktop/content/link_test.h"
-#include "desktop/content/page_scanner.h"
-#include "desktop/content/tag_handlers.h"
-#include "desktop/content/tag_processor.h"
+#include "core/content/byte_source.h"
+#include "core/content/link_test.h"
+#include "core/content/page_scanner.h"
+#include "core/content/tag_handlers.h"
+#include "core/content/tag_processor.h"
 #include "tests/content/scan_support.h"
 
 #include <algorithm>

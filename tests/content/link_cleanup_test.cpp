@@ -1,4 +1,4 @@
-#include "desktop/content/link_cleanup.h"
+#include "core/content/link_cleanup.h"
 
 #include <gtest/gtest.h>
 #include <string>

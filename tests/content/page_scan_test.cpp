@@ -1,4 +1,4 @@
-#include "desktop/content/tag_table.h"
+#include "core/content/tag_table.h"
 #include "tests/content/scan_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "desktop/content/parser.h"
-#include "desktop/content/tag_table.h"
-#include "desktop/net/inet.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/link_rules.h"
+#include "core/content/parser.h"
+#include "core/content/tag_table.h"
+#include "core/net/client.h"
+#include "core/project/doc.h"
+#include "core/project/link_rules.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/project_fixture.h"
 

@@ -1,13 +1,13 @@
 // Scans of texts in memory for the content tests.
 #include "tests/content/scan_support.h"
 
-#include "desktop/content/byte_source.h"
-#include "desktop/content/link_cleanup.h"
-#include "desktop/content/link_test.h"
-#include "desktop/content/page_scanner.h"
-#include "desktop/content/tag_handlers.h"
-#include "desktop/content/tag_processor.h"
-#include "desktop/content/text_file_scanner.h"
+#include "core/content/byte_source.h"
+#include "core/content/link_cleanup.h"
+#include "core/content/link_test.h"
+#include "core/content/page_scanner.h"
+#include "core/content/tag_handlers.h"
+#include "core/content/tag_processor.h"
+#include "core/content/text_file_scanner.h"
 
 void CVQRecordingSink::Links(CVQLinkList& found, int row, const CVQTagPlace&) {
     for (const CVQFoundLink& link : found)

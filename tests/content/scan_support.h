@@ -2,10 +2,10 @@
 // deliver, cleaned as the project's link processing would clean it.
 #pragma once
 
-#include "desktop/content/found_link.h"
-#include "desktop/content/link_sink.h"
-#include "desktop/content/scan_options.h"
-#include "desktop/project/prj_settings.h"
+#include "core/content/found_link.h"
+#include "core/content/link_sink.h"
+#include "core/content/scan_options.h"
+#include "core/project/project_settings.h"
 
 #include <string>
 #include <string_view>

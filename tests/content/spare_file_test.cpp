@@ -1,5 +1,5 @@
-#include "desktop/address/contained_dir.h"
-#include "desktop/content/spare_file.h"
+#include "core/address/contained_dir.h"
+#include "core/content/spare_file.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 

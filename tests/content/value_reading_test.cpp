@@ -1,7 +1,7 @@
-#include "desktop/content/attribute_reader.h"
-#include "desktop/content/link_test.h"
-#include "desktop/content/string_scanner.h"
-#include "desktop/project/prj_settings.h"
+#include "core/content/attribute_reader.h"
+#include "core/content/link_test.h"
+#include "core/content/string_scanner.h"
+#include "core/project/project_settings.h"
 #include "tests/content/scan_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // WML decks read, collected and rewritten through their XML document; the XML helper's texts
 // and the version file; documents from hostile servers.
-#include "desktop/content/parser.h"
-#include "desktop/content/wml_util.h"
-#include "desktop/content/xml_util.h"
+#include "core/content/parser.h"
+#include "core/content/wml_util.h"
+#include "core/content/xml_util.h"
 #include "tests/content/content_project.h"
 #include "tests/support/test_files.h"
 

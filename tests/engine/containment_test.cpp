@@ -1,6 +1,6 @@
 // Hostile servers against the whole download: links planted in the copy, file: addresses named
 // by a page from the network, and control characters sent in a redirect.
-#include "desktop/engine/conversion.h"
+#include "core/engine/conversion.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/raw_http_server.h"
 #include "tests/support/test_files.h"

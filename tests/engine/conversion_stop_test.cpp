@@ -1,11 +1,11 @@
 // A conversion pass that ends early (cancelled, failing to write pages, killed) leaves every page
 // with its old text or its new text whole, and no file of its own in the copy once it is over;
 // a spare file left by a killed program is removed by the next pass.
-#include "desktop/content/spare_file.h"
-#include "desktop/engine/conversion_pass.h"
-#include "desktop/engine/link_conversion.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/node_placement.h"
+#include "core/content/spare_file.h"
+#include "core/engine/conversion_pass.h"
+#include "core/engine/link_conversion.h"
+#include "core/project/doc.h"
+#include "core/project/node_placement.h"
 #include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"
 

@@ -1,8 +1,8 @@
-#include "desktop/address/local_link.h"
-#include "desktop/engine/conversion_pass.h"
-#include "desktop/engine/link_conversion.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/node_placement.h"
+#include "core/address/local_link.h"
+#include "core/engine/conversion_pass.h"
+#include "core/engine/link_conversion.h"
+#include "core/project/doc.h"
+#include "core/project/node_placement.h"
 #include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"
 

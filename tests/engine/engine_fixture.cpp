@@ -1,7 +1,7 @@
 // The engine tests' project, site and watcher.
 #include "tests/engine/engine_fixture.h"
 
-#include "desktop/resources/string_table.h"
+#include "core/resources/string_table.h"
 
 #include <cstdlib>
 #include <filesystem>

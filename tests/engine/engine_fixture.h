@@ -2,8 +2,8 @@
 // per case, and everything the project tells its user is recorded.
 #pragma once
 
-#include "desktop/engine/download_engine.h"
-#include "desktop/project/doc.h"
+#include "core/engine/download_engine.h"
+#include "core/project/doc.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_gate.h"

@@ -1,9 +1,9 @@
-#include "desktop/engine/next_node.h"
-#include "desktop/engine/page_recorder.h"
-#include "desktop/engine/run_context.h"
-#include "desktop/project/prompt.h"
-#include "desktop/project/text_format.h"
-#include "desktop/resources/string_table.h"
+#include "core/engine/next_node.h"
+#include "core/engine/page_recorder.h"
+#include "core/engine/run_context.h"
+#include "core/project/prompt.h"
+#include "core/project/text_format.h"
+#include "core/resources/string_table.h"
 #include "tests/engine/engine_fixture.h"
 
 #include <algorithm>

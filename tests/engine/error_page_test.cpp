@@ -1,6 +1,6 @@
-#include "desktop/engine/error_page.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/node_placement.h"
+#include "core/engine/error_page.h"
+#include "core/project/doc.h"
+#include "core/project/node_placement.h"
 #include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"
 

@@ -1,8 +1,8 @@
-#include "desktop/engine/download_filter.h"
-#include "desktop/engine/url_filter_match.h"
-#include "desktop/engine/url_parts.h"
-#include "desktop/engine/url_pattern.h"
-#include "desktop/project/doc.h"
+#include "core/engine/download_filter.h"
+#include "core/engine/url_filter_match.h"
+#include "core/engine/url_parts.h"
+#include "core/engine/url_pattern.h"
+#include "core/project/doc.h"
 
 #include <functional>
 #include <gtest/gtest.h>

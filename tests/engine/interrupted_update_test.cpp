@@ -1,7 +1,7 @@
 // Updates that end badly: answers cut short, a stop in the middle of a transfer, a first copy
 // stopped before its conversion. The copy keeps every stored file whole, and the next run
 // fetches what changed and converts what is left to convert.
-#include "desktop/engine/conversion.h"
+#include "core/engine/conversion.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/fault_http_server.h"
 #include "tests/support/test_files.h"

@@ -1,6 +1,6 @@
-#include "desktop/engine/node_queue.h"
-#include "desktop/project/doc_tree.h"
-#include "desktop/project/download_state.h"
+#include "core/engine/node_queue.h"
+#include "core/project/doc_tree.h"
+#include "core/project/download_state.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,5 +1,5 @@
 // A small site copied from a loopback server by the engine and converted, then browsed offline.
-#include "desktop/engine/conversion.h"
+#include "core/engine/conversion.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/offline_check.h"
 #include "tests/support/swf_builder.h"

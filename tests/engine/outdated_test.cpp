@@ -1,6 +1,6 @@
 // Stored files that the web site no longer has: kept whenever the run cannot tell, moved to the
 // trash past a share of the copy only with the user's yes.
-#include "desktop/engine/outdated_files.h"
+#include "core/engine/outdated_files.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/test_files.h"
 

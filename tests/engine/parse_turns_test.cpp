@@ -1,7 +1,7 @@
 // The workers' turns at reading pages: never more readers than turns, every waiter gets one in
 // the end, and a stop ends the wait of a worker that would otherwise wait for a turn for ever.
-#include "desktop/engine/parse_turns.h"
-#include "desktop/project/stop_signal.h"
+#include "core/engine/parse_turns.h"
+#include "core/project/stop_signal.h"
 
 #include <atomic>
 #include <chrono>

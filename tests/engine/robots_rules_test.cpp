@@ -1,5 +1,5 @@
 // robots.txt as servers write it: which group speaks for the program, which rule wins.
-#include "desktop/engine/robots_rules.h"
+#include "core/engine/robots_rules.h"
 
 #include <gtest/gtest.h>
 

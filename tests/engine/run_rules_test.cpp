@@ -1,7 +1,7 @@
-#include "desktop/engine/download_limits.h"
-#include "desktop/engine/download_type.h"
-#include "desktop/engine/tree_counts.h"
-#include "desktop/project/doc.h"
+#include "core/engine/download_limits.h"
+#include "core/engine/download_type.h"
+#include "core/engine/tree_counts.h"
+#include "core/project/doc.h"
 
 #include <ctime>
 #include <functional>

@@ -1,8 +1,8 @@
 // A server's own rules in a run: robots.txt, Retry-After and the per-server connection cap.
-#include "desktop/net/response_headers.h"
-#include "desktop/net/retry_after.h"
-#include "desktop/project/doc_node.h"
-#include "desktop/project/project_file.h"
+#include "core/net/response_headers.h"
+#include "core/net/retry_after.h"
+#include "core/project/doc_node.h"
+#include "core/project/project_file.h"
 #include "tests/engine/engine_fixture.h"
 
 #include <algorithm>

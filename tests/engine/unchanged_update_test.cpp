@@ -1,7 +1,7 @@
 // An update in which the server answers 304 for a page: the stored, converted page is kept as it
 // is, neither read nor written again, and the copy after the update is byte for byte the copy a
 // new download of the site makes, also when a target of an unchanged page fared otherwise.
-#include "desktop/engine/conversion.h"
+#include "core/engine/conversion.h"
 #include "tests/engine/engine_fixture.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Updating a copy: a generated site copied, converted as the settings say, and copied again,
 // also after a stop; the update must ask the server only for the site's own addresses and keep
 // every file of the copy.
-#include "desktop/engine/conversion.h"
+#include "core/engine/conversion.h"
 #include "tests/engine/engine_fixture.h"
 #include "tests/support/test_site.h"
 

@@ -1,9 +1,9 @@
 // The upload to the handheld app against a loopback stand-in of the app: the check, the
 // requests byte for byte, and an app that refuses, hangs up or answers slowly.
-#include "desktop/export/app_upload.h"
-#include "desktop/export/export_job.h"
-#include "desktop/export/export_steps.h"
-#include "desktop/export/upload_request.h"
+#include "core/export/app_upload.h"
+#include "core/export/export_job.h"
+#include "core/export/export_steps.h"
+#include "core/export/upload_request.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/handheld_app_server.h"
 #include "tests/support/test_files.h"

@@ -1,7 +1,7 @@
 // The open project's tree written as a contents file and read back as the viewer reads it.
 #include "common/contents_file/contents_file.h"
-#include "desktop/export/contents_export.h"
-#include "desktop/project/doc.h"
+#include "core/export/contents_export.h"
+#include "core/project/doc.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 

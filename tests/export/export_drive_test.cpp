@@ -1,7 +1,7 @@
 #include "common/contents_file/contents_writer.h"
-#include "desktop/export/export_drive.h"
-#include "desktop/export/export_request.h"
-#include "desktop/project/prj_settings.h"
+#include "core/export/export_drive.h"
+#include "core/export/export_request.h"
+#include "core/project/project_settings.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // shows and answers the password question from a list.
 #pragma once
 
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "tests/support/temp_dir.h"
 
 #include <deque>

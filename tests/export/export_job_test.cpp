@@ -2,9 +2,9 @@
 // where, what the viewer then finds, and what a hostile name, a full card or a removed device
 // leave behind.
 #include "common/contents_file/contents_file.h"
-#include "desktop/export/export_job.h"
-#include "desktop/export/file_copier.h"
-#include "desktop/export/zip_export.h"
+#include "core/export/export_job.h"
+#include "core/export/file_copier.h"
+#include "core/export/zip_export.h"
 #include "platform/device_folder.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/file_size_limit.h"

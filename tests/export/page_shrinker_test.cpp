@@ -1,5 +1,5 @@
 // The page rewrite of the reduce factor, chunk by chunk.
-#include "desktop/export/page_shrinker.h"
+#include "core/export/page_shrinker.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 

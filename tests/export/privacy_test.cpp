@@ -1,8 +1,8 @@
 // Privacy encryption: closing packs the project and its files, opening brings back every byte,
 // and no failure on the way loses a file.
-#include "desktop/export/privacy.h"
-#include "desktop/project/project_file.h"
-#include "desktop/resources/string_table.h"
+#include "core/export/privacy.h"
+#include "core/project/project_file.h"
+#include "core/resources/string_table.h"
 #include "platform/zip_archive.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/file_size_limit.h"

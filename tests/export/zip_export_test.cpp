@@ -1,7 +1,7 @@
 // The ZIP export: what goes into the archive, under which names, and what a failure leaves.
-#include "desktop/export/export_job.h"
-#include "desktop/export/zip_export.h"
-#include "desktop/resources/string_table.h"
+#include "core/export/export_job.h"
+#include "core/export/zip_export.h"
+#include "core/resources/string_table.h"
 #include "platform/zip_archive.h"
 #include "tests/export/export_fixture.h"
 #include "tests/support/test_files.h"

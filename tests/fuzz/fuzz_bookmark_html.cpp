@@ -1,6 +1,6 @@
 // A bookmark HTML file from anywhere read without harm: a tree within the reader's bounds, every
 // link's title within the title rule.
-#include "desktop/shell/import/bkmark.h"
+#include "desktop/shell/import/bookmarks.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // A Chromium "Bookmarks" file from anywhere read without harm, its tree within the bounds.
-#include "desktop/shell/import/bkmark.h"
+#include "desktop/shell/import/bookmarks.h"
 
 #include <cstdint>
 #include <cstdlib>

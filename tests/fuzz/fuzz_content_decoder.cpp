@@ -1,6 +1,6 @@
 // A compressed body as a hostile server sends it, fed in pieces: the first byte chooses the
 // coding, the second the piece length. The decoded output is bounded as the transfer bounds it.
-#include "desktop/net/content_decoder.h"
+#include "core/net/content_decoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Any FTP listing, in any chunks, read with small bounds: every entry is one harmless name, the
 // bounds hold, and its line on the listing page neither leaves its attribute nor its anchor.
-#include "desktop/net/ftp_listing_reader.h"
+#include "core/net/ftp_listing_reader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 // use keep the built-in texts' placeholders. The signature is set, so that the records get
 // explored. Seeds in corpus/wlg:
 //   build/fuzz/tests/fuzz/fuzz_lng /tmp/vq-wlg tests/fuzz/corpus/wlg -max_total_time=300
-#include "desktop/resources/language_texts.h"
-#include "desktop/resources/lng.h"
-#include "desktop/resources/string_table.h"
+#include "core/resources/language_texts.h"
+#include "core/resources/language_file.h"
+#include "core/resources/string_table.h"
 
 #include <cstdint>
 #include <cstdlib>

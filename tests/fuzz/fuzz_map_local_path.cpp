@@ -1,7 +1,7 @@
 // Any address, mapped with any layout, stays inside the save directory and clear of the
 // program's own files there.
-#include "desktop/address/address.h"
-#include "desktop/address/local_path_mapper.h"
+#include "core/address/address.h"
+#include "core/address/local_path_mapper.h"
 
 #include <cstdint>
 #include <cstdlib>

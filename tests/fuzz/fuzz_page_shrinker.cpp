@@ -1,6 +1,6 @@
 // Pages from any site rewritten with the reduce factor (first byte: the factor). Only digits of
 // values may change: the rewrite never grows a page nor touches any other byte's order.
-#include "desktop/export/page_shrinker.h"
+#include "core/export/page_shrinker.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,15 +1,15 @@
 // Any page scans to its end: every link found lies inside the page as the scan read it, and
 // every node the parser makes of them stands for a file inside the save directory; then the
 // page is rewritten with every link changed (srcset entries, style text and all).
-#include "desktop/content/byte_source.h"
-#include "desktop/content/link_cleanup.h"
-#include "desktop/content/link_test.h"
-#include "desktop/content/page_scanner.h"
-#include "desktop/content/parser.h"
-#include "desktop/content/tag_handlers.h"
-#include "desktop/content/tag_processor.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/link_converter.h"
+#include "core/content/byte_source.h"
+#include "core/content/link_cleanup.h"
+#include "core/content/link_test.h"
+#include "core/content/page_scanner.h"
+#include "core/content/parser.h"
+#include "core/content/tag_handlers.h"
+#include "core/content/tag_processor.h"
+#include "core/project/doc.h"
+#include "core/project/link_converter.h"
 
 #include <algorithm>
 #include <cstdint>

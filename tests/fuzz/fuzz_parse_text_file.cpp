@@ -1,11 +1,11 @@
 // Any style sheet or script scans to its end with every link inside the file, and the parser
 // makes nodes of them that stand for files inside the save directory.
-#include "desktop/content/byte_source.h"
-#include "desktop/content/link_test.h"
-#include "desktop/content/parser.h"
-#include "desktop/content/string_scanner.h"
-#include "desktop/content/text_file_scanner.h"
-#include "desktop/project/doc.h"
+#include "core/content/byte_source.h"
+#include "core/content/link_test.h"
+#include "core/content/parser.h"
+#include "core/content/string_scanner.h"
+#include "core/content/text_file_scanner.h"
+#include "core/project/doc.h"
 
 #include <cstdint>
 #include <cstdio>

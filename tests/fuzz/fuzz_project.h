@@ -2,7 +2,7 @@
 // removed at the end, and a file there for each input.
 #pragma once
 
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 
 #include <filesystem>
 #include <string>

@@ -3,10 +3,10 @@
 // addresses without a protocol, which a start address of another file then resolves), so the
 // exact round trip is required from the second save on. A save is sealed, and reads back without
 // anything repaired.
-#include "desktop/address/name_hash.h"
-#include "desktop/project/doc_tree.h"
-#include "desktop/project/prj_settings.h"
-#include "desktop/project/project_file.h"
+#include "core/address/name_hash.h"
+#include "core/project/doc_tree.h"
+#include "core/project/project_settings.h"
+#include "core/project/project_file.h"
 
 #include <cstdint>
 #include <cstdlib>

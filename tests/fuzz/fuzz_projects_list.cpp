@@ -1,8 +1,8 @@
 // A projects list file copied from anywhere, and a "VQ_PROJECTS" block from another program,
 // read without harm; what is read is written back in a form that reads the same.
-#include "desktop/shell/projects/projects_clipboard.h"
-#include "desktop/shell/projects/projects_list.h"
-#include "desktop/shell/projects/projects_list_file.h"
+#include "desktop/model/projects_clipboard.h"
+#include "desktop/model/projects_list.h"
+#include "desktop/model/projects_list_file.h"
 
 #include <cstdint>
 #include <cstdlib>

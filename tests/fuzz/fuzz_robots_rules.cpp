@@ -1,5 +1,5 @@
 // robots.txt from a hostile server: read, then asked about a path taken from the same input.
-#include "desktop/engine/robots_rules.h"
+#include "core/engine/robots_rules.h"
 
 #include <cstddef>
 #include <cstdint>

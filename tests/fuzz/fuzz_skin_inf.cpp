@@ -1,6 +1,6 @@
 // A skin file's "Skin.inf" from anywhere: reading it never fails hard, and every colour it leaves
 // is either a colour or one of the two special values.
-#include "desktop/shell/skin/skin_record.h"
+#include "desktop/model/skin_record.h"
 
 #include <cstdint>
 #include <cstdlib>

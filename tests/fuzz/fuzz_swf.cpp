@@ -3,9 +3,9 @@
 //
 // The first byte chooses the form: odd bytes make the rest the tags of a movie with a fixed
 // header, compressed when bit 1 is set too; even bytes take the rest as the file itself.
-#include "desktop/content/swf_stream.h"
-#include "desktop/content/swf_util.h"
-#include "desktop/project/doc.h"
+#include "core/content/swf_stream.h"
+#include "core/content/swf_util.h"
+#include "core/project/doc.h"
 #include "tests/fuzz/fuzz_project.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // A version file from the maker's site (or whoever answers in its place) read without harm.
-#include "desktop/shell/version/version.h"
+#include "desktop/model/version.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Any file taken for a WML deck is read (and rewritten) without harm, and every node the parser
 // makes of its links stands for a file inside the save directory.
-#include "desktop/content/parser.h"
-#include "desktop/content/xml_util.h"
-#include "desktop/project/doc.h"
+#include "core/content/parser.h"
+#include "core/content/xml_util.h"
+#include "core/project/doc.h"
 #include "tests/fuzz/fuzz_project.h"
 
 #include <cstdint>

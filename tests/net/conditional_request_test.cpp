@@ -1,11 +1,11 @@
 // Updates ask the server only for files that changed: If-Modified-Since from the stored file's
 // time, and a 304 keeps the stored file as it is.
-#include "desktop/net/file_writer.h"
-#include "desktop/net/inet.h"
-#include "desktop/net/response_check.h"
-#include "desktop/net/response_headers.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/download_state.h"
+#include "core/net/file_writer.h"
+#include "core/net/client.h"
+#include "core/net/response_check.h"
+#include "core/net/response_headers.h"
+#include "core/project/doc.h"
+#include "core/project/download_state.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"

@@ -1,11 +1,11 @@
 // Updates send the entity tag a server gave the stored file (If-None-Match) in place of its time,
 // so that a server without Last-Modified can answer 304 too; a hostile tag never reaches a request.
-#include "desktop/net/file_writer.h"
-#include "desktop/net/inet.h"
-#include "desktop/net/response_check.h"
-#include "desktop/net/response_headers.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/entity_tags.h"
+#include "core/net/file_writer.h"
+#include "core/net/client.h"
+#include "core/net/response_check.h"
+#include "core/net/response_headers.h"
+#include "core/project/doc.h"
+#include "core/project/entity_tags.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/project_fixture.h"
 #include "tests/support/raw_http_server.h"

@@ -1,5 +1,5 @@
-#include "desktop/net/ftp_listing.h"
-#include "desktop/net/ftp_listing_reader.h"
+#include "core/net/ftp_listing.h"
+#include "core/net/ftp_listing_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/net/transfer.h"
+#include "core/net/transfer.h"
 #include "tests/support/ftp_test_server.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,9 +1,9 @@
 // A failed host look-up is remembered for the run: later addresses on the host fail at once with
 // the same error, and the resolver is asked once.
-#include "desktop/net/host_failures.h"
-#include "desktop/net/inet.h"
-#include "desktop/net/transfer.h"
-#include "desktop/project/doc.h"
+#include "core/net/host_failures.h"
+#include "core/net/client.h"
+#include "core/net/transfer.h"
+#include "core/project/doc.h"
 #include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"
 

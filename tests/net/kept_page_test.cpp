@@ -1,7 +1,7 @@
 // What a Download keeps for the reader that follows it: a page's bytes in memory when they are
 // the whole stored file, and the directory of the last file for the next one of its folder.
-#include "desktop/net/inet.h"
-#include "desktop/project/doc.h"
+#include "core/net/client.h"
+#include "core/project/doc.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"

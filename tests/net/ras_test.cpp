@@ -1,7 +1,7 @@
 // The dial-up connection against a recording stand-in for nmcli: which downloads dial, what is
 // handed over, the system's messages, hanging up after a download and a stop while dialing.
-#include "desktop/net/ras.h"
-#include "desktop/project/doc.h"
+#include "core/net/dial_up.h"
+#include "core/project/doc.h"
 #include "tests/support/fake_nmcli.h"
 
 #include <filesystem>

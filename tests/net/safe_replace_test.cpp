@@ -1,11 +1,11 @@
 // A stored file is replaced only by a whole new one: a transfer that ends short leaves the
 // stored file as it was, and a stored file that is not known whole is not kept on a server's
 // "not modified".
-#include "desktop/net/file_writer.h"
-#include "desktop/net/inet.h"
-#include "desktop/net/response_check.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/file_types.h"
+#include "core/net/file_writer.h"
+#include "core/net/client.h"
+#include "core/net/response_check.h"
+#include "core/project/doc.h"
+#include "core/project/file_types.h"
 #include "tests/support/fault_http_server.h"
 #include "tests/support/project_fixture.h"
 #include "tests/support/test_files.h"

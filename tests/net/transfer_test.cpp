@@ -1,5 +1,5 @@
-#include "desktop/net/cookie_store.h"
-#include "desktop/net/transfer.h"
+#include "core/net/cookie_store.h"
+#include "core/net/transfer.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_certificate.h"
 #include "tests/support/test_gate.h"

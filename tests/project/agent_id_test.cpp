@@ -1,4 +1,4 @@
-#include "desktop/project/agent_id.h"
+#include "core/project/agent_id.h"
 
 #include <gtest/gtest.h>
 

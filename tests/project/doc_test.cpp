@@ -1,6 +1,6 @@
-#include "desktop/project/doc.h"
-#include "desktop/project/project_file.h"
-#include "desktop/project/templ.h"
+#include "core/project/doc.h"
+#include "core/project/project_file.h"
+#include "core/project/project_template.h"
 #include "tests/support/temp_dir.h"
 
 #include <atomic>

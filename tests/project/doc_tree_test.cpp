@@ -1,8 +1,8 @@
-#include "desktop/address/contained_dir.h"
-#include "desktop/project/address_index.h"
-#include "desktop/project/doc_tree.h"
-#include "desktop/project/file_types.h"
-#include "desktop/project/node_placement.h"
+#include "core/address/contained_dir.h"
+#include "core/project/address_index.h"
+#include "core/project/doc_tree.h"
+#include "core/project/file_types.h"
+#include "core/project/node_placement.h"
 #include "tests/support/temp_dir.h"
 
 #include <atomic>

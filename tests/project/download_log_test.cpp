@@ -1,5 +1,5 @@
-#include "desktop/project/download_log.h"
-#include "desktop/project/text_format.h"
+#include "core/project/download_log.h"
+#include "core/project/text_format.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 #include "tests/support/test_time.h"

@@ -1,10 +1,10 @@
 // The entity tags of stored files in the project file: an optional section after the server's
 // rules, so that a file of an earlier version opens as it was and an earlier version opens a file
 // with tags (its reader stops before them).
-#include "desktop/project/archive_writer.h"
-#include "desktop/project/doc_tree.h"
-#include "desktop/project/prj_settings.h"
-#include "desktop/project/project_file.h"
+#include "core/project/archive_writer.h"
+#include "core/project/doc_tree.h"
+#include "core/project/project_settings.h"
+#include "core/project/project_file.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>

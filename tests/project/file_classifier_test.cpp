@@ -1,6 +1,6 @@
-#include "desktop/project/doc_node.h"
-#include "desktop/project/file_classifier.h"
-#include "desktop/project/prj_settings.h"
+#include "core/project/doc_node.h"
+#include "core/project/file_classifier.h"
+#include "core/project/project_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/project/file_types.h"
+#include "core/project/file_types.h"
 
 #include <gtest/gtest.h>
 #include <set>

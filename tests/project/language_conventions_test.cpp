@@ -1,10 +1,10 @@
 // Texts built from parts in code follow the chosen language: the ranges of the settings and the
 // order of a date, in English and with the German file the build makes.
-#include "desktop/project/setting_ranges.h"
-#include "desktop/project/text_format.h"
-#include "desktop/resources/language_texts.h"
-#include "desktop/resources/lng.h"
-#include "desktop/resources/string_table.h"
+#include "core/project/setting_ranges.h"
+#include "core/project/text_format.h"
+#include "core/resources/language_texts.h"
+#include "core/resources/language_file.h"
+#include "core/resources/string_table.h"
 #include "tests/support/test_time.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "desktop/project/change_set.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/prompt.h"
+#include "core/project/change_set.h"
+#include "core/project/doc.h"
+#include "core/project/prompt.h"
 #include "tests/support/temp_dir.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "desktop/project/program_options.h"
+#include "core/project/program_options.h"
 #include "platform/registry.h"
 #include "tests/support/temp_dir.h"
 

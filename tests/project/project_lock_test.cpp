@@ -1,8 +1,8 @@
 // One download per project: the lock file beside the project, its holder named, and the lock
 // gone with the process that held it.
-#include "desktop/project/doc.h"
-#include "desktop/project/download_lock_hold.h"
-#include "desktop/project/project_lock.h"
+#include "core/project/doc.h"
+#include "core/project/download_lock_hold.h"
+#include "core/project/project_lock.h"
 #include "tests/support/temp_dir.h"
 
 #include <csignal>

@@ -1,6 +1,6 @@
 // The lock-order checks of debug builds: a lock taken against the written order, twice, or a
 // method that needs a lock called without it stops the program at once, where the fault is.
-#include "desktop/project/ranked_mutex.h"
+#include "core/project/ranked_mutex.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,8 +1,8 @@
-#include "desktop/project/doc_node.h"
-#include "desktop/project/file_class.h"
-#include "desktop/project/prj_settings.h"
-#include "desktop/project/program_options.h"
-#include "desktop/project/size_limits.h"
+#include "core/project/doc_node.h"
+#include "core/project/file_class.h"
+#include "core/project/project_settings.h"
+#include "core/project/program_options.h"
+#include "core/project/size_limits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "desktop/project/text_format.h"
+#include "core/project/text_format.h"
 #include "tests/support/test_time.h"
 
 #include <gtest/gtest.h>

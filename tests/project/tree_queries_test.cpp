@@ -1,5 +1,5 @@
-#include "desktop/project/doc.h"
-#include "desktop/project/tree_queries.h"
+#include "core/project/doc.h"
+#include "core/project/tree_queries.h"
 #include "tests/support/temp_dir.h"
 
 #include <atomic>

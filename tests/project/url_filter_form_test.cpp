@@ -1,5 +1,5 @@
 // URL filter patterns brought to the form the matcher reads.
-#include "desktop/project/url_filter_form.h"
+#include "core/project/url_filter_form.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The help against its topic table and itself: every window's topic opens an existing page at an
 // existing place, every link of every page leads somewhere, and the pages need no network.
-#include "desktop/resources/data_folder.h"
-#include "desktop/resources/help_topics.h"
+#include "core/resources/data_folder.h"
+#include "core/resources/help_topics.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"
 

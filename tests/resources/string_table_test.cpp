@@ -1,4 +1,4 @@
-#include "desktop/resources/string_table.h"
+#include "core/resources/string_table.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 //   desktop_screenshots OUTPUT_FOLDER PROJECT_FILE SITE_ADDRESS
 // PROJECT_FILE is a downloaded copy; SITE_ADDRESS a site served meanwhile, downloaded on screen
 // (run under a display, as scripts/screenshots does).
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/web_browser_control.h"
 #include "desktop/shell/command_set.h"

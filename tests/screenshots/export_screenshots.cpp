@@ -2,8 +2,8 @@
 // Settings" dialog as PNG files, the card page also with no card known:
 //   export_screenshots OUTPUT_FOLDER PROJECT_FILE DEVICE_FOLDER
 // PROJECT_FILE is a downloaded copy; DEVICE_FOLDER stands for the handheld.
-#include "desktop/project/doc.h"
-#include "desktop/project/program_options.h"
+#include "core/project/doc.h"
+#include "core/project/program_options.h"
 #include "desktop/shell/export/autosync_dlg.h"
 #include "desktop/shell/export/export_wizard.h"
 #include "tests/screenshots/screen_grab.h"

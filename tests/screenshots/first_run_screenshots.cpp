@@ -1,8 +1,8 @@
 // Draws the dialogs of the first run as PNG files: "Choose the Language" and each page of the
 // connection wizard: first_run_screenshots OUTPUT_FOLDER (run under a display, as
 // scripts/screenshots does).
-#include "desktop/net/ras.h"
-#include "desktop/project/program_options.h"
+#include "core/net/dial_up.h"
+#include "core/project/program_options.h"
 #include "desktop/shell/dialogs/connection_wizard.h"
 #include "desktop/shell/dialogs/language_dlg.h"
 #include "tests/screenshots/screen_grab.h"

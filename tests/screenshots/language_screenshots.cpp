@@ -7,7 +7,7 @@
 #include "desktop/shell/browser/web_browser_control.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/options_dlg.h"
-#include "desktop/shell/language/language_list.h"
+#include "desktop/model/language_list.h"
 #include "desktop/shell/main_frame.h"
 #include "platform/registry.h"
 #include "platform/user_dirs.h"

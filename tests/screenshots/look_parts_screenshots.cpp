@@ -9,7 +9,7 @@
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
-#include "desktop/shell/skin/skin_man.h"
+#include "desktop/shell/skin/skin_manager.h"
 #include "platform/registry.h"
 #include "platform/zip_archive.h"
 #include "tests/screenshots/screen_grab.h"

@@ -6,7 +6,7 @@
 #include "desktop/shell/browser/web_browser_control.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/main_frame.h"
-#include "desktop/shell/skin/skin_man.h"
+#include "desktop/shell/skin/skin_manager.h"
 #include "platform/registry.h"
 #include "platform/zip_archive.h"
 #include "tests/screenshots/desktop_registry.h"

@@ -1,9 +1,9 @@
 // Draws every page of the project settings dialog, the "URL Filter" dialog and every page of
 // the new-project wizard as PNG files: settings_screenshots OUTPUT_FOLDER
 // (run under a display, as scripts/screenshots does).
-#include "desktop/project/program_options.h"
-#include "desktop/shell/settings/prj_settings_dlg.h"
-#include "desktop/shell/settings/prj_wiz.h"
+#include "core/project/program_options.h"
+#include "desktop/shell/settings/project_settings_dlg.h"
+#include "desktop/shell/settings/project_wizard.h"
 #include "desktop/shell/settings/url_filter_dlg.h"
 #include "tests/screenshots/screen_grab.h"
 

@@ -2,9 +2,9 @@
 // (run under a display, as scripts/screenshots does).
 #include "tests/screenshots/screen_grab.h"
 #include "viewer/addr_bar.h"
-#include "viewer/browser_wnd.h"
-#include "viewer/main_wnd.h"
-#include "viewer/projects_wnd.h"
+#include "viewer/browser_window.h"
+#include "viewer/main_window.h"
+#include "viewer/projects_window.h"
 #include "viewer/soft_key_bar.h"
 #include "viewer/viewer_app.h"
 #include "viewer/web_html_control.h"
@@ -20,8 +20,8 @@
 
 namespace {
 
-bool WaitForPage(CVQMainWnd* window) {
-    CVQBrowserWnd* browser = window->Browser();
+bool WaitForPage(CVQMainWindow* window) {
+    CVQBrowserWindow* browser = window->Browser();
     const bool loaded = SettleUntil(
         [browser] { return !browser->IsLoading() && !browser->CurrentAddress().isEmpty(); }, 15000);
     Settle(500);
@@ -29,7 +29,7 @@ bool WaitForPage(CVQMainWnd* window) {
 }
 
 // Opens the menu from its soft key, grabs it, closes it.
-bool GrabMenu(CVQMainWnd* window, const QString& folder, const QString& name) {
+bool GrabMenu(CVQMainWindow* window, const QString& folder, const QString& name) {
     QTest::mouseClick(window->SoftKeys()->RightKey(), Qt::LeftButton);
     Settle(300);
     const bool grabbed = GrabWindow(window, folder, name);
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
 
     CVQViewerApp viewer(registry, CVQWebHtmlControl::Factory());
     viewer.Start(QString());
-    CVQMainWnd* window = viewer.MainWindow();
+    CVQMainWindow* window = viewer.MainWindow();
     window->move(0, 0);
     Settle(2500); // the welcome page with its logo
     bool ok = GrabWindow(window, out, QStringLiteral("viewer-welcome"));

@@ -1,5 +1,5 @@
-#include "desktop/resources/string_table.h"
-#include "desktop/session/after_download.h"
+#include "core/resources/string_table.h"
+#include "core/session/after_download.h"
 
 #include <gtest/gtest.h>
 #include <string>

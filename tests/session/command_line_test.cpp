@@ -1,4 +1,4 @@
-#include "desktop/session/command_line.h"
+#include "core/session/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 // its own thread and takes the end in when the project's last notice of the run reaches it. The
 // end's rules (the project saved, its lock let go, the follow-up asked) are the session's, so both
 // fronts see them the same.
-#include "desktop/engine/download_engine.h"
-#include "desktop/net/ras.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/doc_observer.h"
-#include "desktop/project/prompt.h"
-#include "desktop/resources/string_table.h"
-#include "desktop/session/download_session.h"
-#include "desktop/session/session_front.h"
+#include "core/engine/download_engine.h"
+#include "core/net/dial_up.h"
+#include "core/project/doc.h"
+#include "core/project/doc_observer.h"
+#include "core/project/prompt.h"
+#include "core/resources/string_table.h"
+#include "core/session/download_session.h"
+#include "core/session/session_front.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
 

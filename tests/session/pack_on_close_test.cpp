@@ -1,9 +1,9 @@
 // A private project is packed as it closes only while no other program holds it: the terminal
 // and the window close it through the same rule.
-#include "desktop/export/privacy.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/project_file.h"
-#include "desktop/session/pack_on_close.h"
+#include "core/export/privacy.h"
+#include "core/project/doc.h"
+#include "core/project/project_file.h"
+#include "core/session/pack_on_close.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

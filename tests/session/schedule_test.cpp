@@ -1,8 +1,8 @@
 // The schedule's rules against a clock the test sets, its registry values, and its entries as
 // systemd timers (texts only: nothing is installed).
-#include "desktop/resources/string_table.h"
-#include "desktop/session/schedule.h"
-#include "desktop/session/schedule_timer.h"
+#include "core/resources/string_table.h"
+#include "core/session/schedule.h"
+#include "core/session/schedule_timer.h"
 #include "platform/registry.h"
 #include "tests/support/temp_dir.h"
 

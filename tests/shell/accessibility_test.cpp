@@ -1,6 +1,6 @@
 // What a screen reader and a keyboard user meet: every control of the window, its dialogs and its
 // wizards read through the accessibility interface has a name.
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "desktop/shell/contents/find_dlg.h"
 #include "desktop/shell/contents/node_properties_dlg.h"
 #include "desktop/shell/dialogs/connection_wizard.h"
@@ -19,8 +19,8 @@
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
-#include "desktop/shell/settings/prj_settings_dlg.h"
-#include "desktop/shell/settings/prj_wiz.h"
+#include "desktop/shell/settings/project_settings_dlg.h"
+#include "desktop/shell/settings/project_wizard.h"
 #include "desktop/shell/settings/url_filter_dlg.h"
 #include "desktop/shell/version/new_version_dlg.h"
 #include "tests/shell/window_fixture.h"

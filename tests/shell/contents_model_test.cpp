@@ -1,6 +1,6 @@
 // The contents model against the tree it shows: both views under each view setting, the notices
 // of a running download, find, and the pictures' table.
-#include "desktop/project/file_types.h"
+#include "core/project/file_types.h"
 #include "desktop/shell/contents/contents_find.h"
 #include "desktop/shell/contents/contents_model.h"
 #include "desktop/shell/contents/contents_pictures.h"

@@ -1,6 +1,6 @@
 // The Download Info tab's figures and its speed plot.
 #include "desktop/shell/download_info/download_figures.h"
-#include "desktop/shell/download_info/plot_ctrl.h"
+#include "desktop/shell/download_info/plot_control.h"
 
 #include <QImage>
 #include <QPalette>

@@ -1,12 +1,12 @@
 // The Download Info tab in the real window: the figures of a stopped and continued run against
 // the tree's own counts, the remaining time before the run has a pace, a file's progress bar and
 // a newly opened project's figures.
-#include "desktop/engine/tree_counts.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/text_format.h"
-#include "desktop/resources/string_ids.h"
-#include "desktop/shell/download_info/downld_info.h"
-#include "desktop/shell/download_info/plot_ctrl.h"
+#include "core/engine/tree_counts.h"
+#include "core/project/doc.h"
+#include "core/project/text_format.h"
+#include "core/resources/string_ids.h"
+#include "desktop/shell/download_info/download_info.h"
+#include "desktop/shell/download_info/plot_control.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_gate.h"

@@ -1,7 +1,7 @@
 // A project with privacy encryption in the window: closed, it is packed; opened with its password,
 // every file comes back; a wrong password or Cancel changes nothing on disk.
-#include "desktop/project/doc.h"
-#include "desktop/project/project_lock.h"
+#include "core/project/doc.h"
+#include "core/project/project_lock.h"
 #include "desktop/shell/dialogs/password_dlg.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/http_test_server.h"

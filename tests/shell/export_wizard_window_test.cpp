@@ -1,12 +1,12 @@
 // "Export Project" through its wizard, clicked in the window: a folder copy, a copy into the
 // device folder, an upload to the handheld app's stand-in, a cancelled copy that the next export
 // completes, and the "AutoSync Settings" dialog behind the project settings.
-#include "desktop/export/export_request.h"
-#include "desktop/project/doc.h"
+#include "core/export/export_request.h"
+#include "core/project/doc.h"
 #include "desktop/shell/export/autosync_dlg.h"
 #include "desktop/shell/export/export_wizard.h"
 #include "desktop/shell/help_window.h"
-#include "desktop/shell/settings/prj_settings_dlg.h"
+#include "desktop/shell/settings/project_settings_dlg.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/handheld_app_server.h"
 #include "tests/support/http_test_server.h"

@@ -1,7 +1,7 @@
 #include "tests/shell/filtered_project.h"
 
-#include "desktop/project/doc.h"
-#include "desktop/project/node_placement.h"
+#include "core/project/doc.h"
+#include "core/project/node_placement.h"
 
 CVQFilteredProject MakeFilteredProject(const std::string& folder) {
     CVQProgramOptions options;

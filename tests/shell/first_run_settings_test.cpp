@@ -1,6 +1,6 @@
 // What the first start reads: Language.ini and the system's proxy.
-#include "desktop/project/program_options.h"
-#include "desktop/shell/first_run/first_run_settings.h"
+#include "core/project/program_options.h"
+#include "desktop/model/first_run_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The first start of the program: the language choice and the connection wizard, once.
-#include "desktop/net/ras.h"
+#include "core/net/dial_up.h"
 #include "desktop/shell/dialogs/connection_wizard.h"
 #include "desktop/shell/dialogs/language_dlg.h"
 #include "platform/registry.h"

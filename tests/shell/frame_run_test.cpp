@@ -1,10 +1,10 @@
 // A download driven from the window: the speed sliders' full-speed step and the status bar that
 // follows the run.
-#include "desktop/net/transfer.h"
-#include "desktop/project/doc.h"
-#include "desktop/shell/download_info/downld_info.h"
+#include "core/net/transfer.h"
+#include "core/project/doc.h"
+#include "desktop/shell/download_info/download_info.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
-#include "desktop/shell/speed_step.h"
+#include "desktop/model/speed_step.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_gate.h"

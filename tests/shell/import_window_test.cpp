@@ -1,7 +1,7 @@
 // The bookmark import and the version check in the real window: the ">>" button of "Go To" and
 // of the wizard's import page, and "Check Version" against a loopback server.
 #include "desktop/shell/import/import_dlg.h"
-#include "desktop/shell/settings/prj_wiz.h"
+#include "desktop/shell/settings/project_wizard.h"
 #include "desktop/shell/version/version_check.h"
 #include "tests/shell/fake_browser_control.h"
 #include "tests/shell/window_fixture.h"

@@ -1,5 +1,5 @@
 // The languages offered for choice and where the chosen file is found.
-#include "desktop/shell/language/language_list.h"
+#include "desktop/model/language_list.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>

@@ -2,12 +2,12 @@
 // comes back, a damaged file keeps English with a message, and the first start takes the
 // language Language.ini names. A marked language (each text of the string lists with a mark in
 // front, made by the text-table tool) shows any text that does not follow.
-#include "desktop/resources/lng.h"
-#include "desktop/resources/string_table.h"
+#include "core/resources/language_file.h"
+#include "core/resources/string_table.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/dialogs/language_dlg.h"
 #include "desktop/shell/dialogs/options_dlg.h"
-#include "desktop/shell/download_info/downld_info.h"
+#include "desktop/shell/download_info/download_info.h"
 #include "desktop/shell/language/language_list_widget.h"
 #include "desktop/shell/language/language_menu.h"
 #include "desktop/shell/ribbon/key_tips.h"

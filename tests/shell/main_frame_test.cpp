@@ -1,8 +1,8 @@
 // The desktop program's window driven as a user drives it: commands clicked, the core's state and
 // the files on disk checked. The browser is a stand-in; everything else is the program's own.
-#include "desktop/engine/download_engine.h"
-#include "desktop/engine/error_page.h"
-#include "desktop/project/doc.h"
+#include "core/engine/download_engine.h"
+#include "core/engine/error_page.h"
+#include "core/project/doc.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"

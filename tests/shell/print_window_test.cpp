@@ -1,6 +1,6 @@
 // The print commands clicked in the window, printing to a PDF file: what is printed is read back
 // with pdftotext (poppler-utils), so a page left out or printed in the wrong order shows.
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "desktop/shell/print/print_commands.h"
 #include "tests/shell/fake_browser_control.h"
 #include "tests/shell/window_fixture.h"

@@ -1,9 +1,9 @@
 // The projects list: its file read and written, the tree's moves, and the clipboard block.
-#include "desktop/project/doc.h"
-#include "desktop/shell/projects/project_deletion.h"
-#include "desktop/shell/projects/projects_clipboard.h"
-#include "desktop/shell/projects/projects_list.h"
-#include "desktop/shell/projects/projects_list_file.h"
+#include "core/project/doc.h"
+#include "desktop/model/project_deletion.h"
+#include "desktop/model/projects_clipboard.h"
+#include "desktop/model/projects_list.h"
+#include "desktop/model/projects_list_file.h"
 #include "platform/trash.h"
 #include "tests/support/temp_dir.h"
 

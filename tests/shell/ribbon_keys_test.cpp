@@ -1,11 +1,11 @@
 // The ribbon without a mouse: key tips shown by Alt or F10, a category chosen by its letter, a
 // command run by its own, Escape back, and Alt with a letter of the first row at once.
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/ribbon/key_tips.h"
 #include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
-#include "desktop/shell/settings/prj_wiz.h"
+#include "desktop/shell/settings/project_wizard.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/modal_answerer.h"

@@ -1,7 +1,7 @@
 // The ribbon in German, the language with the longest captions here: at 1240 pixels every button
 // of every category is as wide as its caption asks (no caption cut), the row stays inside the
 // window, and with room enough every panel has its large buttons again.
-#include "desktop/shell/language/language_list.h"
+#include "desktop/model/language_list.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/ribbon/ribbon_page.h"
 #include "desktop/shell/ribbon/ribbon_panel.h"

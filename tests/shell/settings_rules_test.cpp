@@ -1,9 +1,9 @@
 // The rules behind the settings dialog and the new-project wizard that need no window: the
 // sizes in their shown units, the wizard's way through its pages, its directory and file types.
-#include "desktop/engine/url_filter_match.h"
-#include "desktop/project/prj_settings.h"
-#include "desktop/project/setting_ranges.h"
-#include "desktop/shell/settings/prj_wiz_rules.h"
+#include "core/engine/url_filter_match.h"
+#include "core/project/project_settings.h"
+#include "core/project/setting_ranges.h"
+#include "desktop/model/project_wizard_rules.h"
 
 #include <gtest/gtest.h>
 

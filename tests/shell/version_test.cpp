@@ -1,5 +1,5 @@
 // The version check against a loopback server serving the version file, and when a check is due.
-#include "desktop/shell/version/version.h"
+#include "desktop/model/version.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"

@@ -1,6 +1,6 @@
 #include "tests/shell/window_fixture.h"
 
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "platform/registry.h"
 #include "tests/shell/fake_browser_control.h"
 

@@ -1,8 +1,8 @@
 // The rules behind the desktop window that need no window: which commands a state enables, and
 // what a change of the program options sets off.
-#include "desktop/project/program_options.h"
-#include "desktop/shell/command_table.h"
-#include "desktop/shell/options_change.h"
+#include "core/project/program_options.h"
+#include "desktop/model/command_table.h"
+#include "desktop/model/options_change.h"
 
 #include <gtest/gtest.h>
 #include <set>

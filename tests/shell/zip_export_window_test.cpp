@@ -1,6 +1,6 @@
 // "Export Project" of the ZIP kind, chosen in the wizard: the archive on disk opens with other
 // tools, a password keeps it shut, and Cancel leaves nothing half-written.
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "desktop/shell/export/export_wizard.h"
 #include "platform/zip_archive.h"
 #include "platform/zip_file_header.h"

@@ -1,7 +1,7 @@
 // The offline walk over a stored copy.
 #include "tests/support/offline_check.h"
 
-#include "desktop/address/text_util.h"
+#include "core/address/text_util.h"
 
 #include <algorithm>
 #include <filesystem>

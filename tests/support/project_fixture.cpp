@@ -1,7 +1,7 @@
 // A project in a temporary folder.
 #include "tests/support/project_fixture.h"
 
-#include "desktop/address/address.h"
+#include "core/address/address.h"
 
 CVQTestProject::CVQTestProject(const std::string& startUrl) {
     doc.EditSettings([&](CVQPrjSettings& s) {

@@ -4,7 +4,7 @@
 // empty root titled "test".
 #pragma once
 
-#include "desktop/project/doc.h"
+#include "core/project/doc.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

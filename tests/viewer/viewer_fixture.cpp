@@ -1,7 +1,7 @@
 #include "tests/viewer/viewer_fixture.h"
 
 #include "platform/registry.h"
-#include "viewer/main_wnd.h"
+#include "viewer/main_window.h"
 #include "viewer/soft_key_bar.h"
 
 #include <QAction>
@@ -31,7 +31,7 @@ void CVQViewerFixture::SetOption(const std::string& name, const std::string& val
     registry.Flush();
 }
 
-CVQMainWnd* CVQViewerFixture::Start(const QString& commandLine) {
+CVQMainWindow* CVQViewerFixture::Start(const QString& commandLine) {
     m_app.reset();
     m_app = std::make_unique<CVQViewerApp>(m_registry, m_factory);
     m_app->Start(commandLine);
@@ -47,7 +47,7 @@ void CVQViewerFixture::Quit() {
 }
 
 QStringList CVQViewerFixture::MenuLines() {
-    CVQMainWnd* window = m_app->MainWindow();
+    CVQMainWindow* window = m_app->MainWindow();
     QTest::mouseClick(window->SoftKeys()->RightKey(), Qt::LeftButton);
     QStringList lines;
     for (QAction* action : window->Menu()->actions()) {

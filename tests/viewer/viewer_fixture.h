@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-class CVQMainWnd;
+class CVQMainWindow;
 
 class CVQViewerFixture {
 public:
@@ -19,7 +19,7 @@ public:
     // A registry value written before the viewer starts.
     void SetOption(const std::string& name, const std::string& value);
     // Starts the viewer (again, after an earlier run wrote its options back).
-    CVQMainWnd* Start(const QString& commandLine = {});
+    CVQMainWindow* Start(const QString& commandLine = {});
     // Quits the running viewer as its main does: the window closes, the options are written.
     void Quit();
 

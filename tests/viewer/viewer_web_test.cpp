@@ -3,10 +3,10 @@
 #include "tests/support/qt_printers.h"
 #include "tests/viewer/contents_fixture.h"
 #include "tests/viewer/viewer_fixture.h"
-#include "viewer/browser_wnd.h"
-#include "viewer/main_wnd.h"
+#include "viewer/browser_window.h"
+#include "viewer/main_window.h"
 #include "viewer/web_html_control.h"
-#include "viewer/welcome_wnd.h"
+#include "viewer/welcome_window.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -23,7 +23,7 @@ class ViewerWeb : public ::testing::Test {
 protected:
     ViewerWeb() : m_viewer(CVQWebHtmlControl::Factory()) { m_viewer.SetOption("ShowWelcome", "0"); }
 
-    CVQBrowserWnd* Browser() { return m_viewer.App().MainWindow()->Browser(); }
+    CVQBrowserWindow* Browser() { return m_viewer.App().MainWindow()->Browser(); }
     QWebEngineView* View() {
         return qobject_cast<CVQWebHtmlControl*>(Browser()->Control())->View();
     }
@@ -195,7 +195,7 @@ TEST_F(ViewerWeb, ALinkToAPageTheCopyDoesNotHoldShowsTheOfflineErrorPage) {
 
 TEST_F(ViewerWeb, TheWelcomePageShowsItsLogo) {
     m_viewer.SetOption("ShowWelcome", "1");
-    CVQMainWnd* window = m_viewer.Start();
+    CVQMainWindow* window = m_viewer.Start();
     auto* welcome = qobject_cast<CVQWebHtmlControl*>(window->Welcome()->Control());
     ASSERT_NE(welcome, nullptr);
     const QString loaded = "document.readyState == 'complete' && document.images.length == 1";

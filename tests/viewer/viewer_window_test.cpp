@@ -9,15 +9,15 @@
 #include "viewer/about_dlg.h"
 #include "viewer/addr_bar.h"
 #include "viewer/anim_control.h"
-#include "viewer/browser_wnd.h"
+#include "viewer/browser_window.h"
 #include "viewer/contents_model.h"
-#include "viewer/contents_wnd.h"
-#include "viewer/main_wnd.h"
+#include "viewer/contents_window.h"
+#include "viewer/main_window.h"
 #include "viewer/projects_model.h"
-#include "viewer/projects_wnd.h"
+#include "viewer/projects_window.h"
 #include "viewer/single_instance.h"
 #include "viewer/soft_key_bar.h"
-#include "viewer/welcome_wnd.h"
+#include "viewer/welcome_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(ViewerWindow, FirstStartShowsTheWelcomePageTheNextGoesToTheProjects) {
     m_viewer.SetOption("ShowWelcome", "1");
-    CVQMainWnd* window = m_viewer.Start();
+    CVQMainWindow* window = m_viewer.Start();
     EXPECT_EQ(window->objectName(), "POCKETVQ");
     EXPECT_EQ(window->windowTitle(), "Velloquin");
     EXPECT_EQ(View(), VQViewerView::Welcome);
@@ -95,7 +95,7 @@ TEST_F(ViewerWindow, FirstStartShowsTheWelcomePageTheNextGoesToTheProjects) {
 TEST_F(ViewerWindow, OlderPocketPcsHaveAContinueButtonSmartphonesDoNot) {
     m_viewer.SetOption("ShowWelcome", "1");
     m_viewer.SetOption("OSMajorVersion", "4");
-    CVQMainWnd* window = m_viewer.Start();
+    CVQMainWindow* window = m_viewer.Start();
     QPushButton* button = window->Welcome()->ContinueButton();
     ASSERT_NE(button, nullptr);
     AddProject();
@@ -113,8 +113,8 @@ TEST_F(ViewerWindow, ProjectsOfTheDeviceAndItsCardsOpenWithATap) {
     AddProject("Zoo", "zoo animals");
     WriteFile(m_viewer.Device() + "/Card/.storage-card", "");
     WriteProject(m_viewer.Device() + "/Card/My Documents", "News", "Caf&#233; News");
-    CVQMainWnd* window = m_viewer.Start();
-    CVQProjectsWnd* list = window->Projects();
+    CVQMainWindow* window = m_viewer.Start();
+    CVQProjectsWindow* list = window->Projects();
     ASSERT_EQ(list->Model()->rowCount({}), 2);
     EXPECT_EQ(list->Model()->index(0).data().toString(), "Caf\u00e9 News"); // sorted by title
     EXPECT_EQ(list->Model()->index(1).data().toString(), "zoo animals");
@@ -129,7 +129,7 @@ TEST_F(ViewerWindow, ProjectsOfTheDeviceAndItsCardsOpenWithATap) {
     EXPECT_EQ(m_viewer.App().Project().Path(), m_viewer.Documents() + "/Zoo.vqx");
 
     // The root and the second level are open, the root is selected.
-    CVQContentsWnd* tree = window->Contents();
+    CVQContentsWindow* tree = window->Contents();
     const QModelIndex root = tree->Model()->index(0, 0, {});
     EXPECT_EQ(root.data().toString(), "zoo animals");
     EXPECT_TRUE(tree->isExpanded(root));
@@ -149,7 +149,7 @@ TEST_F(ViewerWindow, ProjectsOfTheDeviceAndItsCardsOpenWithATap) {
 }
 
 TEST_F(ViewerWindow, AnEmptyDeviceListsNothingAndOpenProjectDoesNothing) {
-    CVQMainWnd* window = m_viewer.Start();
+    CVQMainWindow* window = m_viewer.Start();
     EXPECT_EQ(window->Projects()->Model()->rowCount({}), 0);
     window->Action(VQViewerCommand::OpenProject)->trigger();
     EXPECT_EQ(View(), VQViewerView::Projects);
@@ -176,7 +176,7 @@ TEST_F(ViewerWindow, CommandLineOpensAContentsFileOrSaysWhyNot) {
 
 TEST_F(ViewerWindow, DeleteProjectAsksRemovesTheFilesAndKeepsTheListing) {
     const std::string path = AddProject();
-    CVQMainWnd* window = m_viewer.Start(Q(path));
+    CVQMainWindow* window = m_viewer.Start(Q(path));
     CVQModalAnswerer answerer;
     answerer.Answer(QMessageBox::No);
     window->Action(VQViewerCommand::DeleteProject)->trigger();
@@ -205,7 +205,7 @@ TEST_F(ViewerWindow, DeleteProjectAsksRemovesTheFilesAndKeepsTheListing) {
 }
 
 TEST_F(ViewerWindow, CloseProjectEmptiesTheTreeAndTheHistory) {
-    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
+    CVQMainWindow* window = m_viewer.Start(Q(AddProject()));
     window->Action(VQViewerCommand::Browse)->trigger();
     Control()->Load(FileAddress("News/index.html"));
     EXPECT_EQ(m_viewer.App().History().Size(), 1u);
@@ -218,8 +218,8 @@ TEST_F(ViewerWindow, CloseProjectEmptiesTheTreeAndTheHistory) {
 }
 
 TEST_F(ViewerWindow, NodesOpenTheirFilesInTheBrowser) {
-    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
-    CVQContentsWnd* tree = window->Contents();
+    CVQMainWindow* window = m_viewer.Start(Q(AddProject()));
+    CVQContentsWindow* tree = window->Contents();
     const QModelIndex root = tree->Model()->index(0, 0, {});
 
     // "Browse" takes the root, which stands for its first child.
@@ -251,7 +251,7 @@ TEST_F(ViewerWindow, NodesOpenTheirFilesInTheBrowser) {
 // Only a file of the device goes to the desktop's handler or gets the offline error page, and an
 // error page that cannot be shown itself is not replaced by another one.
 TEST_F(ViewerWindow, FilesTheControlWillNotShowOrCannotFindStayOnTheDevice) {
-    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
+    CVQMainWindow* window = m_viewer.Start(Q(AddProject()));
     QList<QUrl> opened;
     window->Browser()->SetFileOpener([&](const QUrl& file) { opened << file; });
     emit Control()->FileOffered(QStringLiteral("http://example.org/data.zip"));
@@ -275,8 +275,8 @@ TEST_F(ViewerWindow, FilesTheControlWillNotShowOrCannotFindStayOnTheDevice) {
 }
 
 TEST_F(ViewerWindow, TreeCommandsExpandCollapseAndShowTheRoot) {
-    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
-    CVQContentsWnd* tree = window->Contents();
+    CVQMainWindow* window = m_viewer.Start(Q(AddProject()));
+    CVQContentsWindow* tree = window->Contents();
     const QModelIndex root = tree->Model()->index(0, 0, {});
     const QModelIndex home = tree->Model()->index(0, 0, root);
     const QModelIndex logo = tree->Model()->index(1, 0, home);
@@ -304,7 +304,7 @@ TEST_F(ViewerWindow, BrowserMenuFollowsLoadingOnlyOnTheNewerPlatforms) {
         m_viewer.SetOption("OSMajorVersion", c.major);
         m_viewer.SetOption("PlatformType", c.type);
         m_viewer.SetOption("ShowImages", "0");
-        CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
+        CVQMainWindow* window = m_viewer.Start(Q(AddProject()));
         window->Execute(VQViewerCommand::Browse);
         const QString greyWhenFollowing = c.follows ? " (grey)" : "";
         const QStringList idle = m_viewer.MenuLines();
@@ -324,7 +324,7 @@ TEST_F(ViewerWindow, BrowserMenuFollowsLoadingOnlyOnTheNewerPlatforms) {
 }
 
 TEST_F(ViewerWindow, BackWalksTheTenNewestPages) {
-    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
+    CVQMainWindow* window = m_viewer.Start(Q(AddProject()));
     window->Execute(VQViewerCommand::Browse);
     for (int page = 1; page <= 11; ++page)
         Control()->Load(FileAddress("News/p" + std::to_string(page) + ".html"));
@@ -342,7 +342,7 @@ TEST_F(ViewerWindow, BackWalksTheTenNewestPages) {
 }
 
 TEST_F(ViewerWindow, SwitchesReachTheControlAndTheRegistry) {
-    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
+    CVQMainWindow* window = m_viewer.Start(Q(AddProject()));
     window->Execute(VQViewerCommand::Browse);
     CVQFakeHtmlControl* before = Control();
     EXPECT_EQ(before->zoom, 2);
@@ -378,7 +378,7 @@ TEST_F(ViewerWindow, SwitchesReachTheControlAndTheRegistry) {
 }
 
 TEST_F(ViewerWindow, TheAddressBarCompletesWhatIsTyped) {
-    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
+    CVQMainWindow* window = m_viewer.Start(Q(AddProject()));
     window->Execute(VQViewerCommand::Browse);
     CVQAddrBar* bar = window->Browser()->AddrBar();
     EXPECT_FALSE(bar->isVisible());
@@ -403,7 +403,7 @@ TEST_F(ViewerWindow, TheAddressBarCompletesWhatIsTyped) {
 
 TEST_F(ViewerWindow, FindProjectOpensAChosenFile) {
     const std::string path = WriteProject(m_viewer.Device() + "/elsewhere", "Far", "Far away");
-    CVQMainWnd* window = m_viewer.Start();
+    CVQMainWindow* window = m_viewer.Start();
     CVQModalAnswerer answerer;
     QStringList filters;
     answerer.Handle([&](QWidget* modal) {
@@ -426,7 +426,7 @@ TEST_F(ViewerWindow, FindProjectOpensAChosenFile) {
 TEST_F(ViewerWindow, WithoutAnHtmlControlTheBrowserSaysSoAndNavigatesNowhere) {
     m_viewer.SetOption("OSMajorVersion", "3");
     m_viewer.SetOption("PlatformType", "");
-    CVQMainWnd* window = m_viewer.Start(Q(AddProject()));
+    CVQMainWindow* window = m_viewer.Start(Q(AddProject()));
     EXPECT_EQ(window->Browser()->Control(), nullptr);
     window->Action(VQViewerCommand::Browse)->trigger();
     EXPECT_EQ(View(), VQViewerView::Browser);
@@ -438,7 +438,7 @@ TEST_F(ViewerWindow, WithoutAnHtmlControlTheBrowserSaysSoAndNavigatesNowhere) {
 }
 
 TEST_F(ViewerWindow, AboutBoxByPlatform) {
-    CVQMainWnd* window = m_viewer.Start();
+    CVQMainWindow* window = m_viewer.Start();
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
     CVQAboutDlg* about = window->About();
     ASSERT_NE(about, nullptr);

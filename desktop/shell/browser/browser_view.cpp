@@ -1,7 +1,7 @@
 // The Browser tab.
 #include "desktop/shell/browser/browser_view.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/panes/placeholder_pane.h"

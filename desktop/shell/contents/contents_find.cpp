@@ -1,7 +1,7 @@
 // Finding nodes in the contents tree.
 #include "desktop/shell/contents/contents_find.h"
 
-#include "desktop/project/tree_queries.h"
+#include "core/project/tree_queries.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The contents tree as a Qt model: items by node id, read from the tree as snapshots.
 #include "desktop/shell/contents/contents_model.h"
 
-#include "desktop/project/doc.h"
-#include "desktop/project/file_types.h"
-#include "desktop/project/tree_queries.h"
-#include "desktop/resources/string_ids.h"
+#include "core/project/doc.h"
+#include "core/project/file_types.h"
+#include "core/project/tree_queries.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/contents/contents_pictures.h"
 #include "desktop/shell/ui_text.h"
 

@@ -7,7 +7,7 @@
 // address when it is built (up to the view's limit). Both follow the project's change set.
 #pragma once
 
-#include "desktop/project/change_set.h"
+#include "core/project/change_set.h"
 
 #include <QAbstractItemModel>
 #include <QString>

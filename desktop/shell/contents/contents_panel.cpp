@@ -1,12 +1,12 @@
 // The Contents pane.
 #include "desktop/shell/contents/contents_panel.h"
 
-#include "desktop/content/parser.h"
-#include "desktop/engine/download_engine.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/file_classifier.h"
-#include "desktop/project/tree_queries.h"
-#include "desktop/resources/string_ids.h"
+#include "core/content/parser.h"
+#include "core/engine/download_engine.h"
+#include "core/project/doc.h"
+#include "core/project/file_classifier.h"
+#include "core/project/tree_queries.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_pictures.h"

@@ -2,7 +2,7 @@
 // with its toolbar, its context menu and the commands that act on the selected nodes.
 #pragma once
 
-#include "desktop/project/change_set.h"
+#include "core/project/change_set.h"
 #include "desktop/shell/contents/contents_find.h"
 #include "desktop/shell/contents/contents_model.h"
 

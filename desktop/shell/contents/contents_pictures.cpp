@@ -1,8 +1,8 @@
 // Painting the contents tree's pictures.
 #include "desktop/shell/contents/contents_pictures.h"
 
-#include "desktop/project/doc_node.h"
-#include "desktop/project/file_types.h"
+#include "core/project/doc_node.h"
+#include "core/project/file_types.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -4,7 +4,7 @@
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_panel.h"
-#include "desktop/shell/download_info/downld_info.h"
+#include "desktop/shell/download_info/download_info.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/settings/settings_commands.h"
 

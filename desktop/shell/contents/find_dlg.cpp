@@ -1,8 +1,8 @@
 // The "Find" dialog.
 #include "desktop/shell/contents/find_dlg.h"
 
-#include "desktop/project/program_options.h"
-#include "desktop/resources/string_ids.h"
+#include "core/project/program_options.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QCheckBox>

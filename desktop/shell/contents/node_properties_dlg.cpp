@@ -1,10 +1,10 @@
 // The node properties dialog.
 #include "desktop/shell/contents/node_properties_dlg.h"
 
-#include "desktop/project/doc.h"
-#include "desktop/project/text_format.h"
-#include "desktop/project/tree_queries.h"
-#include "desktop/resources/string_ids.h"
+#include "core/project/doc.h"
+#include "core/project/text_format.h"
+#include "core/project/tree_queries.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/ui_text.h"
 

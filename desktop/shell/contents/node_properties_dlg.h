@@ -3,7 +3,7 @@
 // nodes.
 #pragma once
 
-#include "desktop/project/doc_observer.h"
+#include "core/project/doc_observer.h"
 
 #include <QDialog>
 #include <cstdint>

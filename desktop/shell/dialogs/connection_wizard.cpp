@@ -1,8 +1,8 @@
 // The connection wizard.
 #include "desktop/shell/dialogs/connection_wizard.h"
 
-#include "desktop/net/ras.h"
-#include "desktop/resources/string_ids.h"
+#include "core/net/dial_up.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/ui_text.h"

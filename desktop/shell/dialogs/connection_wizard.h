@@ -3,7 +3,7 @@
 // password, and the proxy server, edited on a copy of the program options that Finish hands back.
 #pragma once
 
-#include "desktop/project/program_options.h"
+#include "core/project/program_options.h"
 
 #include <QWizard>
 

@@ -1,8 +1,8 @@
 // The conversion scope dialog.
 #include "desktop/shell/dialogs/convert_scope_dlg.h"
 
-#include "desktop/engine/conversion_pass.h"
-#include "desktop/resources/string_ids.h"
+#include "core/engine/conversion_pass.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/ui_text.h"
 

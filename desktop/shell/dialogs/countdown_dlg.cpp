@@ -1,7 +1,7 @@
 // The countdown dialog.
 #include "desktop/shell/dialogs/countdown_dlg.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/ui_text.h"
 

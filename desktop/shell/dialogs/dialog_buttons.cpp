@@ -1,7 +1,7 @@
 // The OK, Cancel and Help buttons.
 #include "desktop/shell/dialogs/dialog_buttons.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/ui_text.h"
 

@@ -1,7 +1,7 @@
 // The OK and Cancel buttons that most dialogs end with, with or without Help.
 #pragma once
 
-#include "desktop/resources/help_topics.h"
+#include "core/resources/help_topics.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 // The download type dialog.
 #include "desktop/shell/dialogs/download_type_dlg.h"
 
-#include "desktop/project/download_state.h"
-#include "desktop/resources/string_ids.h"
+#include "core/project/download_state.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/ui_text.h"
 

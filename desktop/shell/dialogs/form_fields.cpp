@@ -1,7 +1,7 @@
 // The option dialogs' entry fields.
 #include "desktop/shell/dialogs/form_fields.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "desktop/shell/dialogs/go_to_dlg.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/import/import_dlg.h"
 #include "desktop/shell/ui_text.h"

@@ -1,7 +1,7 @@
 // The language choice.
 #include "desktop/shell/dialogs/language_dlg.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/language/language_list_widget.h"
 #include "desktop/shell/ui_text.h"

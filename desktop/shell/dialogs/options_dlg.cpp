@@ -1,8 +1,8 @@
 // The Options dialog.
 #include "desktop/shell/dialogs/options_dlg.h"
 
-#include "desktop/net/ras.h"
-#include "desktop/resources/string_ids.h"
+#include "core/net/dial_up.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/dialogs/form_fields.h"

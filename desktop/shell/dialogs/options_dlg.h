@@ -2,8 +2,8 @@
 // "Theme", "Advanced"), edited on a copy that OK hands back.
 #pragma once
 
-#include "desktop/project/program_options.h"
-#include "desktop/resources/help_topics.h"
+#include "core/project/program_options.h"
+#include "core/resources/help_topics.h"
 
 #include <QDialog>
 

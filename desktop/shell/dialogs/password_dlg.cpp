@@ -1,9 +1,9 @@
 // The password question of privacy encryption.
 #include "desktop/shell/dialogs/password_dlg.h"
 
-#include "desktop/export/privacy.h"
-#include "desktop/resources/string_ids.h"
-#include "desktop/resources/string_table.h"
+#include "core/export/privacy.h"
+#include "core/resources/string_ids.h"
+#include "core/resources/string_table.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
 

@@ -1,7 +1,7 @@
 // The Projects pane's "Properties" dialog.
 #include "desktop/shell/dialogs/project_properties_dlg.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/ui_text.h"

@@ -1,8 +1,8 @@
 // The "Schedule" dialog.
 #include "desktop/shell/dialogs/schedule_dlg.h"
 
-#include "desktop/resources/string_ids.h"
-#include "desktop/session/schedule_timer.h"
+#include "core/resources/string_ids.h"
+#include "core/session/schedule_timer.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/message_box.h"

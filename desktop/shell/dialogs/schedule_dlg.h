@@ -2,7 +2,7 @@
 // right. It edits a copy of the program's schedule, taken back with OK.
 #pragma once
 
-#include "desktop/session/schedule.h"
+#include "core/session/schedule.h"
 
 #include <QDialog>
 #include <optional>

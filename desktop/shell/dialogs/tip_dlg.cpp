@@ -1,7 +1,7 @@
 // The tip of the day.
 #include "desktop/shell/dialogs/tip_dlg.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QCheckBox>

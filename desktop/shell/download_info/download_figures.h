@@ -3,7 +3,7 @@
 // and the remaining time.
 #pragma once
 
-#include "desktop/project/doc_observer.h"
+#include "core/project/doc_observer.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The AutoSync settings' fields.
 #include "desktop/shell/export/autosync_dlg.h"
 
-#include "desktop/export/export_request.h"
-#include "desktop/project/file_types.h"
-#include "desktop/resources/string_ids.h"
+#include "core/export/export_request.h"
+#include "core/project/file_types.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/dialogs/form_fields.h"
 #include "desktop/shell/export/export_choices.h"

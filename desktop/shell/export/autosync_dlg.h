@@ -3,7 +3,7 @@
 // settings that OK hands back to the project settings dialog.
 #pragma once
 
-#include "desktop/project/prj_settings.h"
+#include "core/project/project_settings.h"
 
 #include <QDialog>
 #include <array>

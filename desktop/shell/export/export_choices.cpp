@@ -1,10 +1,10 @@
 // The export settings' shared widgets and selection dialogs.
 #include "desktop/shell/export/export_choices.h"
 
-#include "desktop/export/export_request.h"
-#include "desktop/project/file_types.h"
-#include "desktop/project/prj_settings.h"
-#include "desktop/resources/string_ids.h"
+#include "core/export/export_request.h"
+#include "core/project/file_types.h"
+#include "core/project/project_settings.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/card_readers.h"

@@ -1,9 +1,9 @@
 // "Export Project" through the export wizard.
 #include "desktop/shell/export/export_commands.h"
 
-#include "desktop/export/export_request.h"
-#include "desktop/project/doc.h"
-#include "desktop/resources/string_ids.h"
+#include "core/export/export_request.h"
+#include "core/project/doc.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/export/autosync_dlg.h"
 #include "desktop/shell/export/export_job_runner.h"

@@ -1,9 +1,9 @@
 // The export off the window's thread, and its progress window.
 #include "desktop/shell/export/export_job_runner.h"
 
-#include "desktop/export/export_job.h"
-#include "desktop/export/zip_export.h"
-#include "desktop/resources/string_ids.h"
+#include "core/export/export_job.h"
+#include "core/export/zip_export.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/off_thread.h"
 #include "desktop/shell/ui_text.h"
 

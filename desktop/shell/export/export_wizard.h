@@ -4,9 +4,9 @@
 // says that Finish only keeps the choices.
 #pragma once
 
-#include "desktop/export/app_upload.h"
-#include "desktop/export/export_drive.h"
-#include "desktop/project/prj_settings.h"
+#include "core/export/app_upload.h"
+#include "core/export/export_drive.h"
+#include "core/project/project_settings.h"
 
 #include <QDialog>
 #include <array>

@@ -1,10 +1,10 @@
 // The first start's dialogs.
 #include "desktop/shell/first_run/first_run.h"
 
-#include "desktop/resources/data_folder.h"
+#include "core/resources/data_folder.h"
 #include "desktop/shell/dialogs/connection_wizard.h"
 #include "desktop/shell/dialogs/language_dlg.h"
-#include "desktop/shell/first_run/first_run_settings.h"
+#include "desktop/model/first_run_settings.h"
 #include "desktop/shell/frame.h"
 #include "platform/user_dirs.h"
 

@@ -1,6 +1,6 @@
 #include "desktop/shell/import/import_dlg.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/help_launcher.h"
 #include "desktop/shell/message_box.h"

@@ -5,7 +5,7 @@
 // back, and may be closed meanwhile (the result is then dropped).
 #pragma once
 
-#include "desktop/shell/import/bkmark.h"
+#include "desktop/shell/import/bookmarks.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "desktop/shell/import/places_reader.h"
 
-#include "desktop/resources/string_table.h"
+#include "core/resources/string_table.h"
 
 #include <cstdlib>
 #include <filesystem>

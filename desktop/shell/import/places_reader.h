@@ -4,7 +4,7 @@
 // read-only as an immutable database.
 #pragma once
 
-#include "desktop/shell/import/bkmark.h"
+#include "desktop/shell/import/bookmarks.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // the adjusted font when they are made, and at once when the language changes.
 #pragma once
 
-#include "desktop/resources/lng.h"
+#include "core/resources/language_file.h"
 
 #include <QFont>
 

@@ -1,10 +1,10 @@
 // The language list's rows.
 #include "desktop/shell/language/language_list_widget.h"
 
-#include "desktop/address/text_util.h"
-#include "desktop/resources/string_ids.h"
+#include "core/address/text_util.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
-#include "desktop/shell/language/language_list.h"
+#include "desktop/model/language_list.h"
 #include "desktop/shell/ui_text.h"
 
 CVQLanguageListWidget::CVQLanguageListWidget(bool useLngFile, const std::string& lngFile,

@@ -1,11 +1,11 @@
 // The language menu.
 #include "desktop/shell/language/language_menu.h"
 
-#include "desktop/address/text_util.h"
-#include "desktop/resources/string_ids.h"
+#include "core/address/text_util.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
-#include "desktop/shell/language/language_list.h"
+#include "desktop/model/language_list.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QActionGroup>

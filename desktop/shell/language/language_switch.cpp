@@ -1,12 +1,12 @@
 // Loading the chosen language and changing the windows' texts to it.
 #include "desktop/shell/language/language_switch.h"
 
-#include "desktop/project/program_options.h"
-#include "desktop/resources/language_texts.h"
-#include "desktop/resources/lng.h"
-#include "desktop/resources/string_table.h"
+#include "core/project/program_options.h"
+#include "core/resources/language_texts.h"
+#include "core/resources/language_file.h"
+#include "core/resources/string_table.h"
 #include "desktop/shell/language/language_fonts.h"
-#include "desktop/shell/language/language_list.h"
+#include "desktop/model/language_list.h"
 #include "desktop/shell/language/retranslator.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"

@@ -1,7 +1,7 @@
 // The change of a window's texts to another language.
 #include "desktop/shell/language/retranslator.h"
 
-#include "desktop/resources/string_table.h"
+#include "core/resources/string_table.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 // The Log File pane.
 #include "desktop/shell/panes/log_panel.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/panes/log_edit.h"
 #include "desktop/shell/ui_text.h"

@@ -2,7 +2,7 @@
 // project in bold, folders renamed in place, entries moved by drag and drop.
 #pragma once
 
-#include "desktop/shell/projects/projects_clipboard.h"
+#include "desktop/model/projects_clipboard.h"
 
 #include <QTreeView>
 #include <vector>

@@ -2,7 +2,7 @@
 #include "desktop/shell/panes/projects_model.h"
 
 #include "desktop/shell/panes/project_icons.h"
-#include "desktop/shell/projects/projects_clipboard.h"
+#include "desktop/model/projects_clipboard.h"
 
 #include <QFont>
 #include <QMimeData>

@@ -2,7 +2,7 @@
 // Every change of the list goes through here, so that the views follow it.
 #pragma once
 
-#include "desktop/shell/projects/projects_list.h"
+#include "desktop/model/projects_list.h"
 
 #include <QAbstractItemModel>
 #include <memory>

@@ -1,16 +1,16 @@
 // The print commands of the window.
 #include "desktop/shell/print/print_commands.h"
 
-#include "desktop/project/doc.h"
-#include "desktop/project/tree_queries.h"
-#include "desktop/resources/string_ids.h"
+#include "core/project/doc.h"
+#include "core/project/tree_queries.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/browser/browser_control.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_panel.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/print/print_job.h"
-#include "desktop/shell/print/print_list.h"
+#include "desktop/model/print_list.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QDockWidget>

@@ -1,7 +1,7 @@
 // Printing parts through Qt's print support.
 #include "desktop/shell/print/print_job.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAbstractTextDocumentLayout>

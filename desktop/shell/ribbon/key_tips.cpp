@@ -1,7 +1,7 @@
 // The ribbon's key tips.
 #include "desktop/shell/ribbon/key_tips.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/ribbon/menu_button.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/ui_text.h"

@@ -1,8 +1,8 @@
 // The ribbon.
 #include "desktop/shell/ribbon/ribbon_bar.h"
 
-#include "desktop/project/doc.h"
-#include "desktop/resources/string_ids.h"
+#include "core/project/doc.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/project_host.h"
@@ -12,7 +12,7 @@
 #include "desktop/shell/ribbon/ribbon_page.h"
 #include "desktop/shell/ribbon/ribbon_panel.h"
 #include "desktop/shell/skin/theme_commands.h"
-#include "desktop/shell/speed_step.h"
+#include "desktop/model/speed_step.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 // path to every command without a mouse.
 #pragma once
 
-#include "desktop/shell/command_table.h"
+#include "desktop/model/command_table.h"
 #include "desktop/shell/ribbon/menu_button.h"
 
 #include <QWidget>

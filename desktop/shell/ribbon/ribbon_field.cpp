@@ -1,8 +1,8 @@
 // A ribbon field.
 #include "desktop/shell/ribbon/ribbon_field.h"
 
-#include "desktop/engine/download_engine.h"
-#include "desktop/project/doc.h"
+#include "core/engine/download_engine.h"
+#include "core/project/doc.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/project_host.h"
 #include "desktop/shell/ui_text.h"

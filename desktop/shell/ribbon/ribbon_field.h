@@ -2,7 +2,7 @@
 // that goes to the open project's settings when the typing ends.
 #pragma once
 
-#include "desktop/shell/ribbon_settings.h"
+#include "desktop/model/ribbon_settings.h"
 
 #include <QWidget>
 #include <optional>

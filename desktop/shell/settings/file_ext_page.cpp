@@ -1,9 +1,9 @@
 // The extension lists of the settings dialog, edited on copies that Store hands back.
 #include "desktop/shell/settings/file_ext_page.h"
 
-#include "desktop/project/setting_ranges.h"
-#include "desktop/resources/string_ids.h"
-#include "desktop/resources/string_table.h"
+#include "core/project/setting_ranges.h"
+#include "core/resources/string_ids.h"
+#include "core/resources/string_table.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/settings/settings_form.h"

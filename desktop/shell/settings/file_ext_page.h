@@ -3,7 +3,7 @@
 // the typed extension to the group or remove the selected one.
 #pragma once
 
-#include "desktop/project/prj_settings.h"
+#include "core/project/project_settings.h"
 
 #include <QWidget>
 #include <array>

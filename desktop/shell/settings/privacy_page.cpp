@@ -1,8 +1,8 @@
 // The "Privacy" page of the project settings.
 #include "desktop/shell/settings/privacy_page.h"
 
-#include "desktop/export/privacy.h"
-#include "desktop/resources/string_ids.h"
+#include "core/export/privacy.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QCheckBox>

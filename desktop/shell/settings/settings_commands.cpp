@@ -1,16 +1,16 @@
 // "Project Settings", its pages, "New Project" and "Add URL Filter" in the main window.
 #include "desktop/shell/settings/settings_commands.h"
 
-#include "desktop/engine/url_filter_count.h"
-#include "desktop/engine/url_parts.h"
-#include "desktop/project/doc.h"
-#include "desktop/project/tree_queries.h"
-#include "desktop/resources/string_ids.h"
+#include "core/engine/url_filter_count.h"
+#include "core/engine/url_parts.h"
+#include "core/project/doc.h"
+#include "core/project/tree_queries.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
-#include "desktop/shell/settings/prj_wiz.h"
+#include "desktop/shell/settings/project_wizard.h"
 #include "desktop/shell/settings/url_filter_dlg.h"
 #include "desktop/shell/ui_text.h"
 

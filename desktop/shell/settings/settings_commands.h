@@ -3,7 +3,7 @@
 // Filter". Installed once on the main window, which owns it.
 #pragma once
 
-#include "desktop/shell/settings/prj_settings_dlg.h"
+#include "desktop/shell/settings/project_settings_dlg.h"
 
 #include <QObject>
 #include <functional>

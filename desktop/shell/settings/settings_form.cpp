@@ -1,9 +1,9 @@
 // Loading and storing the settings dialog's fields, with the ranges of the settings.
 #include "desktop/shell/settings/settings_form.h"
 
-#include "desktop/project/setting_ranges.h"
-#include "desktop/resources/string_ids.h"
-#include "desktop/resources/string_table.h"
+#include "core/project/setting_ranges.h"
+#include "core/resources/string_ids.h"
+#include "core/resources/string_table.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // widget carries the template key as its object name; a setting without a key, the field's name.
 #pragma once
 
-#include "desktop/project/prj_settings.h"
+#include "core/project/project_settings.h"
 
 #include <QString>
 #include <functional>

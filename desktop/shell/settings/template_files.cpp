@@ -1,9 +1,9 @@
 // Writing templates from the window and the list of templates used.
 #include "desktop/shell/settings/template_files.h"
 
-#include "desktop/project/program_options.h"
-#include "desktop/project/templ.h"
-#include "desktop/resources/string_ids.h"
+#include "core/project/program_options.h"
+#include "core/project/project_template.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
 

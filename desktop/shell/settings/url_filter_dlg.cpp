@@ -1,11 +1,11 @@
 // The "URL Filter" dialog.
 #include "desktop/shell/settings/url_filter_dlg.h"
 
-#include "desktop/engine/url_filter_match.h"
-#include "desktop/engine/url_parts.h"
-#include "desktop/project/url_filter_form.h"
-#include "desktop/resources/string_ids.h"
-#include "desktop/resources/string_table.h"
+#include "core/engine/url_filter_match.h"
+#include "core/engine/url_parts.h"
+#include "core/project/url_filter_form.h"
+#include "core/resources/string_ids.h"
+#include "core/resources/string_table.h"
 #include "desktop/shell/dialogs/dialog_buttons.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"

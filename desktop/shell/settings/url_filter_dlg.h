@@ -2,7 +2,7 @@
 // server, directory and file patterns; an address typed in "URL:" fills the parts.
 #pragma once
 
-#include "desktop/project/url_filter.h"
+#include "core/project/url_filter.h"
 
 #include <QDialog>
 #include <QTimer>

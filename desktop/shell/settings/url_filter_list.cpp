@@ -1,8 +1,8 @@
 // The URL filter list of the settings dialog.
 #include "desktop/shell/settings/url_filter_list.h"
 
-#include "desktop/engine/url_filter_match.h"
-#include "desktop/resources/string_ids.h"
+#include "core/engine/url_filter_match.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/settings/url_filter_dlg.h"
 #include "desktop/shell/ui_text.h"

@@ -3,7 +3,7 @@
 // "Move Up" and "Move Down".
 #pragma once
 
-#include "desktop/project/url_filter.h"
+#include "core/project/url_filter.h"
 #include "desktop/shell/settings/url_filter_dlg.h"
 
 #include <QWidget>

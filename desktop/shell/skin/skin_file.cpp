@@ -1,8 +1,8 @@
 // Reading a skin file.
 #include "desktop/shell/skin/skin_file.h"
 
-#include "desktop/resources/string_ids.h"
-#include "desktop/shell/skin/skin_record.h"
+#include "core/resources/string_ids.h"
+#include "desktop/model/skin_record.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/zip_archive.h"
 

@@ -4,7 +4,7 @@
 // kept and given back when the skin goes.
 #pragma once
 
-#include "desktop/shell/skin/skin_record.h"
+#include "desktop/model/skin_record.h"
 
 #include <QIcon>
 #include <QImage>

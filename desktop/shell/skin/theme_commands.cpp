@@ -1,11 +1,11 @@
 // The theme commands.
 #include "desktop/shell/skin/theme_commands.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/ribbon/menu_button.h"
-#include "desktop/shell/skin/skin_man.h"
+#include "desktop/shell/skin/skin_manager.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>

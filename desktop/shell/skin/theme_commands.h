@@ -2,7 +2,7 @@
 // Layout", their menu for the classic menus and the ribbon's caption bar, and their handlers.
 #pragma once
 
-#include "desktop/shell/command_table.h"
+#include "desktop/model/command_table.h"
 
 #include <span>
 

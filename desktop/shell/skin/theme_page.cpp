@@ -1,12 +1,12 @@
 // The Options dialog's "Theme" page.
 #include "desktop/shell/skin/theme_page.h"
 
-#include "desktop/project/program_options.h"
-#include "desktop/resources/data_folder.h"
-#include "desktop/resources/string_ids.h"
+#include "core/project/program_options.h"
+#include "core/resources/data_folder.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
-#include "desktop/shell/skin/skin_man.h"
+#include "desktop/shell/skin/skin_manager.h"
 #include "desktop/shell/skin/theme_commands.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/user_dirs.h"

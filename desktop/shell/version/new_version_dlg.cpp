@@ -1,6 +1,6 @@
 #include "desktop/shell/version/new_version_dlg.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QDialogButtonBox>

@@ -2,7 +2,7 @@
 // it. Yes is accept, No is reject.
 #pragma once
 
-#include "desktop/shell/version/version.h"
+#include "desktop/model/version.h"
 
 #include <QDialog>
 

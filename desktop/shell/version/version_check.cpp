@@ -1,7 +1,7 @@
 #include "desktop/shell/version/version_check.h"
 
-#include "desktop/project/doc.h"
-#include "desktop/resources/string_ids.h"
+#include "core/project/doc.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/message_box.h"

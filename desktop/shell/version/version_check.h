@@ -4,7 +4,7 @@
 // window's thread. Installed once on the main window, which owns it.
 #pragma once
 
-#include "desktop/shell/version/version.h"
+#include "desktop/model/version.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // The welcome page.
 #include "desktop/shell/welcome/welcome_page.h"
 
-#include "desktop/resources/string_ids.h"
+#include "core/resources/string_ids.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"

@@ -4,7 +4,7 @@
 // in place of a navigation: they never load anything.
 #pragma once
 
-#include "desktop/shell/command_table.h"
+#include "desktop/model/command_table.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,11 +1,11 @@
 // Themes, skin files and the welcome page in the real window (offscreen, with a stand-in
 // browser): the theme commands repaint at once and last across a restart, a skin file colours
 // the areas, a hostile one changes nothing, and the welcome page's links run their commands.
-#include "desktop/project/program_options.h"
+#include "core/project/program_options.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/dialogs/options_dlg.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
-#include "desktop/shell/skin/skin_man.h"
+#include "desktop/shell/skin/skin_manager.h"
 #include "desktop/shell/skin/theme_page.h"
 #include "desktop/shell/welcome/welcome_page.h"
 #include "platform/registry.h"

@@ -1,11 +1,11 @@
 // What a skin file gives besides the areas' colours, in the real window: the toolbar pictures
 // cut from its image strips, the splitter's colours, the time displays' colours and the message
 // boxes' background bitmap; all of it gone again with a theme.
-#include "desktop/project/program_options.h"
+#include "core/project/program_options.h"
 #include "desktop/shell/download_info/led_display.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/skin/skin_icons.h"
-#include "desktop/shell/skin/skin_man.h"
+#include "desktop/shell/skin/skin_manager.h"
 #include "tests/shell/look/skin_zip.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/modal_answerer.h"

@@ -1,6 +1,6 @@
 // Reading "Skin.inf" over a theme's record: colours, flags and sizes, and what a hostile or
 // careless file may hold.
-#include "desktop/shell/skin/skin_record.h"
+#include "desktop/model/skin_record.h"
 
 #include <gtest/gtest.h>
 
