@@ -3,7 +3,6 @@
 
 #include "core/resources/string_ids.h"
 #include "desktop/shell/ribbon/menu_button.h"
-#include "desktop/shell/ribbon/ribbon_bar.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAccessible>
@@ -99,7 +98,7 @@ QString LetterOfKey(int key, const QString& text) {
 
 } // namespace
 
-CVQKeyTips::CVQKeyTips(CVQRibbonBar& ribbon) : QObject(&ribbon), m_ribbon(ribbon) {
+CVQKeyTips::CVQKeyTips(CVQKeyTipTargets& ribbon) : QObject(&ribbon.Bar()), m_ribbon(ribbon) {
     qApp->installEventFilter(this);
 }
 
@@ -124,7 +123,7 @@ QStringList CVQKeyTips::Letters() const {
 
 bool CVQKeyTips::InWindow(QObject* watched) const {
     auto* widget = qobject_cast<QWidget*>(watched);
-    return widget && widget->window() == m_ribbon.window() && m_ribbon.isVisible();
+    return widget && widget->window() == m_ribbon.Bar().window() && m_ribbon.Bar().isVisible();
 }
 
 bool CVQKeyTips::eventFilter(QObject* watched, QEvent* event) {
@@ -153,11 +152,11 @@ bool CVQKeyTips::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowDeactivate:
         m_altAlone = false;
         if (m_row != VQRow::kNone &&
-            (event->type() == QEvent::MouseButtonPress || watched == m_ribbon.window()))
+            (event->type() == QEvent::MouseButtonPress || watched == m_ribbon.Bar().window()))
             Hide();
         return false;
     case QEvent::Resize:
-        if (m_row != VQRow::kNone && watched == m_ribbon.window())
+        if (m_row != VQRow::kNone && watched == m_ribbon.Bar().window())
             Hide(); // the letters would stand beside their commands
         return false;
     default:
@@ -237,14 +236,14 @@ CVQKeyTips::CVQKeyTip CVQKeyTips::Tip(const QString& name, QWidget* target, cons
 }
 
 std::vector<CVQKeyTips::CVQKeyTip> CVQKeyTips::CategoryTips() const {
-    const QWidget* window = m_ribbon.window();
+    const QWidget* window = m_ribbon.Bar().window();
     std::vector<CVQKeyTip> tips;
     CVQMenuButton* main = m_ribbon.MainButton();
     tips.push_back(Tip(main->text(), main, AreaOf(main, window), [main] { main->PopUpMenu(); }));
     tips.back().letter = TableLetter(IDS_KEYTIP_MAIN_BUTTON);
     const int letters[] = {IDS_KEYTIP_HOME, IDS_KEYTIP_ADVANCED, IDS_KEYTIP_DOWNLOAD};
     QTabBar* tabs = m_ribbon.Categories();
-    CVQRibbonBar* ribbon = &m_ribbon;
+    CVQKeyTipTargets* ribbon = &m_ribbon;
     for (int i = 0; i < tabs->count(); ++i) {
         const QRect tab = tabs->tabRect(i).translated(tabs->mapTo(window, QPoint(0, 0)));
         tips.push_back(Tip(tabs->tabText(i), tabs, tab, [ribbon, i] { ribbon->ShowCategory(i); }));
@@ -260,7 +259,7 @@ std::vector<CVQKeyTips::CVQKeyTip> CVQKeyTips::CategoryTips() const {
 }
 
 std::vector<CVQKeyTips::CVQKeyTip> CVQKeyTips::CommandTips() const {
-    const QWidget* window = m_ribbon.window();
+    const QWidget* window = m_ribbon.Bar().window();
     QWidget* page = m_ribbon.CurrentPage();
     std::vector<CVQKeyTip> tips;
     for (QWidget* widget : page->findChildren<QWidget*>()) {
@@ -303,7 +302,7 @@ void CVQKeyTips::Show(VQRow row) {
     Hide();
     m_tips = row == VQRow::kCategories ? CategoryTips() : CommandTips();
     m_row = row;
-    QWidget* window = m_ribbon.window();
+    QWidget* window = m_ribbon.Bar().window();
     for (CVQKeyTip& tip : m_tips) {
         tip.label = new QLabel(tip.letter, window);
         tip.label->setObjectName(QStringLiteral("KeyTip"));
@@ -319,7 +318,7 @@ void CVQKeyTips::Show(VQRow row) {
 }
 
 void CVQKeyTips::Place() {
-    const QWidget* window = m_ribbon.window();
+    const QWidget* window = m_ribbon.Bar().window();
     for (CVQKeyTip& tip : m_tips) {
         tip.label->adjustSize();
         const QSize size = tip.label->size().expandedTo(QSize(tip.label->height(), 0));

@@ -12,9 +12,26 @@
 #include <functional>
 #include <vector>
 
-class CVQRibbonBar;
+class CVQMenuButton;
 class QLabel;
+class QTabBar;
 class QWidget;
+
+// What the key tips put letters on: the ribbon's bar and its rows, seen without the ribbon's
+// own workings.
+class CVQKeyTipTargets {
+public:
+    // The bar itself: it owns the key tips, and they show only while it is visible.
+    virtual QWidget& Bar() = 0;
+    virtual CVQMenuButton* MainButton() const = 0;
+    virtual QTabBar* Categories() const = 0;
+    virtual const std::vector<CVQMenuButton*>& CaptionButtons() const = 0;
+    virtual QWidget* CurrentPage() const = 0;
+    virtual void ShowCategory(int index) = 0;
+
+protected:
+    ~CVQKeyTipTargets() = default;
+};
 
 class CVQKeyTips : public QObject {
     Q_OBJECT
@@ -22,7 +39,7 @@ class CVQKeyTips : public QObject {
 public:
     enum class VQRow { kNone, kCategories, kCommands };
 
-    explicit CVQKeyTips(CVQRibbonBar& ribbon);
+    explicit CVQKeyTips(CVQKeyTipTargets& ribbon);
     ~CVQKeyTips() override;
 
     VQRow Row() const { return m_row; }
@@ -64,7 +81,7 @@ private:
     // Runs the tip whose letter was typed; false when no tip has it.
     bool Type(const QString& letter);
 
-    CVQRibbonBar& m_ribbon;
+    CVQKeyTipTargets& m_ribbon;
     VQRow m_row = VQRow::kNone;
     std::vector<CVQKeyTip> m_tips;
     bool m_altDown = false;

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "desktop/model/command_table.h"
+#include "desktop/shell/ribbon/key_tips.h"
 #include "desktop/shell/ribbon/menu_button.h"
 
 #include <QWidget>
 #include <vector>
 
 class CVQFrame;
-class CVQKeyTips;
 class CVQCommandSet;
 class CVQProjectHost;
 class QSlider;
@@ -21,7 +21,7 @@ class QToolButton;
 class CVQRibbonField;
 class CVQRibbonPanel;
 
-class CVQRibbonBar : public QWidget {
+class CVQRibbonBar : public QWidget, public CVQKeyTipTargets {
     Q_OBJECT
 
 public:
@@ -36,15 +36,16 @@ public:
     int SpeedLevel() const;
     // The least width at which every category shows its captions in full.
     int NeededWidth() const;
-    QTabBar* Categories() const { return m_tabs; }
-    CVQMenuButton* MainButton() const { return m_mainButton; }
+    QWidget& Bar() override { return *this; }
+    QTabBar* Categories() const override { return m_tabs; }
+    CVQMenuButton* MainButton() const override { return m_mainButton; }
     const std::vector<CVQRibbonField*>& Fields() const { return m_fields; }
     QSlider* SpeedSlider() const { return m_speed; }
     // The caption bar's menus (theme, language).
-    const std::vector<CVQMenuButton*>& CaptionButtons() const { return m_captionButtons; }
-    QWidget* CurrentPage() const;
+    const std::vector<CVQMenuButton*>& CaptionButtons() const override { return m_captionButtons; }
+    QWidget* CurrentPage() const override;
     // Selects a category, opening a minimized ribbon as a click on it does.
-    void ShowCategory(int index);
+    void ShowCategory(int index) override;
     CVQKeyTips& KeyTips() const { return *m_keyTips; }
 
 private:

@@ -4,9 +4,10 @@
 // given back for the user.
 #pragma once
 
+#include "desktop/model/skin_record.h"
 #include "desktop/shell/skin/skin_file.h"
 #include "desktop/shell/skin/skin_icons.h"
-#include "desktop/model/skin_record.h"
+#include "desktop/shell/skin/skin_kinds.h"
 
 #include <QImage>
 #include <QPalette>
@@ -16,20 +17,8 @@
 class CVQFrame;
 struct CVQProgramOptions;
 
-class CVQSkinMan {
+class CVQSkinMan : public CVQSkinKinds {
 public:
-    // "SkinType"
-    enum VQSkinType : int {
-        kSkinFile = 0,
-        kWindows = 1,
-        kVs2005 = 2,
-        kOfficeXp = 3,
-        kOffice2003 = 4,
-        kOffice2007 = 5,
-    };
-    // "SkinStyle" of kOffice2007
-    enum VQOfficeStyle : int { kBlue = 0, kBlack = 1, kAqua = 2, kSilver = 3 };
-
     // Applies the options' theme or skin file to the program and to frame (when there is one).
     // A skin file that cannot be used leaves the look as it was; then options go back to the
     // theme shown and the returned text says why (empty when all went well).

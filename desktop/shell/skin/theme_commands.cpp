@@ -5,7 +5,7 @@
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/ribbon/menu_button.h"
-#include "desktop/shell/skin/skin_manager.h"
+#include "desktop/shell/skin/skin_kinds.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using S = CVQSkinMan;
+using S = CVQSkinKinds;
 
 constexpr std::array<CVQThemeChoice, 7> kThemes{{
     {VQCommand::kThemeOfficeXp, S::kOfficeXp, 0},
@@ -58,7 +58,7 @@ void ShowThemeChecks(CVQCommandSet& commands, const CVQProgramOptions& options) 
     for (const CVQThemeChoice& theme : kThemes) {
         const bool shown =
             options.skinType == theme.type &&
-            (theme.type != CVQSkinMan::kOffice2007 || options.skinStyle == theme.style);
+            (theme.type != CVQSkinKinds::kOffice2007 || options.skinStyle == theme.style);
         commands.Action(theme.command)->setChecked(shown);
     }
 }
