@@ -8,7 +8,7 @@
 #include "core/session/after_download.h"
 #include "core/session/command_line.h"
 #include "core/session/schedule.h"
-#include "desktop/shell/browser/browser_control.h"
+#include "desktop/shell/app_services.h"
 
 #include <QObject>
 #include <QStringList>
@@ -19,7 +19,7 @@ class CVQRas;
 class CVQRegistry;
 class CVQSkinMan;
 
-class CVQApp : public QObject {
+class CVQApp : public QObject, public CVQAppServices {
     Q_OBJECT
 
 public:
@@ -37,35 +37,35 @@ public:
     // temporary error pages.
     void ExitInstance();
 
-    CVQProgramOptions& Options() { return m_options; }
-    const CVQCommandLine& CommandLine() const { return m_commandLine; }
-    CVQRas& Ras() { return *m_ras; }
+    CVQProgramOptions& Options() override { return m_options; }
+    const CVQCommandLine& CommandLine() const override { return m_commandLine; }
+    CVQRas& Ras() override { return *m_ras; }
     CVQRegistry& Registry() { return *m_registry; }
     CVQMainFrame* MainFrame() const { return m_frame.get(); }
     // The schedule, and the scheduled run in progress (set when the schedule opens a project).
-    CVQSchedule& Schedule() { return m_schedule; }
-    CVQScheduledRun& ScheduledRun() { return m_scheduled; }
-    const CVQBrowserFactory& BrowserFactory() const { return m_browserFactory; }
+    CVQSchedule& Schedule() override { return m_schedule; }
+    CVQScheduledRun& ScheduledRun() override { return m_scheduled; }
+    const CVQBrowserFactory& BrowserFactory() const override { return m_browserFactory; }
     // The visual theme or skin file in use.
     CVQSkinMan& SkinMan() { return *m_skinMan; }
-    bool SaveOptions();
+    bool SaveOptions() override;
 
-    QStringList RecentProjects() const { return m_recent; }
-    void AddToRecentProjects(const QString& path);
+    QStringList RecentProjects() const override { return m_recent; }
+    void AddToRecentProjects(const QString& path) override;
     void RemoveFromRecentProjects(const QString& path);
 
     // The project the window opens first: the command line's, else the last one ("AutoLoad").
     void OpenFirstProject();
     // A download's end was taken in (its follow-up done, or skipped after a stop): the
     // scheduled run it was is over.
-    void DownloadEnded();
+    void DownloadEnded() override;
     // "Tip of the day"; its box sets "ShowTips".
-    void ShowTipOfTheDay();
+    void ShowTipOfTheDay() override;
     // "Program Options": the dialog on a copy of the options, and what changed acted upon.
-    void ShowOptionsDialog();
-    void ApplyOptions(const CVQProgramOptions& changed);
+    void ShowOptionsDialog() override;
+    void ApplyOptions(const CVQProgramOptions& changed) override;
     // A countdown over the main window, run in its own event loop; true to go ahead.
-    bool RunCountdown(int seconds, const QString& text);
+    bool RunCountdown(int seconds, const QString& text) override;
 
 private:
     void LoadRecentProjects();

@@ -13,8 +13,9 @@
 #include "core/project/tree_queries.h"
 #include "core/resources/data_folder.h"
 #include "core/resources/string_table.h"
+#include "desktop/model/speed_step.h"
 #include "desktop/shell/accessible_names.h"
-#include "desktop/shell/app.h"
+#include "desktop/shell/app_services.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_views.h"
@@ -34,7 +35,6 @@
 #include "desktop/shell/settings/settings_commands.h"
 #include "desktop/shell/settings/template_files.h"
 #include "desktop/shell/skin/theme_commands.h"
-#include "desktop/model/speed_step.h"
 #include "desktop/shell/tray_icon.h"
 #include "desktop/shell/ui_text.h"
 #include "desktop/shell/version/version_check.h"
@@ -111,7 +111,7 @@ private:
 
 } // namespace
 
-CVQMainFrame::CVQMainFrame(CVQApp& app)
+CVQMainFrame::CVQMainFrame(CVQAppServices& app)
     : m_app(app), m_commands(new CVQCommandSet(this)),
       m_front(std::make_unique<CVQWindowFront>(*this, app)),
       m_host(app.Options(), app.Ras(), *m_front, this), m_printer(std::make_unique<QPrinter>()) {

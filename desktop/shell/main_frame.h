@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-class CVQApp;
+class CVQAppServices;
 class CVQBrowserView;
 class CVQCommandSet;
 class CVQLogPanel;
@@ -41,13 +41,13 @@ public:
     // How often the project's change set is taken while the window is shown.
     static constexpr int kDrainIntervalMs = 125;
 
-    explicit CVQMainFrame(CVQApp& app);
+    explicit CVQMainFrame(CVQAppServices& app);
     ~CVQMainFrame() override;
 
     QMainWindow& Window() override { return *this; }
     const QMainWindow& Window() const override { return *this; }
     CVQCommandSet& Commands() override { return *m_commands; }
-    CVQApp& App() { return m_app; }
+    CVQAppServices& App() { return m_app; }
     CVQProjectHost& Host() override { return m_host; }
     CVQBrowserView* Browser() const override { return m_browser; }
     CVQLogPanel* LogPanel() const { return m_logPanel; }
@@ -142,7 +142,7 @@ private:
     void PrintPage();
     std::optional<QUrl> ErrorPage(const QUrl& url, int error);
 
-    CVQApp& m_app;
+    CVQAppServices& m_app;
     CVQCommandSet* m_commands;
     // The window's side of the open project's downloads; it outlives the project.
     std::unique_ptr<CVQWindowFront> m_front;

@@ -5,7 +5,7 @@
 #include "core/project/prompt.h"
 #include "core/resources/string_table.h"
 #include "core/session/download_session.h"
-#include "desktop/shell/app.h"
+#include "desktop/shell/app_services.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/message_box.h"

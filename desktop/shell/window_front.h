@@ -9,7 +9,7 @@
 #include <QString>
 #include <memory>
 
-class CVQApp;
+class CVQAppServices;
 class CVQDownloadSession;
 class CVQMainFrame;
 class CVQPrompt;
@@ -17,7 +17,7 @@ class CVQPrompt;
 class CVQWindowFront : public CVQSessionFront {
 public:
     // frame and app outlive the front; frame may still be under construction.
-    CVQWindowFront(CVQMainFrame& frame, CVQApp& app) : m_frame(frame), m_app(app) {}
+    CVQWindowFront(CVQMainFrame& frame, CVQAppServices& app) : m_frame(frame), m_app(app) {}
 
     // Before a start: the program's command line and the scheduled run the end follows.
     void PrepareRun(CVQDownloadSession& session) const;
@@ -36,5 +36,5 @@ private:
     void AskOutdated(const std::shared_ptr<CVQPrompt>& prompt, const QString& text);
 
     CVQMainFrame& m_frame;
-    CVQApp& m_app;
+    CVQAppServices& m_app;
 };
