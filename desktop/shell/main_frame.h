@@ -12,6 +12,7 @@
 #include "desktop/model/command_table.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/project_host.h"
+#include "desktop/shell/window_front.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -26,7 +27,6 @@ class CVQLogPanel;
 class CVQPlaceholderPane;
 class CVQRibbonBar;
 class CVQTrayIcon;
-class CVQWindowFront;
 class QDockWidget;
 class QPrinter;
 class QLabel;
@@ -34,7 +34,7 @@ class QProgressBar;
 class QTabWidget;
 class QToolBar;
 
-class CVQMainFrame : public QMainWindow, public CVQFrame {
+class CVQMainFrame : public QMainWindow, public CVQFrame, public CVQFrontWindow {
     Q_OBJECT
 
 public:
@@ -49,6 +49,7 @@ public:
     CVQCommandSet& Commands() override { return *m_commands; }
     CVQAppServices& App() { return m_app; }
     CVQProjectHost& Host() override { return m_host; }
+    CVQWindowObserver& Observer() override { return m_host.Observer(); }
     CVQBrowserView* Browser() const override { return m_browser; }
     CVQLogPanel* LogPanel() const { return m_logPanel; }
     QDockWidget* Pane(VQPane pane) const override;
@@ -91,7 +92,7 @@ public:
     // Takes the project's change set now (the timer does it kDrainIntervalMs apart).
     void DrainChanges() override;
     // The window's placement into the options ("Desktop" section), before they are saved.
-    void RecordWindowState();
+    void RecordWindowState() override;
     QByteArray LayoutState() const;
     // The layout kept from the last run; without one the panes take a third of the window.
     void RestoreLayout(const QByteArray& state);

@@ -7,10 +7,11 @@
 #include "core/session/download_session.h"
 #include "desktop/shell/app_services.h"
 #include "desktop/shell/dialogs/countdown_dlg.h"
-#include "desktop/shell/main_frame.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"
+#include "desktop/shell/window_observer.h"
 
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -33,7 +34,8 @@ bool CVQWindowFront::Countdown(int seconds, const std::string& text, const CVQSt
     auto prompt = std::make_shared<CVQPrompt>();
     const QString shown = QString::fromStdString(text);
     QMetaObject::invokeMethod(
-        &m_frame, [this, prompt, seconds, shown] { ShowCountdown(prompt, seconds, shown); },
+        &m_frame.Window(),
+        [this, prompt, seconds, shown] { ShowCountdown(prompt, seconds, shown); },
         Qt::QueuedConnection);
     return prompt->Wait(stop);
 }
@@ -47,16 +49,17 @@ bool CVQWindowFront::ConfirmOutdated(const CVQOutdatedQuestion& question,
     auto prompt = std::make_shared<CVQPrompt>();
     const QString text = QString::fromStdString(question.text);
     QMetaObject::invokeMethod(
-        &m_frame, [this, prompt, text] { AskOutdated(prompt, text); }, Qt::QueuedConnection);
+        &m_frame.Window(), [this, prompt, text] { AskOutdated(prompt, text); },
+        Qt::QueuedConnection);
     return prompt->Wait(stop);
 }
 
 // Nobody is there to close a message of an unattended start: the status bar says it.
 void CVQWindowFront::Refused(const std::string& text, bool unattended) {
     if (unattended)
-        m_frame.Host().Observer().StatusText(text);
+        m_frame.Observer().StatusText(text);
     else
-        m_frame.Host().Observer().ShowMessage(text, VQIcon::Stop);
+        m_frame.Observer().ShowMessage(text, VQIcon::Stop);
 }
 
 bool CVQWindowFront::FollowUpCountdown(int seconds, const std::string& text) {
@@ -69,14 +72,14 @@ void CVQWindowFront::SaveOptions() {
 }
 
 void CVQWindowFront::CloseProgram() {
-    QTimer::singleShot(0, &m_frame, &QWidget::close);
+    QTimer::singleShot(0, &m_frame.Window(), &QWidget::close);
 }
 
 void CVQWindowFront::ShowCountdown(const std::shared_ptr<CVQPrompt>& prompt, int seconds,
                                    const QString& text) {
     if (prompt->Withdrawn())
         return;
-    auto* dialog = new CVQCountdownDlg(seconds, text, &m_frame);
+    auto* dialog = new CVQCountdownDlg(seconds, text, &m_frame.Window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->SetWithdrawnCheck([prompt] { return prompt->Withdrawn(); });
     QObject::connect(dialog, &QDialog::finished, dialog, [prompt, dialog](int result) {
@@ -89,7 +92,7 @@ void CVQWindowFront::ShowCountdown(const std::shared_ptr<CVQPrompt>& prompt, int
 void CVQWindowFront::AskOutdated(const std::shared_ptr<CVQPrompt>& prompt, const QString& text) {
     if (prompt->Withdrawn())
         return;
-    QMessageBox* box = vq::MakeMessageBox(&m_frame, text, QMessageBox::Question,
+    QMessageBox* box = vq::MakeMessageBox(&m_frame.Window(), text, QMessageBox::Question,
                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAccessibleName(vq::UiText(IDS_PROGRAM_NAME));

@@ -11,13 +11,26 @@
 
 class CVQAppServices;
 class CVQDownloadSession;
-class CVQMainFrame;
 class CVQPrompt;
+class CVQWindowObserver;
+class QMainWindow;
+
+// What the front asks of the main window: a parent for its questions, the project's observer for
+// what it only reports, and the window's placement before the options are saved.
+class CVQFrontWindow {
+public:
+    virtual QMainWindow& Window() = 0;
+    virtual CVQWindowObserver& Observer() = 0;
+    virtual void RecordWindowState() = 0;
+
+protected:
+    ~CVQFrontWindow() = default;
+};
 
 class CVQWindowFront : public CVQSessionFront {
 public:
     // frame and app outlive the front; frame may still be under construction.
-    CVQWindowFront(CVQMainFrame& frame, CVQAppServices& app) : m_frame(frame), m_app(app) {}
+    CVQWindowFront(CVQFrontWindow& frame, CVQAppServices& app) : m_frame(frame), m_app(app) {}
 
     // Before a start: the program's command line and the scheduled run the end follows.
     void PrepareRun(CVQDownloadSession& session) const;
@@ -35,6 +48,6 @@ private:
     // when the download stops.
     void AskOutdated(const std::shared_ptr<CVQPrompt>& prompt, const QString& text);
 
-    CVQMainFrame& m_frame;
+    CVQFrontWindow& m_frame;
     CVQAppServices& m_app;
 };
