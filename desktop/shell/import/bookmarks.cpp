@@ -159,28 +159,6 @@ std::string FileName(const fs::path& path) {
 
 } // namespace
 
-std::size_t CVQBkmItem::LinkCount() const {
-    std::size_t count = folder ? 0 : 1;
-    for (const CVQBkmItem& child : children)
-        count += child.LinkCount();
-    return count;
-}
-
-std::string CVQBkmark::CutCharacters(std::string_view text, std::size_t count) {
-    std::size_t i = 0;
-    for (std::size_t seen = 0; i < text.size() && seen < count; ++seen) {
-        ++i;
-        // Continuation bytes belong to the character before them.
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-            ++i;
-    }
-    return std::string(text.substr(0, i));
-}
-
-std::string CVQBkmark::LinkTitle(std::string_view title, std::string_view address) {
-    return CutCharacters(title.empty() ? address : title, kMaxTitle);
-}
-
 bool CVQBkmark::ReadWholeFile(const std::string& path, std::string& text, std::string& error) {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);

@@ -50,15 +50,15 @@ void AddChildren(CVQBkmItem& folder, sqlite3_int64 id, const Children& children,
     if (found == children.end() || !seen.insert(id).second)
         return;
     for (const Row& row : found->second) {
-        if (count >= CVQBkmark::kMaxItems)
+        if (count >= CVQBkmLimits::kMaxItems)
             return;
         if (row.type == 1 && !row.url.empty() && !row.url.starts_with("place:")) {
             ++count;
             folder.children.push_back(
-                {CVQBkmark::LinkTitle(row.title, row.url), row.url, false, {}});
+                {CVQBkmLimits::LinkTitle(row.title, row.url), row.url, false, {}});
         } else if (row.type == 2 && row.guid != "tags________") {
             ++count;
-            if (depth >= CVQBkmark::kMaxDepth) {
+            if (depth >= CVQBkmLimits::kMaxDepth) {
                 AddChildren(folder, row.id, children, seen, depth, count);
                 continue;
             }
@@ -119,7 +119,7 @@ private:
 
 CVQBkmResult CVQPlacesReader::Read(const std::string& path) {
     std::error_code ec;
-    if (fs::file_size(path, ec) > 4 * CVQBkmark::kMaxFileBytes || ec) {
+    if (fs::file_size(path, ec) > 4 * CVQBkmLimits::kMaxFileBytes || ec) {
         CVQBkmResult result;
         result.root.folder = true;
         result.error = VQFormat(ec ? IDS_BKM_CANNOT_READ : IDS_BKM_TOO_LARGE, path.c_str());

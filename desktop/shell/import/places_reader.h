@@ -4,7 +4,7 @@
 // read-only as an immutable database.
 #pragma once
 
-#include "desktop/shell/import/bookmarks.h"
+#include "desktop/shell/import/bkm_item.h"
 
 #include <string>
 
