@@ -1,8 +1,8 @@
 // Figures for a large contents tree: memory in use, address lookups, both walks, and project-file
 // save and load times. Usage: bench_project [nodes] [folder for the project file]
 #include "core/project/doc_tree.h"
-#include "core/project/project_settings.h"
 #include "core/project/project_file.h"
+#include "core/project/project_settings.h"
 
 #include <chrono>
 #include <cstdio>

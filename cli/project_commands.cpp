@@ -12,8 +12,8 @@
 #include "core/export/contents_export.h"
 #include "core/project/doc.h"
 #include "core/project/download_log.h"
-#include "core/project/setting_ranges.h"
 #include "core/project/project_template.h"
+#include "core/project/setting_ranges.h"
 #include "core/project/text_format.h"
 #include "core/resources/string_table.h"
 

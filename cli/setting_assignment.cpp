@@ -3,8 +3,8 @@
 
 #include "core/address/text_util.h"
 #include "core/project/project_settings.h"
-#include "core/project/setting_ranges.h"
 #include "core/project/project_template.h"
+#include "core/project/setting_ranges.h"
 #include "core/resources/string_table.h"
 
 #include <cctype>

@@ -20,8 +20,8 @@ constexpr int kAnimationMargin = 4;
 } // namespace
 
 CVQBrowserWindow::CVQBrowserWindow(CVQViewerOptions& options, CVQBrowserHistory& history,
-                             const CVQViewerPlatform& platform, CVQHtmlControlFactory factory,
-                             QWidget* parent)
+                                   const CVQViewerPlatform& platform, CVQHtmlControlFactory factory,
+                                   QWidget* parent)
     : QWidget(parent), m_options(options), m_history(history), m_factory(std::move(factory)),
       m_openFile([](const QUrl& file) { QDesktopServices::openUrl(file); }),
       m_hasControl(platform.HasHtmlControl() && m_factory), m_addrBar(new CVQAddrBar(this)),
@@ -47,7 +47,8 @@ void CVQBrowserWindow::CreateControl() {
     connect(m_control, &CVQHtmlControl::BeforeNavigate, this, &CVQBrowserWindow::OnBeforeNavigate);
     connect(m_control, &CVQHtmlControl::NavigateComplete, this,
             [this](const QString& address) { m_history.Add(address.toStdString()); });
-    connect(m_control, &CVQHtmlControl::DocumentComplete, this, &CVQBrowserWindow::OnDocumentComplete);
+    connect(m_control, &CVQHtmlControl::DocumentComplete, this,
+            &CVQBrowserWindow::OnDocumentComplete);
     connect(m_control, &CVQHtmlControl::FileOffered, this, &CVQBrowserWindow::OnFileOffered);
     connect(m_control, &CVQHtmlControl::FileNotFound, this, &CVQBrowserWindow::OnFileNotFound);
     m_control->ApplyOptions(m_options);

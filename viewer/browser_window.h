@@ -21,8 +21,8 @@ class CVQBrowserWindow : public QWidget {
 
 public:
     CVQBrowserWindow(CVQViewerOptions& options, CVQBrowserHistory& history,
-                  const CVQViewerPlatform& platform, CVQHtmlControlFactory factory,
-                  QWidget* parent);
+                     const CVQViewerPlatform& platform, CVQHtmlControlFactory factory,
+                     QWidget* parent);
 
     // Spaces become "%20", the text is cut to 2048 characters; nothing happens without a control.
     void Navigate(const QString& address);

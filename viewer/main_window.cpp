@@ -75,7 +75,7 @@ CVQMainWindow::CVQMainWindow(CVQViewerApp& app)
     m_projects = new CVQProjectsWindow(m_stack);
     m_contents = new CVQContentsWindow(app.Project(), m_stack);
     m_browser = new CVQBrowserWindow(app.Options(), app.History(), app.Platform(),
-                                  app.ControlFactory(), m_stack);
+                                     app.ControlFactory(), m_stack);
     for (QWidget* view : {static_cast<QWidget*>(m_welcome), static_cast<QWidget*>(m_projects),
                           static_cast<QWidget*>(m_contents), static_cast<QWidget*>(m_browser)})
         m_stack->addWidget(view);
@@ -98,7 +98,8 @@ CVQMainWindow::CVQMainWindow(CVQViewerApp& app)
 
     connect(m_welcome, &CVQWelcomeWindow::ContinuePressed, this,
             [this] { Execute(VQViewerCommand::Continue); });
-    connect(m_projects, &CVQProjectsWindow::OpenRequested, this, &CVQMainWindow::OpenSelectedProject);
+    connect(m_projects, &CVQProjectsWindow::OpenRequested, this,
+            &CVQMainWindow::OpenSelectedProject);
     connect(m_contents, &CVQContentsWindow::OpenRequested, this, &CVQMainWindow::OpenRecord);
     connect(m_browser, &CVQBrowserWindow::AddressEntered, this, &CVQMainWindow::OnAddressEntered);
     m_browser->SetErrorPageHook([this](const QString& address) { return ErrorPage(address); });

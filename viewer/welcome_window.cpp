@@ -18,8 +18,9 @@ constexpr int kNarrowScreen = 220;
 
 } // namespace
 
-CVQWelcomeWindow::CVQWelcomeWindow(const CVQViewerOptions& options, const CVQViewerPlatform& platform,
-                             const CVQHtmlControlFactory& factory, QWidget* parent)
+CVQWelcomeWindow::CVQWelcomeWindow(const CVQViewerOptions& options,
+                                   const CVQViewerPlatform& platform,
+                                   const CVQHtmlControlFactory& factory, QWidget* parent)
     : QWidget(parent), m_options(options), m_platform(platform) {
     setObjectName(QString::fromLatin1(VQViewerText(IDS_VIEW_WELCOME)));
     auto* layout = new QVBoxLayout(this);

@@ -15,7 +15,7 @@ class CVQWelcomeWindow : public QWidget {
 
 public:
     CVQWelcomeWindow(const CVQViewerOptions& options, const CVQViewerPlatform& platform,
-                  const CVQHtmlControlFactory& factory, QWidget* parent);
+                     const CVQHtmlControlFactory& factory, QWidget* parent);
 
     // Shows the page from the top, with the text size, fit-to-screen and ClearType options.
     void ShowPage();

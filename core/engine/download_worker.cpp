@@ -428,17 +428,15 @@ void CVQDownloadWorker::Handle() {
             return; // stopped while the server's turn was awaited, as above
     }
 
+    // The result fills the attempt's address and path (where redirects led) as the client ends.
     Attempt attempt;
-    attempt.address = m_address;
-    attempt.localPath = local.path;
     attempt.wasIncomplete = node && node->reason == kReasonIncomplete;
     attempt.knownSize = node ? node->size.load() : 0;
-    const bool lastAttempt = !node || node->retries >= retries;
     CVQDownloadRequest request;
-    request.address = attempt.address;
-    request.localPath = attempt.localPath;
+    request.address = m_address;
+    request.localPath = local.path;
     request.workerIndex = m_index;
-    request.reportRetryable = lastAttempt;
+    request.reportRetryable = !node || node->retries >= retries;
     request.knownSize = attempt.knownSize;
     request.referrer = referrer;
     request.node = node;

@@ -8,10 +8,10 @@
 #include "core/project/download_log.h"
 #include "core/project/download_report.h"
 #include "core/project/download_state.h"
-#include "core/project/project_settings.h"
 #include "core/project/program_options.h"
 #include "core/project/project_file.h"
 #include "core/project/project_lock.h"
+#include "core/project/project_settings.h"
 #include "core/project/ranked_mutex.h"
 
 #include <atomic>

@@ -4,8 +4,8 @@
 
 #include "core/address/text_util.h"
 #include "core/project/agent_id.h"
-#include "core/project/project_settings.h"
 #include "core/project/program_options.h"
+#include "core/project/project_settings.h"
 #include "core/project/text_format.h"
 #include "core/project/url_filter_form.h"
 

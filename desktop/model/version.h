@@ -4,8 +4,8 @@
 // what to show is the window's business.
 #pragma once
 
-#include "core/project/project_settings.h"
 #include "core/project/program_options.h"
+#include "core/project/project_settings.h"
 
 #include <memory>
 #include <optional>

@@ -1,10 +1,10 @@
 // KEY=VALUE assignments: any template key, the ranges of the settings, and messages that name
 // both.
 #include "cli/setting_assignment.h"
-#include "core/project/project_settings.h"
 #include "core/project/program_options.h"
-#include "core/project/setting_ranges.h"
+#include "core/project/project_settings.h"
 #include "core/project/project_template.h"
+#include "core/project/setting_ranges.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // use keep the built-in texts' placeholders. The signature is set, so that the records get
 // explored. Seeds in corpus/wlg:
 //   build/fuzz/tests/fuzz/fuzz_lng /tmp/vq-wlg tests/fuzz/corpus/wlg -max_total_time=300
-#include "core/resources/language_texts.h"
 #include "core/resources/language_file.h"
+#include "core/resources/language_texts.h"
 #include "core/resources/string_table.h"
 
 #include <cstdint>

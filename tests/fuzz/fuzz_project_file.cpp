@@ -5,8 +5,8 @@
 // anything repaired.
 #include "core/address/name_hash.h"
 #include "core/project/doc_tree.h"
-#include "core/project/project_settings.h"
 #include "core/project/project_file.h"
+#include "core/project/project_settings.h"
 
 #include <cstdint>
 #include <cstdlib>

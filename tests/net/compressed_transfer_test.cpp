@@ -1,8 +1,8 @@
 // Compressed answers: stored decoded whatever coding libcurl offers or the server sends unasked,
 // bounded against bombs and size limits, and a broken stream never kept as a file.
+#include "core/net/client.h"
 #include "core/net/content_decoder.h"
 #include "core/net/file_writer.h"
-#include "core/net/client.h"
 #include "core/net/response_check.h"
 #include "core/net/response_headers.h"
 #include "core/project/doc.h"

@@ -1,7 +1,7 @@
 // Updates ask the server only for files that changed: If-Modified-Since from the stored file's
 // time, and a 304 keeps the stored file as it is.
-#include "core/net/file_writer.h"
 #include "core/net/client.h"
+#include "core/net/file_writer.h"
 #include "core/net/response_check.h"
 #include "core/net/response_headers.h"
 #include "core/project/doc.h"

@@ -1,7 +1,7 @@
 // Updates send the entity tag a server gave the stored file (If-None-Match) in place of its time,
 // so that a server without Last-Modified can answer 304 too; a hostile tag never reaches a request.
-#include "core/net/file_writer.h"
 #include "core/net/client.h"
+#include "core/net/file_writer.h"
 #include "core/net/response_check.h"
 #include "core/net/response_headers.h"
 #include "core/project/doc.h"

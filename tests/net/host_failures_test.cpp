@@ -1,7 +1,7 @@
 // A failed host look-up is remembered for the run: later addresses on the host fail at once with
 // the same error, and the resolver is asked once.
-#include "core/net/host_failures.h"
 #include "core/net/client.h"
+#include "core/net/host_failures.h"
 #include "core/net/transfer.h"
 #include "core/project/doc.h"
 #include "tests/support/project_fixture.h"

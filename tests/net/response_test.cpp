@@ -4,8 +4,8 @@
 #include "core/net/response_headers.h"
 #include "core/project/doc_node.h"
 #include "core/project/download_state.h"
-#include "core/project/project_settings.h"
 #include "core/project/program_options.h"
+#include "core/project/project_settings.h"
 #include "tests/support/temp_dir.h"
 
 #include <fstream>

@@ -1,8 +1,8 @@
 // A stored file is replaced only by a whole new one: a transfer that ends short leaves the
 // stored file as it was, and a stored file that is not known whole is not kept on a server's
 // "not modified".
-#include "core/net/file_writer.h"
 #include "core/net/client.h"
+#include "core/net/file_writer.h"
 #include "core/net/response_check.h"
 #include "core/project/doc.h"
 #include "core/project/file_types.h"

@@ -3,8 +3,8 @@
 // with tags (its reader stops before them).
 #include "core/project/archive_writer.h"
 #include "core/project/doc_tree.h"
-#include "core/project/project_settings.h"
 #include "core/project/project_file.h"
+#include "core/project/project_settings.h"
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // order of a date, in English and with the German file the build makes.
 #include "core/project/setting_ranges.h"
 #include "core/project/text_format.h"
-#include "core/resources/language_texts.h"
 #include "core/resources/language_file.h"
+#include "core/resources/language_texts.h"
 #include "core/resources/string_table.h"
 #include "tests/support/test_time.h"
 

@@ -1,7 +1,7 @@
 #include "core/project/doc_tree.h"
-#include "core/project/project_settings.h"
 #include "core/project/program_options.h"
 #include "core/project/project_file.h"
+#include "core/project/project_settings.h"
 #include "tests/support/temp_dir.h"
 
 #include <csignal>

@@ -1,5 +1,5 @@
-#include "core/project/project_settings.h"
 #include "core/project/program_options.h"
+#include "core/project/project_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/project/project_settings.h"
 #include "core/project/program_options.h"
+#include "core/project/project_settings.h"
 #include "core/project/project_template.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_files.h"

@@ -1,7 +1,7 @@
 #include "core/project/doc_node.h"
 #include "core/project/file_class.h"
-#include "core/project/project_settings.h"
 #include "core/project/program_options.h"
+#include "core/project/project_settings.h"
 #include "core/project/size_limits.h"
 
 #include <gtest/gtest.h>

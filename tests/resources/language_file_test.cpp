@@ -1,7 +1,7 @@
 // The language file's reader on files put together record by record (so that each case breaks
 // one thing), on the file the build makes, and the lookup's fallback to the built-in texts.
-#include "core/resources/language_texts.h"
 #include "core/resources/language_file.h"
+#include "core/resources/language_texts.h"
 #include "core/resources/string_table.h"
 #include "tests/support/temp_dir.h"
 

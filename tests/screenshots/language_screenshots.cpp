@@ -3,11 +3,11 @@
 //   language_screenshots OUTPUT_FOLDER PROJECT_FILE [LANGUAGE_FILE]
 // PROJECT_FILE is a downloaded copy; LANGUAGE_FILE (default: the data folder's german.wlg) is put
 // into the per-user data folder and chosen from the "Language" menu.
+#include "desktop/model/language_list.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/web_browser_control.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/options_dlg.h"
-#include "desktop/model/language_list.h"
 #include "desktop/shell/main_frame.h"
 #include "platform/registry.h"
 #include "platform/user_dirs.h"

@@ -2,13 +2,13 @@
 //   projects_screenshots OUTPUT_FOLDER PROJECT_FILE
 // PROJECT_FILE is a downloaded copy; the list around it and the schedule are made up here.
 #include "core/project/doc.h"
+#include "desktop/model/projects_list_file.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/browser/web_browser_control.h"
 #include "desktop/shell/dialogs/schedule_dlg.h"
 #include "desktop/shell/main_frame.h"
 #include "desktop/shell/panes/project_tree.h"
 #include "desktop/shell/panes/projects_panel.h"
-#include "desktop/model/projects_list_file.h"
 #include "platform/registry.h"
 #include "tests/screenshots/desktop_registry.h"
 #include "tests/screenshots/screen_grab.h"

@@ -2,9 +2,9 @@
 // follows the run.
 #include "core/net/transfer.h"
 #include "core/project/doc.h"
+#include "desktop/model/speed_step.h"
 #include "desktop/shell/download_info/download_info.h"
 #include "desktop/shell/ribbon/ribbon_bar.h"
-#include "desktop/model/speed_step.h"
 #include "tests/shell/window_fixture.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/test_gate.h"

@@ -2,6 +2,8 @@
 // clipboard, the list file on disk; a scheduled entry downloading a loopback site unattended.
 #include "core/project/doc.h"
 #include "core/project/project_lock.h"
+#include "desktop/model/projects_clipboard.h"
+#include "desktop/model/projects_list_file.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/schedule_dlg.h"
@@ -9,8 +11,6 @@
 #include "desktop/shell/panes/project_tree.h"
 #include "desktop/shell/panes/projects_model.h"
 #include "desktop/shell/panes/projects_panel.h"
-#include "desktop/model/projects_clipboard.h"
-#include "desktop/model/projects_list_file.h"
 #include "desktop/shell/schedule_runner.h"
 #include "platform/registry.h"
 #include "tests/shell/fake_browser_control.h"

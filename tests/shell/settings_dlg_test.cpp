@@ -1,8 +1,8 @@
 // The project settings dialog, the URL filter dialog, the new-project wizard and templates,
 // driven as a user drives them: fields typed, buttons clicked, the record and the files checked.
 #include "core/project/doc.h"
-#include "core/project/setting_ranges.h"
 #include "core/project/project_template.h"
+#include "core/project/setting_ranges.h"
 #include "desktop/shell/app.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/main_frame.h"

@@ -7,11 +7,11 @@
 #include "core/project/tree_queries.h"
 #include "core/resources/string_ids.h"
 #include "core/resources/string_table.h"
+#include "desktop/model/speed_step.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/download_info/led_display.h"
 #include "desktop/shell/download_info/plot_control.h"
 #include "desktop/shell/frame.h"
-#include "desktop/model/speed_step.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QDateTime>

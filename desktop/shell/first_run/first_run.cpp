@@ -2,9 +2,9 @@
 #include "desktop/shell/first_run/first_run.h"
 
 #include "core/resources/data_folder.h"
+#include "desktop/model/first_run_settings.h"
 #include "desktop/shell/dialogs/connection_wizard.h"
 #include "desktop/shell/dialogs/language_dlg.h"
-#include "desktop/model/first_run_settings.h"
 #include "desktop/shell/frame.h"
 #include "platform/user_dirs.h"
 

@@ -3,8 +3,8 @@
 
 #include "core/address/text_util.h"
 #include "core/resources/string_ids.h"
-#include "desktop/shell/accessible_names.h"
 #include "desktop/model/language_list.h"
+#include "desktop/shell/accessible_names.h"
 #include "desktop/shell/ui_text.h"
 
 CVQLanguageListWidget::CVQLanguageListWidget(bool useLngFile, const std::string& lngFile,

@@ -3,9 +3,9 @@
 
 #include "core/address/text_util.h"
 #include "core/resources/string_ids.h"
+#include "desktop/model/language_list.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
-#include "desktop/model/language_list.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QActionGroup>

@@ -2,11 +2,11 @@
 #include "desktop/shell/language/language_switch.h"
 
 #include "core/project/program_options.h"
-#include "core/resources/language_texts.h"
 #include "core/resources/language_file.h"
+#include "core/resources/language_texts.h"
 #include "core/resources/string_table.h"
-#include "desktop/shell/language/language_fonts.h"
 #include "desktop/model/language_list.h"
+#include "desktop/shell/language/language_fonts.h"
 #include "desktop/shell/language/retranslator.h"
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/ui_text.h"

@@ -1,8 +1,8 @@
 // The projects list as a Qt model.
 #include "desktop/shell/panes/projects_model.h"
 
-#include "desktop/shell/panes/project_icons.h"
 #include "desktop/model/projects_clipboard.h"
+#include "desktop/shell/panes/project_icons.h"
 
 #include <QFont>
 #include <QMimeData>

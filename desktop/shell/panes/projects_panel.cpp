@@ -3,6 +3,9 @@
 
 #include "core/project/doc.h"
 #include "core/resources/string_table.h"
+#include "desktop/model/project_deletion.h"
+#include "desktop/model/projects_clipboard.h"
+#include "desktop/model/projects_list_file.h"
 #include "desktop/shell/accessible_names.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/dialogs/project_properties_dlg.h"
@@ -10,9 +13,6 @@
 #include "desktop/shell/message_box.h"
 #include "desktop/shell/panes/project_tree.h"
 #include "desktop/shell/panes/projects_model.h"
-#include "desktop/model/project_deletion.h"
-#include "desktop/model/projects_clipboard.h"
-#include "desktop/model/projects_list_file.h"
 #include "desktop/shell/ui_text.h"
 #include "platform/trash.h"
 

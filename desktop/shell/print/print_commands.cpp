@@ -4,13 +4,13 @@
 #include "core/project/doc.h"
 #include "core/project/tree_queries.h"
 #include "core/resources/string_ids.h"
+#include "desktop/model/print_list.h"
 #include "desktop/shell/browser/browser_control.h"
 #include "desktop/shell/browser/browser_view.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/contents/contents_panel.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/print/print_job.h"
-#include "desktop/model/print_list.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QDockWidget>

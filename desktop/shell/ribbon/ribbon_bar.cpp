@@ -3,6 +3,7 @@
 
 #include "core/project/doc.h"
 #include "core/resources/string_ids.h"
+#include "desktop/model/speed_step.h"
 #include "desktop/shell/command_set.h"
 #include "desktop/shell/frame.h"
 #include "desktop/shell/project_host.h"
@@ -12,7 +13,6 @@
 #include "desktop/shell/ribbon/ribbon_page.h"
 #include "desktop/shell/ribbon/ribbon_panel.h"
 #include "desktop/shell/skin/theme_commands.h"
-#include "desktop/model/speed_step.h"
 #include "desktop/shell/ui_text.h"
 
 #include <QAction>
